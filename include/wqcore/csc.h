@@ -1,0 +1,109 @@
+/*
+ * Colour-space conversion between packed RGBA and 4:2:0 YCbCr (NV12, NV21,
+ * I420) in full-range BT.601, exact to the bit.
+ *
+ * Every buffer is tightly packed: no stride, no padding between rows or
+ * planes. With w the width, h the height, cw = (w + 1) / 2, ch = (h + 1) / 2:
+ *   RGBA  4*w*h bytes, R G B A per pixel.
+ *   NV12  w*h luma bytes, then ch chroma rows of 2*cw bytes (Cb Cr pairs).
+ *   NV21  as NV12 with Cr Cb pairs.
+ *   I420  w*h luma bytes, then a cw*ch Cb plane, then a cw*ch Cr plane.
+ * A height of 0 or less converts nothing and touches nothing. Source and
+ * destination must not overlap. The converters check nothing else.
+ */
+#ifndef WQCORE_CSC_H
+#define WQCORE_CSC_H
+
+#include <stdint.h>
+
+#include "tevimaging/wqimage.h"
+#include "wqcore/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Four ASCII characters in memory order, compared as one 32-bit value. */
+typedef uint32_t fourcc;
+#define FOURCC_RGBA ((fourcc)0x41424752u) /* "RGBA" */
+#define FOURCC_NV12 ((fourcc)0x3231564Eu) /* "NV12" */
+#define FOURCC_NV21 ((fourcc)0x3132564Eu) /* "NV21" */
+#define FOURCC_YUVP ((fourcc)0x50565559u) /* "YUVP", planar I420 */
+
+/* The shape of every whole-image converter. */
+typedef void (*csc_convert_fn)(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+
+/* ---- Converter handle over imaging-library records ---------------------- */
+
+#define CSC_OK 0
+#define CSC_ERR_ARGUMENT (-2) /* null handle, record or pixels */
+#define CSC_ERR_FORMAT (-3)   /* a record's format differs from the handle's */
+#define CSC_ERR_GEOMETRY (-4) /* WQImage_size rejects a record, or sizes differ */
+
+typedef struct wq_csc_handle wq_csc_handle;
+
+/* Handle for one of ("RGBA","NV12"), ("RGBA","NV21"), ("YUVP","RGBA");
+ * null for any other pair. opaque0/opaque1 are stored and never read. */
+WQCSC_API wq_csc_handle *wq_csc_init(uint32_t opaque0, uint32_t opaque1, fourcc src, fourcc dst);
+/* Checks the two records against the handle and each other, then converts
+ * src->pixels into dst->pixels. Returns CSC_OK or a CSC_ERR_* code; on an
+ * error the destination is untouched. One handle may serve several threads. */
+WQCSC_API int32_t wq_csc_convert(wq_csc_handle *handle, const WQImage *src, WQImage *dst);
+/* Destroys a handle; null is ignored. */
+WQCSC_API void wq_csc_release(wq_csc_handle *handle);
+
+/* ---- Entry points: one pass below 1200 rows, four threads from 1200 ----- */
+
+/* RGBA (4*w*h bytes) to NV12 (w*h + 2*cw*ch bytes). */
+WQCSC_API void rgba8888_to_nv12(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* RGBA (4*w*h bytes) to NV21 (w*h + 2*cw*ch bytes). */
+WQCSC_API void rgba8888_to_nv21(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* I420 (w*h + 2*cw*ch bytes) to RGBA (4*w*h bytes). */
+WQCSC_API void yuv420_to_rgba8888(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+
+/* ---- Single-pass drivers: the whole image on the calling thread --------- */
+
+/* RGBA to NV12 in one pass, any height. */
+WQCSC_API void _rgba8888_to_nv12_sg(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* RGBA to NV21 in one pass, any height. */
+WQCSC_API void _rgba8888_to_nv21_sg(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* I420 to RGBA in one pass, any height. */
+WQCSC_API void _yuv420_to_rgba8888_sg(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* NV12 (w*h + 2*cw*ch bytes) to RGBA (4*w*h bytes), always in one pass. */
+WQCSC_API void nv12_to_rgba8888(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* NV21 (w*h + 2*cw*ch bytes) to RGBA (4*w*h bytes), always in one pass. */
+WQCSC_API void nv21_to_rgba8888(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+
+/* Scalar RGBA to I420 with its own 12-bit arithmetic (may differ by one
+ * from the NV12/NV21 path); one pass on the calling thread. */
+WQCSC_API void rgba8888_to_yuv420(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+
+/* ---- Banded drivers: 32-row bands on a fresh pool of four workers ------- */
+
+/* One band of rows handed to a band task. cursors is a table of four cell
+ * addresses (upper luma, first chroma, second chroma, lower luma), each cell
+ * holding one row address. rgba_rows: I420 to RGBA, the upper and lower
+ * destination rows; RGBA to NV12/NV21, entry 0 is the current source row. */
+typedef struct csc_band {
+    int32_t width;
+    int32_t rows;
+    uint8_t *rgba_rows[2];
+    uint8_t ***cursors;
+} csc_band;
+
+/* RGBA to NV12 in bands; same bytes as _rgba8888_to_nv12_sg. */
+WQCSC_API void _rgba8888_to_nv12_tps(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* RGBA to NV21 in bands; same bytes as _rgba8888_to_nv21_sg. */
+WQCSC_API void _rgba8888_to_nv21_tps(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* I420 to RGBA in bands; same bytes as _yuv420_to_rgba8888_sg. */
+WQCSC_API void _yuv420_to_rgba8888_tps(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);
+/* Band tasks (thread-pool routines): convert the rows of one csc_band. */
+WQCSC_API void *_rgba8888_to_nv12_tp(void *band);
+WQCSC_API void *_rgba8888_to_nv21_tp(void *band);
+WQCSC_API void *_yuv420_to_rgba8888_tp(void *band);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# ThreadSanitizer stage: builds the tree with -fsanitize=thread and runs every
+# test labelled "tsan" (the thread pool and the code that drives it).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+
+start=$(date +%s)
+if [[ -x scripts/ci/need.sh ]]; then
+    scripts/ci/need.sh cmake g++ libgtest-dev
+fi
+
+cmake -S . -B build-ci-tsan \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS=-fsanitize=thread \
+    -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+    -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
+    -DWQCSC_BUILD_BENCH=OFF
+cmake --build build-ci-tsan -j"$(nproc)"
+
+cd build-ci-tsan
+TSAN_OPTIONS=halt_on_error=1 WQCSC_SLOW=1 ctest -L tsan --output-on-failure --no-tests=error
+
+echo "stage-40-tsan: $(( $(date +%s) - start )) s"

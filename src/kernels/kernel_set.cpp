@@ -1,0 +1,44 @@
+#include "kernels/kernel_set.h"
+
+#include "kernels/portable/portable.h"
+
+namespace wqcsc {
+
+// Each architecture's kernel folder defines this and appends the sets the
+// running CPU supports, in increasing order of preference.
+void append_cpu_kernel_sets(std::vector<const KernelSet *> &sets);
+
+#ifndef WQCSC_HAVE_CPU_KERNELS
+void append_cpu_kernel_sets(std::vector<const KernelSet *> &) {}
+#endif
+
+namespace {
+KernelSet make_portable() {
+    KernelSet k{};
+    k.name = "portable";
+    k.row_rgba8888_to_nv12 = portable::row_rgba8888_to_nv12;
+    k.row_rgba8888_to_nv21 = portable::row_rgba8888_to_nv21;
+    k.row_rgba8888_to_y = portable::row_rgba8888_to_y;
+    portable::fill_inverse_kernels(k);
+    return k;
+}
+}  // namespace
+
+const KernelSet &portable_kernels() {
+    static const KernelSet set = make_portable();
+    return set;
+}
+
+std::vector<const KernelSet *> supported_kernel_sets() {
+    std::vector<const KernelSet *> sets{&portable_kernels()};
+    append_cpu_kernel_sets(sets);
+    return sets;
+}
+
+const KernelSet &active_kernels() {
+    // A function-local static: initialised once, thread-safely, on first use.
+    static const KernelSet &chosen = *supported_kernel_sets().back();
+    return chosen;
+}
+
+}  // namespace wqcsc

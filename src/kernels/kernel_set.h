@@ -1,0 +1,51 @@
+// The row kernels of one instruction set, and the one choice of set that the
+// drivers use. A cursor table is four cell addresses; a cell is a list of row
+// addresses of which the drivers use entry 0:
+//   cell 0 upper luma row, cell 1 Cb row (I420) or interleaved chroma row,
+//   cell 2 Cr row (I420 only), cell 3 lower luma row.
+// Kernels only read the table, the cells and the row lists.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kernels/formats.h"
+
+namespace wqcsc {
+
+using cursor_table = uint8_t *const *const *;
+using row_list = uint8_t *const *;
+using dest_rows = uint8_t *const *;
+
+// One RGBA row (row_list[0]) into the Y row of cell 0 and, for the chroma
+// kernels, 2*ceil(w/2) chroma bytes from the even pixels into cell 1.
+using ForwardRowFn = void (*)(int32_t width, row_list src, cursor_table cursors);
+// Two luma rows sharing one chroma row into two packed rows (dest[0], dest[1]).
+using PairFn = void (*)(int32_t width, cursor_table cursors, dest_rows dest);
+// Rows start..start+count-1 of cells 0-2 into dest[0..count-1], one at a time.
+using LineFn = void (*)(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count);
+
+struct KernelSet {
+    const char *name;
+    ForwardRowFn row_rgba8888_to_nv12;
+    ForwardRowFn row_rgba8888_to_nv21;
+    ForwardRowFn row_rgba8888_to_y;
+    PairFn pair[kLayoutCount][kOrderCount];  // pair_<layout>_to_<order>
+    // line_<layout>_to_<order>: yuv420 reads Cb and Cr rows from cells 1 and 2;
+    // nv12/nv21 read one interleaved chroma row from cell 1.
+    LineFn line[kLayoutCount][kOrderCount];
+
+    PairFn pair_for(Layout l, Order o) const { return pair[static_cast<int>(l)][static_cast<int>(o)]; }
+    LineFn line_for(Layout l, Order o) const { return line[static_cast<int>(l)][static_cast<int>(o)]; }
+};
+
+const KernelSet &portable_kernels();
+
+// The set the drivers use: chosen once, on first use (thread-safe), from the
+// CPU's features; never changes afterwards.
+const KernelSet &active_kernels();
+
+// Every set this CPU can run, portable first, best last.
+std::vector<const KernelSet *> supported_kernel_sets();
+
+}  // namespace wqcsc
