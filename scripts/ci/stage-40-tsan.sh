@@ -5,9 +5,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 start=$(date +%s)
-if [[ -x scripts/ci/need.sh ]]; then
-    scripts/ci/need.sh cmake g++ libgtest-dev
-fi
+scripts/ci/need.sh build-essential cmake libgtest-dev
 
 cmake -S . -B build-ci-tsan \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -16,7 +14,7 @@ cmake -S . -B build-ci-tsan \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
     -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
     -DWQCSC_BUILD_BENCH=OFF
-cmake --build build-ci-tsan -j"$(nproc)"
+cmake --build build-ci-tsan -j "${WQCSC_JOBS:-2}"
 
 cd build-ci-tsan
 TSAN_OPTIONS=halt_on_error=1 WQCSC_SLOW=1 ctest -L tsan --output-on-failure --no-tests=error
