@@ -96,7 +96,9 @@ int run_demo(const char *out_dir) {
         if (s.fn == rgba8888_to_nv21) nv21 = out;
         if (s.fn == rgba8888_to_yuv420) i420 = out;
     }
-    std::printf("view with e.g.: ffmpeg -f rawvideo -pix_fmt nv12 -s %dx%d -i %s/rgba_to.nv12 out.png\n", kWidth,
-                kHeight, out_dir);
+    std::printf("view with e.g.: wqcsc -s %dx%d %s/rgba_to.nv12 out.png\n", kWidth, kHeight, out_dir);
+    std::printf("           or: ffmpeg -f rawvideo -pix_fmt nv12 -s %dx%d -color_range pc -i %s/rgba_to.nv12 "
+                "-vf scale=in_range=full out.png\n",
+                kWidth, kHeight, out_dir);
     return 0;
 }

@@ -1,0 +1,46 @@
+# Install rules: the library and the stand-in imaging library, their headers,
+# a pkg-config file and a CMake package giving the imported target wqcore::csc
+# (which brings wqcore::tevimaging and both include directories along).
+# Everything installed is relocatable: `cmake --install <build> --prefix <dir>`
+# may choose another prefix than the one configured.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(WQCSC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/wqcore_csc)
+
+# The installed library finds the stand-in imaging library beside itself.
+set_target_properties(wqcore_csc PROPERTIES EXPORT_NAME csc INSTALL_RPATH "$ORIGIN")
+set_target_properties(tevimaging PROPERTIES EXPORT_NAME tevimaging)
+
+install(TARGETS wqcore_csc tevimaging EXPORT wqcore_cscTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES
+  ${PROJECT_SOURCE_DIR}/include/wqcore/csc.h
+  ${PROJECT_SOURCE_DIR}/include/wqcore/threadpool.h
+  ${PROJECT_SOURCE_DIR}/include/wqcore/export.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wqcore)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/tevimaging/include/tevimaging/wqimage.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tevimaging)
+
+install(EXPORT wqcore_cscTargets NAMESPACE wqcore:: FILE wqcore_cscTargets.cmake
+  DESTINATION ${WQCSC_CMAKE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/wqcore_cscConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/wqcore_cscConfig.cmake INSTALL_DESTINATION ${WQCSC_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/wqcore_cscConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/wqcore_cscConfig.cmake ${PROJECT_BINARY_DIR}/wqcore_cscConfigVersion.cmake
+  DESTINATION ${WQCSC_CMAKE_DIR})
+
+# pkg-config: the prefix is found from the .pc file's own place.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(WQCSC_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH WQCSC_PC_UP "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  string(REGEX REPLACE "/$" "" WQCSC_PC_UP "${WQCSC_PC_UP}")
+  set(WQCSC_PC_PREFIX "\${pcfiledir}/${WQCSC_PC_UP}")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/wqcore_csc.pc.in ${PROJECT_BINARY_DIR}/wqcore_csc.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/wqcore_csc.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

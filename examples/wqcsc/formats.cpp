@@ -1,0 +1,79 @@
+#include "formats.h"
+
+#include <cctype>
+
+#include "error.h"
+
+namespace wqcsc_tool {
+
+namespace {
+
+struct FormatName {
+    const char *name;
+    Format format;
+};
+
+// First entry per format is its canonical name.
+constexpr FormatName kNames[] = {
+    {"png", Format::png},   {"rgba", Format::rgba},    {"nv12", Format::nv12}, {"nv21", Format::nv21},
+    {"i420", Format::i420}, {"yuv420p", Format::i420}, {"yuv", Format::i420},
+};
+
+std::string lower(std::string s) {
+    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+const char *format_name(Format f) {
+    for (const FormatName &n : kNames)
+        if (n.format == f) return n.name;
+    return "?";
+}
+
+const char *ffmpeg_pix_fmt(Format f) {
+    switch (f) {
+    case Format::rgba: return "rgba";
+    case Format::nv12: return "nv12";
+    case Format::nv21: return "nv21";
+    case Format::i420: return "yuv420p";
+    case Format::png: break;
+    }
+    return "";
+}
+
+const char *format_extension(Format f) { return format_name(f); }
+
+Format parse_format(const std::string &name) {
+    const std::string key = lower(name);
+    for (const FormatName &n : kNames)
+        if (key == n.name) return n.format;
+    throw ToolError("unknown format '" + name + "' (known: png, rgba, nv12, nv21, i420 or yuv420p)");
+}
+
+Format format_from_extension(const std::string &path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size())
+        throw ToolError("cannot tell the format of '" + path + "' without an extension: name it with -f or -t");
+    const std::string ext = path.substr(dot + 1);
+    for (const FormatName &n : kNames)
+        if (lower(ext) == n.name) return n.format;
+    throw ToolError("unknown format '." + ext + "' of '" + path +
+                    "' (known: .png .rgba .nv12 .nv21 .i420 .yuv): name it with -f or -t");
+}
+
+uint64_t raw_bytes(Format f, int32_t width, int32_t height) {
+    const uint64_t w = width > 0 ? uint64_t(width) : 0, h = height > 0 ? uint64_t(height) : 0;
+    switch (f) {
+    case Format::rgba: return 4 * w * h;
+    case Format::nv12:
+    case Format::nv21:
+    case Format::i420: return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+    case Format::png: break;
+    }
+    return 0;
+}
+
+}  // namespace wqcsc_tool

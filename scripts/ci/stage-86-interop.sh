@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Interoperability stage: FFmpeg (Debian) and the wqcsc tool exchange NV12,
+# NV21 and I420 files of tests/data/photo.png in both directions, in full-range
+# BT.601; scripts/ci/interop_compare.py states and checks the tolerances.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+start=$(date +%s)
+scripts/ci/need.sh build-essential cmake libpng-dev ffmpeg
+command -v python3 >/dev/null || scripts/ci/need.sh python3
+
+build=build-ci-pkg
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target wqcsc -j "${WQCSC_JOBS:-2}"
+rm -rf "$build/interop"
+python3 scripts/ci/interop_compare.py "$build/examples/wqcsc" "$(command -v ffmpeg)" tests/data/photo.png \
+    "$build/interop"
+
+echo "stage-86-interop: $(( $(date +%s) - start )) s"
