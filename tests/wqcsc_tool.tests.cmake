@@ -7,7 +7,8 @@
 # Script-mode variables: TOOL, WORK (scratch directory), ARGS (|-separated
 # tool arguments), EXPECT (ok or error), ERR (regex for stderr, errors only),
 # OUT (output name relative to WORK), LEFT (absent, old, or the byte count the
-# output must have), PHOTO (a PNG copied into WORK), EMULATOR (cross runs).
+# output must have), PHOTO (a PNG copied into WORK), EMULATOR (|-separated,
+# for cross builds).
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE_RECURSE "${WORK}")
@@ -21,7 +22,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
     file(COPY "${PHOTO}" DESTINATION "${WORK}")
   endif()
   string(REPLACE "|" ";" args "${ARGS}")
-  execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} WORKING_DIRECTORY "${WORK}"
+  string(REPLACE "|" ";" emulator "${EMULATOR}")
+  execute_process(COMMAND ${emulator} "${TOOL}" ${args} WORKING_DIRECTORY "${WORK}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(EXPECT STREQUAL "ok")
     if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
@@ -70,12 +72,14 @@ if(NOT TARGET wqcsc OR (CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULAT
   return()
 endif()
 
+string(REPLACE ";" "|" wqcsc_tool_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+
 # wqcsc_tool_case(<name> <ok|error> <args> <stderr regex> <output> <absent|old|bytes>)
 function(wqcsc_tool_case name expect args err out left)
   add_test(NAME wqcsc_tool.${name}
     COMMAND ${CMAKE_COMMAND} "-DTOOL=$<TARGET_FILE:wqcsc>" "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/wqcsc_tool/${name}"
             "-DARGS=${args}" "-DEXPECT=${expect}" "-DERR=${err}" "-DOUT=${out}" "-DLEFT=${left}"
-            "-DPHOTO=${PROJECT_SOURCE_DIR}/tests/data/photo.png" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+            "-DPHOTO=${PROJECT_SOURCE_DIR}/tests/data/photo.png" "-DEMULATOR=${wqcsc_tool_emulator}"
             -P ${CMAKE_CURRENT_LIST_FILE})
 endfunction()
 

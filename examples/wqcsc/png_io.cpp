@@ -6,6 +6,8 @@
 #if WQCSC_HAVE_PNG
 #include <png.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #endif
 
@@ -23,6 +25,11 @@ Image read_png(const std::string &path) {
     if (!png_image_begin_read_from_stdio(&png, in.get()))
         throw ToolError("cannot read " + path + " as PNG: " + png.message);
     png.format = PNG_FORMAT_RGBA;
+    if (4 * uint64_t(png.width) * png.height > uint64_t(PTRDIFF_MAX)) {
+        png_image_free(&png);
+        throw ToolError("cannot read " + path + ": a " + std::to_string(png.width) + "x" +
+                        std::to_string(png.height) + " image does not fit in memory");
+    }
     Image image;
     image.format = Format::rgba;
     image.width = int32_t(png.width);  // libpng limits PNG sides to 2^31 - 1
