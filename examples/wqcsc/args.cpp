@@ -87,7 +87,7 @@ const char *usage_text() {
            "  -f, --from FMT   format of the input(s)   (default: from the extension)\n"
            "  -t, --to FMT     format of the output(s)  (default: from the extension)\n"
            "  -s, --size WxH   width and height of raw inputs (PNG files carry their own)\n"
-           "  -d, --dir DIR    output directory for several inputs\n"
+           "  -d, --dir DIR    output directory for several inputs (made if missing)\n"
            "  -q, --quiet      print nothing but errors\n"
            "  -h, --help       this text\n"
            "formats (extension = name; .yuv and yuv420p mean i420):\n"

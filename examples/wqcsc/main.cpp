@@ -1,7 +1,11 @@
 // wqcsc: converts between PNG and raw RGBA, NV12, NV21 and I420 files with
 // the library's converters. With no arguments it runs the demo on the
 // built-in test image. See usage_text() in args.cpp for the command line.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <set>
@@ -45,9 +49,10 @@ std::vector<Job> plan(const Options &o) {
         return jobs;
     }
     if (!o.to) throw ToolError("-d needs the output format: add -t FMT");
+    const std::string dir = o.out_dir.back() == '/' ? o.out_dir : o.out_dir + "/";
     std::set<std::string> outputs;
     for (const std::string &in : o.files) {
-        const std::string out = o.out_dir + "/" + stem(in) + "." + format_extension(*o.to);
+        const std::string out = dir + stem(in) + "." + format_extension(*o.to);
         if (!outputs.insert(out).second) throw ToolError("two inputs would both be written to " + out);
         jobs.push_back({in, out, o.from ? *o.from : format_from_extension(in), *o.to});
     }
@@ -79,6 +84,10 @@ void run_job(const Job &job, const Options &o, bool batch) {
 // Converts every job; returns the exit status (0, or 1 if any failed).
 int run_jobs(const std::vector<Job> &jobs, const Options &o) {
     const bool batch = !o.out_dir.empty();
+    if (batch && mkdir(o.out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "wqcsc: cannot create directory %s: %s\n", o.out_dir.c_str(), std::strerror(errno));
+        return 1;
+    }
     int failed = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (batch && !o.quiet) {
