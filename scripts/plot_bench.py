@@ -71,10 +71,11 @@ def load(paths):
     for key, (_, b) in chosen.items():
         label, numbers = parse_name(key)
         width = height = None
+        if len(numbers) >= 2:
+            width, height = numbers[0], numbers[1]
         if "pixels" in b:
             pixels = float(b["pixels"])
-        elif len(numbers) >= 2:
-            width, height = numbers[0], numbers[1]
+        elif width:
             pixels = float(width * height)
         elif len(numbers) == 1:
             pixels = float(numbers[0])
@@ -121,6 +122,8 @@ def svg_plot(series, path, title):
     x0, x1 = math.log10(min(xs)), math.log10(max(xs))
     if x1 - x0 < 1e-9:
         x0, x1 = x0 - 0.5, x1 + 0.5
+    pad = (x1 - x0) * 0.04  # keep the end points off the frame
+    x0, x1 = x0 - pad, x1 + pad
     ymax = max(ys) * 1.1
     yt = nice_ticks(ymax)
     ymax = max(ymax, yt[-1])
