@@ -74,9 +74,9 @@ def scene(u, v, aspect):
         if r2 < 1.0:
             dz = math.sqrt(1.0 - r2)
             lit = max(0.0, dx * 0.45 - dy * 0.55 + dz * 0.70)
-            spec = lit ** 24
+            highlight = lit ** 24
             shade = 0.18 + 0.82 * lit
-            return tuple(min(1.0, c * shade + 0.8 * spec) for c in colour)
+            return tuple(min(1.0, c * shade + 0.8 * highlight) for c in colour)
 
     if v < far:  # sky with clouds and the sun's glow
         sky = mix((0.20, 0.38, 0.75), (0.78, 0.86, 0.95), v / max(far, 1e-6))
