@@ -1,0 +1,308 @@
+// NEON YCbCr to packed RGB kernels: the row-pair and single-row families,
+// from one template over (chroma layout, byte order, rows per call). The
+// arithmetic is that of kernels/arithmetic.h, lane for lane.
+#include <type_traits>
+#include <utility>
+
+#include "kernels/arithmetic.h"
+#include "kernels/neon/neon_common.h"
+
+namespace wqcsc::neon {
+namespace {
+
+// The constant block, copied (not retyped) on a 32-byte boundary for the
+// one aligned load per call.
+alignas(32) constexpr YuvToRgbCoeffs kCoeffs = yuv_to_rgb_coeffs;
+static_assert(sizeof(kCoeffs) == 32);
+
+struct Consts {
+    int16x4_t k;       // elements 4-7: the four multipliers
+    int16x8_t offset;  // elements 8-15: the chroma offset
+    uint8x8_t alpha;
+};
+
+WQ_NEON_INLINE Consts load_consts() {
+    static_assert(kCrToR >= 4 && kCbToG >= 4 && kCrToG >= 4 && kCbToB >= 4 && kCbToB < 8 && kChromaOffset == 8);
+    const uint16x8x2_t block = load_block32(reinterpret_cast<const uint16_t *>(opaque(&kCoeffs)->v));
+    return {vget_high_s16(vreinterpretq_s16_u16(block.val[0])), vreinterpretq_s16_u16(block.val[1]), vdup_n_u8(255)};
+}
+
+template <int I>
+constexpr int lane = I - 4;  // lane of multiplier I in Consts::k
+
+// Chroma pair of the current position into kCount (2 or 1) adjacent lanes
+// from kLane on: each sample lands in the lanes of the pixels it serves.
+template <Layout L, int kPair, int kLane, int kCount>
+WQ_NEON_INLINE void load_pair(const uint8_t *c1, const uint8_t *c2, uint8x8_t &cb, uint8x8_t &cr) {
+    constexpr LayoutInfo l = layout_info(L);
+    const uint8_t *pcb = l.interleaved ? c1 + 2 * kPair + l.cb_offset : c1 + kPair;
+    const uint8_t *pcr = l.interleaved ? c1 + 2 * kPair + l.cr_offset : c2 + kPair;
+    cb = load_lane<kLane>(pcb, cb);
+    cr = load_lane<kLane>(pcr, cr);
+    if constexpr (kCount == 2) {
+        cb = load_lane<kLane + 1>(pcb, cb);
+        cr = load_lane<kLane + 1>(pcr, cr);
+    }
+}
+
+template <Layout L>
+WQ_NEON_INLINE void load_chroma_block(const uint8_t *c1, const uint8_t *c2, uint8x8_t &cb, uint8x8_t &cr) {
+    load_pair<L, 0, 0, 2>(c1, c2, cb, cr);
+    load_pair<L, 1, 2, 2>(c1, c2, cb, cr);
+    load_pair<L, 2, 4, 2>(c1, c2, cb, cr);
+    load_pair<L, 3, 6, 2>(c1, c2, cb, cr);
+}
+
+// The 32-bit chroma products of one block, low and high halves of 4 lanes
+// each. Kept as separate vectors (no arrays) so that they live in registers.
+struct Products {
+    int32x4_t r_lo, r_hi, g_lo, g_hi, b_lo, b_hi;
+};
+
+WQ_NEON_INLINE void multiply(uint8x8_t cb8, uint8x8_t cr8, const Consts &k, Products &p) {
+    // cb - 128 and cr - 128: one widening add each to the offset vector
+    // (modulo 2^16, which is the signed sum).
+    const int16x8_t cb = vreinterpretq_s16_u16(vaddw_u8(vreinterpretq_u16_s16(k.offset), cb8));
+    const int16x8_t cr = vreinterpretq_s16_u16(vaddw_u8(vreinterpretq_u16_s16(k.offset), cr8));
+    const int16x4_t cb0 = vget_low_s16(cb), cb1 = vget_high_s16(cb);
+    const int16x4_t cr0 = vget_low_s16(cr), cr1 = vget_high_s16(cr);
+    p.r_lo = vmull_lane_s16(cr0, k.k, lane<kCrToR>);
+    p.r_hi = vmull_lane_s16(cr1, k.k, lane<kCrToR>);
+    // G's two products are summed before its shift.
+    p.g_lo = vmlal_lane_s16(vmull_lane_s16(cb0, k.k, lane<kCbToG>), cr0, k.k, lane<kCrToG>);
+    p.g_hi = vmlal_lane_s16(vmull_lane_s16(cb1, k.k, lane<kCbToG>), cr1, k.k, lane<kCrToG>);
+    p.b_lo = vmull_lane_s16(cb0, k.k, lane<kCbToB>);
+    p.b_hi = vmull_lane_s16(cb1, k.k, lane<kCbToB>);
+}
+
+// Rounding shifts back to 16 bits: 14 fraction bits for R and B, 15 for G.
+struct Terms {
+    int16x8_t r, g, b;
+};
+
+WQ_NEON_INLINE Terms narrow(const Products &p) {
+    return {vcombine_s16(vrshrn_n_s32(p.r_lo, 14), vrshrn_n_s32(p.r_hi, 14)),
+            vcombine_s16(vrshrn_n_s32(p.g_lo, 15), vrshrn_n_s32(p.g_hi, 15)),
+            vcombine_s16(vrshrn_n_s32(p.b_lo, 14), vrshrn_n_s32(p.b_hi, 14))};
+}
+
+template <Order O>
+using PixelVectors = std::conditional_t<order_info(O).bpp == 4, uint8x8x4_t, uint8x8x3_t>;
+
+// Luma plus chroma term in 16 bits, saturated to a byte.
+WQ_NEON_INLINE uint8x8_t add_saturate(int16x8_t term, uint8x8_t luma) {
+    return vqmovun_s16(vreinterpretq_s16_u16(vaddw_u8(vreinterpretq_u16_s16(term), luma)));
+}
+
+// The byte order only decides which vector feeds which lane of the store.
+template <Order O>
+WQ_NEON_INLINE PixelVectors<O> pixels(uint8x8_t luma, const Terms &t, uint8x8_t alpha) {
+    constexpr OrderInfo o = order_info(O);
+    PixelVectors<O> v;
+    v.val[o.r] = add_saturate(t.r, luma);
+    v.val[o.g] = add_saturate(t.g, luma);
+    v.val[o.b] = add_saturate(t.b, luma);
+    if constexpr (o.a >= 0) v.val[o.a] = alpha;
+    else (void)alpha;
+    return v;
+}
+
+template <Order O>
+WQ_NEON_INLINE void store_block(uint8_t *out, const PixelVectors<O> &v) {
+    if constexpr (order_info(O).bpp == 4)
+        vst4_u8(out, v);
+    else
+        vst3_u8(out, v);
+}
+
+template <Order O, int kLane>
+WQ_NEON_INLINE void store_pixel(uint8_t *out, const PixelVectors<O> &v) {
+    if constexpr (order_info(O).bpp == 4)
+        vst4_lane_u8(out + 4 * kLane, v, kLane);
+    else
+        vst3_lane_u8(out + 3 * kLane, v, kLane);
+}
+
+// Pixels kFirst.. kFirst + kCount - 1 of the tail pass, each stored from its
+// own lane, at out + bpp * (lane - kFirst).
+template <Order O, int kFirst, int... kOffsets>
+WQ_NEON_INLINE void store_piece(uint8_t *out, const PixelVectors<O> &v, std::integer_sequence<int, kOffsets...>) {
+    constexpr int bpp = order_info(O).bpp;
+    (store_pixel<O, kFirst + kOffsets>(out - bpp * kFirst, v), ...);
+}
+
+template <int kLane>
+WQ_NEON_INLINE uint8x8_t load_luma(const uint8_t *y, uint8x8_t v) {
+    return load_lane<kLane>(y, v);
+}
+
+// The rows of one call and the position in them.
+struct Rows {
+    const uint8_t *y0, *y1, *c1, *c2;
+    uint8_t *o0, *o1;
+};
+
+// One block's chroma and luma loads (luma into l0, and l1 for a pair).
+template <Layout L, int kRows>
+WQ_NEON_INLINE void load_block(Rows &at, uint8x8_t &cb, uint8x8_t &cr, uint8x8_t &l0, uint8x8_t &l1) {
+    constexpr bool kPlanar = !layout_info(L).interleaved;
+    load_chroma_block<L>(at.c1, at.c2, cb, cr);
+    prefetch(at.c1 + 32);
+    if constexpr (kPlanar) prefetch(at.c2 + 32);
+    l0 = vld1_u8(at.y0);
+    prefetch(at.y0 + 64);
+    if constexpr (kRows == 2) l1 = vld1_u8(at.y1);
+    at.c1 += kPlanar ? 4 : 8;
+    if constexpr (kPlanar) at.c2 += 4;
+    at.y0 += 8;
+    if constexpr (kRows == 2) at.y1 += 8;
+}
+
+// One block's luma additions, saturation and interleaving stores.
+template <Order O, int kRows>
+WQ_NEON_INLINE void store_block(Rows &at, const Consts &k, const Terms &t, uint8x8_t l0, uint8x8_t l1) {
+    constexpr size_t kOutStep = 8 * order_info(O).bpp;
+    store_block<O>(at.o0, pixels<O>(l0, t, k.alpha));
+    at.o0 += kOutStep;
+    if constexpr (kRows == 2) {
+        store_block<O>(at.o1, pixels<O>(l1, t, k.alpha));
+        at.o1 += kOutStep;
+    }
+}
+
+// Converts `w` pixels of kRows (1 or 2) luma rows that share one chroma row
+// (I420: c1 Cb, c2 Cr; NV12/NV21: c1 interleaved).
+template <Layout L, Order O, int kRows>
+WQ_NEON_INLINE void convert_rows(size_t w, Rows at, const Consts &k) {
+    constexpr bool kPlanar = !layout_info(L).interleaved;
+
+    // Software pipelined: the chroma and luma loads and the chroma products
+    // of block n+1 are issued before block n is added and stored. Only one
+    // block's products are live: block n's are narrowed to 16 bits before
+    // block n+1's overwrite them.
+    Products prod;
+    uint8x8_t cb = vdup_n_u8(0), cr = cb, l0 = cb, l1 = cb;
+    size_t blocks = w >> 3;
+    if (blocks != 0) {
+        if constexpr (kRows == 2) prefetch(at.y1 + 64);
+        load_block<L, kRows>(at, cb, cr, l0, l1);
+        multiply(cb, cr, k, prod);
+        while (--blocks != 0) {
+            uint8x8_t n0, n1 = l1;
+            load_block<L, kRows>(at, cb, cr, n0, n1);
+            const Terms t = narrow(prod);
+            multiply(cb, cr, k, prod);
+            store_block<O, kRows>(at, k, t, l0, l1);
+            l0 = n0;
+            l1 = n1;
+        }
+        store_block<O, kRows>(at, k, narrow(prod), l0, l1);
+    }
+    const uint8_t *y0 = at.y0, *y1 = at.y1, *c1 = at.c1, *c2 = at.c2;
+    uint8_t *o0 = at.o0, *o1 = at.o1;
+
+    // The last width % 8 pixels, gathered byte by byte into one pass: 4
+    // pixels into lanes 0-3, 2 into lanes 4-5, 1 into lane 6, then stored
+    // piece by piece, pixel by pixel. Chroma is read strictly in sequence.
+    const size_t r = w & 7;
+    if (r == 0) return;
+    l0 = l1 = vdup_n_u8(0);
+    {
+        const uint8_t *a0 = y0, *a1 = y1;
+        if (r & 4) {
+            load_pair<L, 0, 0, 2>(c1, c2, cb, cr);
+            load_pair<L, 1, 2, 2>(c1, c2, cb, cr);
+            c1 += kPlanar ? 2 : 4;
+            if constexpr (kPlanar) c2 += 2;
+            l0 = load_luma<0>(a0, l0), l0 = load_luma<1>(a0 + 1, l0), l0 = load_luma<2>(a0 + 2, l0),
+            l0 = load_luma<3>(a0 + 3, l0);
+            a0 += 4;
+            if constexpr (kRows == 2) {
+                l1 = load_luma<0>(a1, l1), l1 = load_luma<1>(a1 + 1, l1), l1 = load_luma<2>(a1 + 2, l1),
+                l1 = load_luma<3>(a1 + 3, l1);
+                a1 += 4;
+            }
+        }
+        if (r & 2) {
+            load_pair<L, 0, 4, 2>(c1, c2, cb, cr);
+            c1 += kPlanar ? 1 : 2;
+            if constexpr (kPlanar) c2 += 1;
+            l0 = load_luma<4>(a0, l0), l0 = load_luma<5>(a0 + 1, l0);
+            a0 += 2;
+            if constexpr (kRows == 2) {
+                l1 = load_luma<4>(a1, l1), l1 = load_luma<5>(a1 + 1, l1);
+                a1 += 2;
+            }
+        }
+        if (r & 1) {
+            load_pair<L, 0, 6, 1>(c1, c2, cb, cr);
+            l0 = load_luma<6>(a0, l0);
+            if constexpr (kRows == 2) l1 = load_luma<6>(a1, l1);
+        }
+    }
+    multiply(cb, cr, k, prod);
+    const Terms t = narrow(prod);
+    const PixelVectors<O> v0 = pixels<O>(l0, t, k.alpha);
+    PixelVectors<O> v1 = v0;
+    if constexpr (kRows == 2) v1 = pixels<O>(l1, t, k.alpha);
+    constexpr size_t bpp = order_info(O).bpp;
+    if (r & 4) {
+        store_piece<O, 0>(o0, v0, std::integer_sequence<int, 0, 1, 2, 3>{});
+        o0 += 4 * bpp;
+        if constexpr (kRows == 2) {
+            store_piece<O, 0>(o1, v1, std::integer_sequence<int, 0, 1, 2, 3>{});
+            o1 += 4 * bpp;
+        }
+    }
+    if (r & 2) {
+        store_piece<O, 4>(o0, v0, std::integer_sequence<int, 0, 1>{});
+        o0 += 2 * bpp;
+        if constexpr (kRows == 2) {
+            store_piece<O, 4>(o1, v1, std::integer_sequence<int, 0, 1>{});
+            o1 += 2 * bpp;
+        }
+    }
+    if (r & 1) {
+        store_piece<O, 6>(o0, v0, std::integer_sequence<int, 0>{});
+        if constexpr (kRows == 2) store_piece<O, 6>(o1, v1, std::integer_sequence<int, 0>{});
+    }
+}
+
+template <Layout L, Order O>
+void pair_kernel(int32_t width, cursor_table cursors, dest_rows dest) {
+    const Consts k = load_consts();
+    // NV12 and NV21 take nothing from cell 2.
+    const uint8_t *c2 = layout_info(L).interleaved ? nullptr : cursors[2][0];
+    convert_rows<L, O, 2>(static_cast<size_t>(width), {cursors[0][0], cursors[3][0], cursors[1][0], c2, dest[0], dest[1]},
+                          k);
+}
+
+template <Layout L, Order O>
+void line_kernel(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count) {
+    const Consts k = load_consts();
+    uint8_t *const *const luma = cursors[0];
+    uint8_t *const *const chroma1 = cursors[1];
+    uint8_t *const *const chroma2 = layout_info(L).interleaved ? nullptr : cursors[2];
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(start) + static_cast<size_t>(i);
+        const uint8_t *c2 = layout_info(L).interleaved ? nullptr : chroma2[at];
+        convert_rows<L, O, 1>(static_cast<size_t>(width), {luma[at], nullptr, chroma1[at], c2, dest[i], nullptr}, k);
+    }
+}
+
+template <Layout L, size_t... O>
+void fill_layout(KernelSet &k, std::index_sequence<O...>) {
+    ((k.pair[static_cast<int>(L)][O] = &pair_kernel<L, static_cast<Order>(O)>), ...);
+    ((k.line[static_cast<int>(L)][O] = &line_kernel<L, static_cast<Order>(O)>), ...);
+}
+
+}  // namespace
+
+void fill_inverse_kernels(KernelSet &k) {
+    using Orders = std::make_index_sequence<kOrderCount>;
+    fill_layout<Layout::yuv420>(k, Orders{});
+    fill_layout<Layout::nv12>(k, Orders{});
+    fill_layout<Layout::nv21>(k, Orders{});
+}
+
+}  // namespace wqcsc::neon
