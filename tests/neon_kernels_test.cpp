@@ -1,0 +1,238 @@
+// The NEON kernel set against the portable one, byte for byte: every row
+// kernel over widths 0..70 and a few large ones with random, extreme and
+// saturating data at every luma alignment, and a strided sample of the whole
+// 2^24 input space of each direction's arithmetic. (The shared kernel tests
+// already check every set against the formula and the bytes it touches.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernels/kernel_set.h"
+#include "support/reference.h"
+
+using namespace wqcsc;
+using namespace wqtest;
+
+namespace {
+
+const KernelSet &neon_set() {
+    for (const KernelSet *k : supported_kernel_sets())
+        if (std::string(k->name) == "neon") return *k;
+    ADD_FAILURE() << "no NEON kernel set";
+    std::abort();
+}
+
+// WQCSC_SLOW (set under qemu) thins out the exhaustive sweeps.
+bool slow() {
+    const char *v = std::getenv("WQCSC_SLOW");
+    return v != nullptr && *v != '\0' && std::string(v) != "0";
+}
+
+std::vector<int32_t> widths() {
+    std::vector<int32_t> w;
+    for (int32_t i = 0; i <= 70; ++i) w.push_back(i);
+    for (int32_t i : {127, 128, 129, 1000, 1921}) w.push_back(i);
+    return w;
+}
+
+enum class Fill { random, extreme, saturating };
+constexpr Fill kFills[] = {Fill::random, Fill::extreme, Fill::saturating};
+
+// Saturating data: every byte 0 or 255 or next to them, so that luma and
+// chroma reach the clamps of the inverse arithmetic and the ends of the
+// forward ranges.
+void fill(uint8_t *p, size_t n, Fill f, uint32_t seed) {
+    if (f == Fill::random) return fill_random(p, n, seed);
+    if (f == Fill::extreme) return fill_extreme(p, n, seed);
+    fill_random(p, n, seed);
+    static const uint8_t ends[] = {0, 1, 254, 255};
+    for (size_t i = 0; i < n; ++i) p[i] = ends[p[i] & 3];
+}
+
+// A row with `slack` bytes of one pattern on both sides; both sets must
+// leave the slack as it was.
+struct Row {
+    static constexpr size_t kSlack = 16;
+    std::vector<uint8_t> bytes;
+    size_t offset;  // extra bytes before the row, for misaligned starts
+    Row(size_t n, size_t misalign = 0) : bytes(n + 2 * kSlack + misalign, 0x5A), offset(kSlack + misalign) {}
+    uint8_t *data() { return bytes.data() + offset; }
+};
+
+// ---- Forward -------------------------------------------------------------
+
+enum class Fwd { nv12, nv21, y };
+
+ForwardRowFn forward_fn(const KernelSet &k, Fwd f) {
+    return f == Fwd::nv12 ? k.row_rgba8888_to_nv12 : f == Fwd::nv21 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_y;
+}
+
+struct ForwardOut {
+    Row y, uv;
+    ForwardOut(size_t w) : y(w), uv(2 * chroma_w(w)) {}
+};
+
+void run_forward(ForwardRowFn fn, int32_t w, uint8_t *src, ForwardOut &out) {
+    uint8_t *cells[4][1] = {{out.y.data()}, {out.uv.data()}, {nullptr}, {nullptr}};
+    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+    uint8_t *rows[1] = {src};
+    fn(w, rows, table);
+}
+
+TEST(NeonForward, MatchesPortableForEveryWidthFillAndAlignment) {
+    const KernelSet &neon = neon_set(), &ref = portable_kernels();
+    for (Fwd f : {Fwd::nv12, Fwd::nv21, Fwd::y})
+        for (Fill fl : kFills)
+            for (int32_t w : widths())
+                for (size_t misalign : {0, 1, 3}) {
+                    SCOPED_TRACE(testing::Message() << "kernel " << int(f) << " fill " << int(fl) << " width " << w
+                                                    << " misalign " << misalign);
+                    Row src(4 * size_t(w), misalign);
+                    fill(src.data(), 4 * size_t(w), fl, uint32_t(w * 31 + int(fl)));
+                    ForwardOut a{size_t(w)}, b{size_t(w)};
+                    run_forward(forward_fn(neon, f), w, src.data(), a);
+                    run_forward(forward_fn(ref, f), w, src.data(), b);
+                    ASSERT_EQ(a.y.bytes, b.y.bytes);
+                    ASSERT_EQ(a.uv.bytes, b.uv.bytes);
+                }
+}
+
+// Every RGB triple (or every stride-th under qemu), each once at an even
+// and once at an odd column, so that its Y, Cb and Cr are all compared.
+TEST(NeonForward, SampleOfAllColoursMatchesPortable) {
+    const KernelSet &neon = neon_set(), &ref = portable_kernels();
+    const uint32_t stride = slow() ? 3 : 1;
+    constexpr int32_t kRow = 4099;  // odd: blocks, every tail group, and both parities
+    std::vector<uint8_t> src(4 * (kRow + 1));
+    ForwardOut a(kRow), b(kRow);
+    uint32_t colour = 0;
+    bool done = false;
+    while (!done) {
+        for (int32_t x = 0; x <= kRow; ++x, colour += stride) {
+            const uint32_t c = colour < (1u << 24) ? colour : (1u << 24) - 1;
+            done = done || colour >= (1u << 24) - 1;
+            src[4 * x] = uint8_t(c), src[4 * x + 1] = uint8_t(c >> 8), src[4 * x + 2] = uint8_t(c >> 16);
+            src[4 * x + 3] = uint8_t(x);
+        }
+        for (size_t shift : {0, 1}) {
+            for (Fwd f : {Fwd::nv12, Fwd::y}) {
+                run_forward(forward_fn(neon, f), kRow, src.data() + 4 * shift, a);
+                run_forward(forward_fn(ref, f), kRow, src.data() + 4 * shift, b);
+                ASSERT_EQ(a.y.bytes, b.y.bytes) << "colours before " << colour;
+                ASSERT_EQ(a.uv.bytes, b.uv.bytes) << "colours before " << colour;
+            }
+        }
+    }
+}
+
+// ---- Inverse -------------------------------------------------------------
+
+size_t chroma_bytes(Layout l, size_t w) { return layout_info(l).interleaved ? 2 * chroma_w(w) : chroma_w(w); }
+
+struct InverseIn {
+    Row y0, y1, c1, c2;
+    InverseIn(Layout l, size_t w, size_t misalign)
+        : y0(w, misalign), y1(w, misalign + 2), c1(chroma_bytes(l, w), misalign),
+          c2(layout_info(l).interleaved ? 0 : chroma_w(w), misalign) {}
+};
+
+struct InverseOut {
+    Row o0, o1;
+    InverseOut(Order o, size_t w) : o0(order_info(o).bpp * w), o1(order_info(o).bpp * w) {}
+};
+
+void run_pair(PairFn fn, int32_t w, InverseIn &in, InverseOut &out) {
+    uint8_t *cells[4][1] = {{in.y0.data()}, {in.c1.data()}, {in.c2.data()}, {in.y1.data()}};
+    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+    uint8_t *dest[2] = {out.o0.data(), out.o1.data()};
+    fn(w, table, dest);
+}
+
+// Two rows through the single-row kernel: entries 1 and 2 of the cells (the
+// upper and the lower luma row with the same chroma rows), start index 1.
+void run_line(LineFn fn, int32_t w, InverseIn &in, InverseOut &out) {
+    uint8_t *cells[3][3] = {{nullptr, in.y0.data(), in.y1.data()},
+                            {nullptr, in.c1.data(), in.c1.data()},
+                            {nullptr, in.c2.data(), in.c2.data()}};
+    uint8_t **table[4] = {cells[0], cells[1], cells[2], nullptr};
+    uint8_t *dest[2] = {out.o0.data(), out.o1.data()};
+    fn(w, table, 1, dest, 2);
+}
+
+TEST(NeonInverse, EveryMemberMatchesPortableForEveryWidthFillAndAlignment) {
+    const KernelSet &neon = neon_set(), &ref = portable_kernels();
+    for (Layout l : kLayouts)
+        for (Order o : kOrders)
+            for (Fill fl : kFills)
+                for (int32_t w : widths()) {
+                    const size_t misalign = size_t(w) % 5;
+                    SCOPED_TRACE(testing::Message() << layout_info(l).name << "_to_" << order_info(o).name << " fill "
+                                                    << int(fl) << " width " << w << " misalign " << misalign);
+                    InverseIn in(l, size_t(w), misalign);
+                    const uint32_t seed = uint32_t(w * 131 + int(l) * 17 + int(o) * 3 + int(fl));
+                    fill(in.y0.data(), size_t(w), fl, seed);
+                    fill(in.y1.data(), size_t(w), fl, seed + 1);
+                    fill(in.c1.data(), chroma_bytes(l, size_t(w)), fl, seed + 2);
+                    fill(in.c2.data(), layout_info(l).interleaved ? 0 : chroma_w(size_t(w)), fl, seed + 3);
+                    InverseOut a(o, size_t(w)), b(o, size_t(w));
+                    run_pair(neon.pair_for(l, o), w, in, a);
+                    run_pair(ref.pair_for(l, o), w, in, b);
+                    ASSERT_EQ(a.o0.bytes, b.o0.bytes);
+                    ASSERT_EQ(a.o1.bytes, b.o1.bytes);
+                    InverseOut c(o, size_t(w)), d(o, size_t(w));
+                    run_line(neon.line_for(l, o), w, in, c);
+                    run_line(ref.line_for(l, o), w, in, d);
+                    ASSERT_EQ(c.o0.bytes, d.o0.bytes);
+                    ASSERT_EQ(c.o1.bytes, d.o1.bytes);
+                }
+}
+
+// Every (Cb, Cr) pair (or every stride-th under qemu) with all 256 luma
+// values: pair j of the chroma row meets luma (4q + k + 4j) mod 256 in its
+// four pixels k over the passes q = 0..63.
+TEST(NeonInverse, SampleOfAllInputsMatchesPortable) {
+    const KernelSet &neon = neon_set(), &ref = portable_kernels();
+    const uint32_t stride = slow() ? 3 : 1;
+    std::vector<uint32_t> chroma;
+    for (uint32_t c = 0; c < (1u << 16); c += stride) chroma.push_back(c);
+    chroma.push_back(0xFFFF);
+    const size_t pairs = chroma.size(), w = 2 * pairs - 1;  // odd: the last pair serves one pixel
+    for (Layout l : kLayouts) {
+        SCOPED_TRACE(layout_info(l).name);
+        InverseIn in(l, w, 0);
+        const LayoutInfo li = layout_info(l);
+        for (size_t j = 0; j < pairs; ++j) {
+            const uint8_t cb = uint8_t(chroma[j]), cr = uint8_t(chroma[j] >> 8);
+            if (li.interleaved) {
+                in.c1.data()[2 * j + li.cb_offset] = cb;
+                in.c1.data()[2 * j + li.cr_offset] = cr;
+            } else {
+                in.c1.data()[j] = cb;
+                in.c2.data()[j] = cr;
+            }
+        }
+        for (uint32_t q = 0; q < 64; ++q) {
+            for (size_t x = 0; x < w; ++x) {
+                const uint32_t base = 4 * q + 4 * uint32_t(x / 2) + uint32_t(x % 2);
+                in.y0.data()[x] = uint8_t(base);
+                in.y1.data()[x] = uint8_t(base + 2);
+            }
+            InverseOut a(Order::rgba8888, w), b(Order::rgba8888, w);
+            run_pair(neon.pair_for(l, Order::rgba8888), int32_t(w), in, a);
+            run_pair(ref.pair_for(l, Order::rgba8888), int32_t(w), in, b);
+            ASSERT_EQ(a.o0.bytes, b.o0.bytes) << "pass " << q;
+            ASSERT_EQ(a.o1.bytes, b.o1.bytes) << "pass " << q;
+            if (l == Layout::yuv420 && q % 8 == 0) {
+                run_line(neon.line_for(l, Order::rgba8888), int32_t(w), in, a);
+                run_line(ref.line_for(l, Order::rgba8888), int32_t(w), in, b);
+                ASSERT_EQ(a.o0.bytes, b.o0.bytes) << "line, pass " << q;
+                ASSERT_EQ(a.o1.bytes, b.o1.bytes) << "line, pass " << q;
+            }
+        }
+    }
+}
+
+}  // namespace
