@@ -1,0 +1,368 @@
+// The x86 row kernels, written once over a vector-operation set I (Sse41 or
+// Avx2, see ops_*.h): each family is one template over the chroma layout and
+// the byte order, and the layout and order only decide which lanes and which
+// output vectors get which channel.
+//
+// Include once per instruction set, from the file compiled with its flags.
+// Everything here has internal linkage, so no function compiled for one set
+// can stand in for another's.
+//
+// Blocks: N = 16 * I::kLanes pixels (16 for SSE4.1, 32 for AVX2). A row of at
+// least N pixels is converted in whole blocks; when N does not divide the
+// width, one more block is converted that ends at the last even pixel
+// boundary before the row's end (it overlaps the previous block and rewrites
+// the same bytes), and an odd last pixel, or a row shorter than N, goes to the
+// portable kernel with row addresses moved to that pixel. No byte outside
+// the rows is read or written, and no alignment is needed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels/arithmetic.h"
+#include "kernels/formats.h"
+#include "kernels/kernel_set.h"
+#include "kernels/portable/portable.h"
+
+namespace wqcsc::x86 {
+namespace {
+
+constexpr uint8_t kZ = 0x80;  // a shuffle index that yields a zero byte
+
+constexpr uint32_t word_pair(int lo, int hi) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(lo)) | (static_cast<uint32_t>(static_cast<uint16_t>(hi)) << 16);
+}
+
+// ---- Forward: RGBA to Y and interleaved chroma --------------------------
+//
+// Y = (19595 R + 38470 G + 7471 B + 32768) >> 16 is one 32-bit sum per
+// pixel: one multiply-add of the words (R, B) and one of the words (G, G)
+// with G's coefficient split in two halves that fit a signed word. The
+// result byte sits in bits 16..23, and a word blend of two such vectors
+// gathers the bytes of two pixels per dword before the saturating pack.
+//
+// Chroma uses that the two subtracted coefficients of Cb (and of Cr) sum to
+// 32768 while the added one is 32768 itself:
+//   Cb = 128 + floor((32768 u + 11059 v + 32767) / 65536), u = B - G, v = G - R
+//      = 128 + ((u - q) >> 1),  q = floor(-22118 v / 65536)
+// and likewise Cr with u' = R - G, v' = G - B and 5329. The terms are 16-bit
+// words: one subtraction gives (R - G, B - G) per even pixel, one signed
+// high multiply gives both q terms, and byte order within a pair is only
+// which word is rotated.
+namespace fwd {
+
+constexpr auto &kY = rgb_to_yuv_coeffs.c;
+static_assert(kY[kYR] <= 32767 && kY[kYB] <= 32767 && kY[kYG] - kY[kYG] / 2 <= 32767);
+static_assert(kY[kCbR] + kY[kCbG] == 32768 && kY[kCbB_CrR] == 32768 && kY[kCrG] + kY[kCrB] == 32768,
+              "the chroma identity needs subtracted pairs summing to the added 32768");
+static_assert(kChromaBias == (128u << 16) + 32767u && rgb_to_yuv_coeffs.bias[0] == kChromaBias);
+static_assert(2 * kY[kCbR] <= 32767 && 2 * kY[kCrB] <= 32767);
+
+template <class I>
+struct Consts {
+    using V = typename I::V;
+    V rb_mask = I::set32(0x00FF00FFu);
+    V gg_shuffle = I::lane_bytes({1, kZ, 1, kZ, 5, kZ, 5, kZ, 9, kZ, 9, kZ, 13, kZ, 13, kZ});
+    V luma_rb = I::set32(word_pair(kY[kYR], kY[kYB]));
+    V luma_gg = I::set32(word_pair(kY[kYG] / 2, kY[kYG] - kY[kYG] / 2));
+    V luma_round = I::set32(kLumaRound);
+    // Pack order (two pixels per dword, a, b, a, b...) back to pixel order.
+    V luma_order = I::lane_bytes({0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15});
+    V chroma_q = I::set32(word_pair(2 * kY[kCbR], 2 * kY[kCrB]));
+    V rotate = I::lane_bytes({2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13});
+    V offset128 = I::set8(0x80);
+};
+
+// One block of N pixels: N Y bytes, and for kCbAt >= 0 N chroma bytes
+// (N/2 pairs from the even pixels; Cb at byte kCbAt of each pair).
+template <class I, int kCbAt>
+inline void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) {
+    using V = typename I::V;
+    constexpr size_t kBytes = 16 * I::kLanes;  // one vector of RGBA pixels
+    V rb[4], gg[4], sum[4];
+    for (int j = 0; j < 4; ++j) {
+        const V p = I::load(s + j * kBytes);
+        rb[j] = I::and_(p, k.rb_mask);
+        gg[j] = I::shuffle8(p, k.gg_shuffle);
+        sum[j] = I::add32(I::add32(I::madd16(rb[j], k.luma_rb), I::madd16(gg[j], k.luma_gg)), k.luma_round);
+    }
+    const V w01 = I::template blend16<0xAA>(I::template srli32<16>(sum[0]), sum[1]);
+    const V w23 = I::template blend16<0xAA>(I::template srli32<16>(sum[2]), sum[3]);
+    I::store(y, I::forward_fix(I::shuffle8(I::packus16(w01, w23), k.luma_order)));
+    if constexpr (kCbAt >= 0) {
+        V x[2];
+        for (int h = 0; h < 2; ++h) {
+            // (R - G, B - G) of the even pixels, then both q terms at once.
+            const V d = I::sub16(I::even_dwords(rb[2 * h], rb[2 * h + 1]), I::even_dwords(gg[2 * h], gg[2 * h + 1]));
+            const V q = I::mulhi16(d, k.chroma_q);
+            // Word 0 of x: (B - G) - q (Cb); word 1: (R - G) - q' (Cr).
+            const V cbcr = kCbAt == 0 ? I::sub16(I::shuffle8(d, k.rotate), q) : I::sub16(d, I::shuffle8(q, k.rotate));
+            x[h] = I::template srai16<1>(cbcr);
+        }
+        I::store(c, I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128)));
+    }
+}
+
+template <int kCbAt>
+inline ForwardRowFn portable_row() {
+    if constexpr (kCbAt < 0)
+        return portable::row_rgba8888_to_y;
+    else if constexpr (kCbAt == 0)
+        return portable::row_rgba8888_to_nv12;
+    else
+        return portable::row_rgba8888_to_nv21;
+}
+
+template <class I, int kCbAt>
+void row(int32_t width, row_list src, cursor_table cursors) {
+    constexpr size_t N = 16 * I::kLanes;
+    const size_t w = static_cast<size_t>(width);
+    if (w < N) {
+        portable_row<kCbAt>()(width, src, cursors);
+        return;
+    }
+    const uint8_t *s = src[0];
+    uint8_t *y = cursors[0][0];
+    uint8_t *c = nullptr;
+    if constexpr (kCbAt >= 0) c = cursors[1][0];
+    const Consts<I> k;
+    auto at = [&](size_t x) { block<I, kCbAt>(s + 4 * x, y + x, kCbAt >= 0 ? c + x : nullptr, k); };
+    size_t x = 0;
+    for (; x + N <= w; x += N) at(x);
+    if (x == w) return;
+    const size_t last = (w - N) & ~size_t{1};
+    at(last);
+    if (last + N == w) return;
+    // The odd last pixel (an even column) with its chroma pair.
+    const size_t p = w - 1;
+    uint8_t *const src_row[1] = {const_cast<uint8_t *>(s) + 4 * p};
+    uint8_t *cells[2][1] = {{y + p}, {kCbAt >= 0 ? c + p : nullptr}};
+    uint8_t **table[4] = {cells[0], cells[1], cells[1], cells[1]};
+    portable_row<kCbAt>()(1, src_row, table);
+}
+
+}  // namespace fwd
+
+// ---- Inverse: YCbCr to packed RGB ---------------------------------------
+//
+// Chroma terms are computed once per block as 16-bit words, exactly:
+//   dR = (22971 cr + 2^13) >> 14 = mulhrs(2 cr, 22971)
+//   dB = (29033 cb + 2^13) >> 14 = mulhrs(2 cb, 29033)
+//   dG = (-11277 cb - 23401 cr + 2^14) >> 15
+//      = high word of (madd((2 cb, 2 cr), (-11277, -23401)) + 2^15)
+// and split into byte vectors of their positive and negative parts, each
+// value repeated for the two pixels of its pair. A channel is then
+// sat(Y + d) = subs_u8(adds_u8(Y, max(d, 0)), max(-d, 0)), two byte
+// operations per 16 or 32 pixels, and the chroma vectors serve both rows of
+// a pair. No rounding tie occurs for 8-bit input, so -dR = mulhrs(2 cr,
+// -22971) and -dB likewise.
+namespace inv {
+
+constexpr auto &kC = yuv_to_rgb_coeffs.v;
+static_assert(kC[kChromaOffset] == -128, "chroma is centred by the pair (x, 128) times (2, -2)");
+
+template <class I, Layout L>
+struct Consts {
+    using V = typename I::V;
+    static constexpr bool kCbFirst = layout_info(L).cb_offset == 0;  // planar rows are paired Cb, Cr
+    static constexpr uint8_t kMinusOffset = static_cast<uint8_t>(-kC[kChromaOffset]);
+
+    static constexpr uint32_t pair_of(int cb_value, int cr_value) {
+        return kCbFirst ? word_pair(cb_value, cr_value) : word_pair(cr_value, cb_value);
+    }
+    // Lane pixel i takes the value of lane pair i / 2 from bytes laid out as
+    // (first word channel, second word channel) per pair.
+    static constexpr uint8_t rb_byte(int i, bool red) {
+        return static_cast<uint8_t>(2 * (i / 2) + ((red == kCbFirst) ? 1 : 0));
+    }
+    // dG words: pairs 0-3 of the lane at even words, 4-7 at odd words.
+    static constexpr uint8_t g_byte(int i, bool negative) {
+        const int m = i / 2;
+        return static_cast<uint8_t>((negative ? 8 : 0) + (m < 4 ? 2 * m : 2 * (m - 4) + 1));
+    }
+    template <bool kRed>
+    static V rb_shuffle() {
+        constexpr uint8_t b[16] = {rb_byte(0, kRed),  rb_byte(1, kRed),  rb_byte(2, kRed),  rb_byte(3, kRed),
+                                   rb_byte(4, kRed),  rb_byte(5, kRed),  rb_byte(6, kRed),  rb_byte(7, kRed),
+                                   rb_byte(8, kRed),  rb_byte(9, kRed),  rb_byte(10, kRed), rb_byte(11, kRed),
+                                   rb_byte(12, kRed), rb_byte(13, kRed), rb_byte(14, kRed), rb_byte(15, kRed)};
+        return I::lane_bytes(b);
+    }
+    template <bool kNeg>
+    static V g_shuffle() {
+        constexpr uint8_t b[16] = {g_byte(0, kNeg),  g_byte(1, kNeg),  g_byte(2, kNeg),  g_byte(3, kNeg),
+                                   g_byte(4, kNeg),  g_byte(5, kNeg),  g_byte(6, kNeg),  g_byte(7, kNeg),
+                                   g_byte(8, kNeg),  g_byte(9, kNeg),  g_byte(10, kNeg), g_byte(11, kNeg),
+                                   g_byte(12, kNeg), g_byte(13, kNeg), g_byte(14, kNeg), g_byte(15, kNeg)};
+        return I::lane_bytes(b);
+    }
+
+    V minus_offset = I::set8(kMinusOffset);
+    V double_centre = I::set16(2 | (static_cast<uint8_t>(-2) << 8));  // bytes (2, -2)
+    V rb = I::set32(pair_of(kC[kCbToB], kC[kCrToR]));
+    V rb_neg = I::set32(pair_of(-kC[kCbToB], -kC[kCrToR]));
+    V g = I::set32(pair_of(kC[kCbToG], kC[kCrToG]));
+    V g_round = I::set32(1u << 15);
+    V zero = I::zero();
+    V red = rb_shuffle<true>();
+    V blue = rb_shuffle<false>();
+    V green_pos = g_shuffle<false>();
+    V green_neg = g_shuffle<true>();
+    V alpha = I::set8(0xFF);
+};
+
+template <class I>
+struct Terms {
+    typename I::V rp, rn, gp, gn, bp, bn;
+};
+
+// The chroma of the block starting at pixel x (even).
+template <class I, Layout L>
+inline Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const Consts<I, L> &k) {
+    using V = typename I::V;
+    V v;
+    if constexpr (layout_info(L).interleaved)
+        v = I::interleaved_chroma_block(c1 + x);
+    else
+        v = I::planar_chroma_block(c1 + x / 2, c2 + x / 2);
+    // 2 (x - 128) per chroma byte, as words.
+    const V lo = I::maddubs(I::unpacklo8(v, k.minus_offset), k.double_centre);
+    const V hi = I::maddubs(I::unpackhi8(v, k.minus_offset), k.double_centre);
+    const V rbp = I::packus16(I::mulhrs16(lo, k.rb), I::mulhrs16(hi, k.rb));
+    const V rbn = I::packus16(I::mulhrs16(lo, k.rb_neg), I::mulhrs16(hi, k.rb_neg));
+    const V glo = I::add32(I::madd16(lo, k.g), k.g_round);
+    const V ghi = I::add32(I::madd16(hi, k.g), k.g_round);
+    const V dg = I::template blend16<0xAA>(I::template srli32<16>(glo), ghi);
+    const V gpn = I::packus16(dg, I::sub16(k.zero, dg));
+    return {I::shuffle8(rbp, k.red),       I::shuffle8(rbn, k.red),  I::shuffle8(gpn, k.green_pos),
+            I::shuffle8(gpn, k.green_neg), I::shuffle8(rbp, k.blue), I::shuffle8(rbn, k.blue)};
+}
+
+template <class I, Layout L, Order O>
+inline void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
+    using V = typename I::V;
+    const V y = I::luma_block(luma);
+    const V r = I::subs_u8(I::adds_u8(y, t.rp), t.rn);
+    const V g = I::subs_u8(I::adds_u8(y, t.gp), t.gn);
+    const V b = I::subs_u8(I::adds_u8(y, t.bp), t.bn);
+    constexpr OrderInfo o = order_info(O);
+    V ch[4];
+    ch[o.r] = r;
+    ch[o.g] = g;
+    ch[o.b] = b;
+    if constexpr (o.a >= 0)
+        ch[o.a] = k.alpha;
+    else
+        ch[3] = b;  // byte 3 of each pixel is dropped by the three-byte store
+    const V t0 = I::unpacklo8(ch[0], ch[1]), t1 = I::unpackhi8(ch[0], ch[1]);
+    const V t2 = I::unpacklo8(ch[2], ch[3]), t3 = I::unpackhi8(ch[2], ch[3]);
+    const V o0 = I::unpacklo16(t0, t2), o1 = I::unpackhi16(t0, t2);
+    const V o2 = I::unpacklo16(t1, t3), o3 = I::unpackhi16(t1, t3);
+    if constexpr (o.bpp == 4) {
+        constexpr size_t kStep = 16 * I::kLanes;  // bytes of one output vector
+        I::store(out, o0);
+        I::store(out + kStep, o1);
+        I::store(out + 2 * kStep, o2);
+        I::store(out + 3 * kStep, o3);
+    } else {
+        I::store_rgb24(out, o0, o1, o2, o3);
+    }
+}
+
+// Up to two luma rows sharing one chroma row. `portable` converts `n`
+// pixels of the same rows from pixel `p` on (row addresses moved there).
+template <class I, Layout L, Order O, int kRows, class Portable>
+inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2, uint8_t *const out[2],
+                 Portable portable) {
+    constexpr size_t N = 16 * I::kLanes;
+    constexpr size_t bpp = order_info(O).bpp;
+    if (w < N) {
+        portable(size_t{0}, w);
+        return;
+    }
+    const Consts<I, L> k;
+    auto at = [&](size_t x) {
+        const Terms<I> t = terms<I, L>(c1, c2, x, k);
+        for (int r = 0; r < kRows; ++r) store_row<I, L, O>(luma[r] + x, out[r] + bpp * x, t, k);
+    };
+    size_t x = 0;
+    for (; x + N <= w; x += N) at(x);
+    if (x == w) return;
+    const size_t last = (w - N) & ~size_t{1};
+    at(last);
+    if (last + N < w) portable(w - 1, size_t{1});
+}
+
+template <Layout L>
+inline const uint8_t *chroma_at(const uint8_t *row, size_t pixel) {
+    return layout_info(L).interleaved ? row + pixel : row + pixel / 2;
+}
+
+template <class I, Layout L, Order O>
+void pair(int32_t width, cursor_table cursors, dest_rows dest) {
+    constexpr bool planar = !layout_info(L).interleaved;
+    const uint8_t *const luma[2] = {cursors[0][0], cursors[3][0]};
+    const uint8_t *c1 = cursors[1][0];
+    const uint8_t *c2 = planar ? cursors[2][0] : nullptr;
+    uint8_t *const out[2] = {dest[0], dest[1]};
+    rows<I, L, O, 2>(static_cast<size_t>(width), luma, c1, c2, out, [&](size_t p, size_t n) {
+        constexpr size_t bpp = order_info(O).bpp;
+        uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
+                                {const_cast<uint8_t *>(chroma_at<L>(c1, p))},
+                                {planar ? const_cast<uint8_t *>(c2) + p / 2 : nullptr},
+                                {const_cast<uint8_t *>(luma[1]) + p}};
+        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+        uint8_t *moved[2] = {out[0] + bpp * p, out[1] + bpp * p};
+        portable_kernels().pair[static_cast<int>(L)][static_cast<int>(O)](static_cast<int32_t>(n), table, moved);
+    });
+}
+
+template <class I, Layout L, Order O>
+void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count) {
+    constexpr bool planar = !layout_info(L).interleaved;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(start) + static_cast<size_t>(i);
+        const uint8_t *const luma[2] = {cursors[0][at], nullptr};
+        const uint8_t *c1 = cursors[1][at];
+        const uint8_t *c2 = planar ? cursors[2][at] : nullptr;
+        uint8_t *const out[2] = {dest[i], nullptr};
+        rows<I, L, O, 1>(static_cast<size_t>(width), luma, c1, c2, out, [&](size_t p, size_t n) {
+            constexpr size_t bpp = order_info(O).bpp;
+            uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
+                                    {const_cast<uint8_t *>(chroma_at<L>(c1, p))},
+                                    {planar ? const_cast<uint8_t *>(c2) + p / 2 : nullptr},
+                                    {nullptr}};
+            uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+            uint8_t *moved[1] = {out[0] + bpp * p};
+            portable_kernels().line[static_cast<int>(L)][static_cast<int>(O)](static_cast<int32_t>(n), table, 0, moved,
+                                                                              1);
+        });
+    }
+}
+
+}  // namespace inv
+
+// ---- The set ---------------------------------------------------------------
+
+template <class I, Layout L, size_t... O>
+constexpr void fill_layout(KernelSet &k, std::index_sequence<O...>) {
+    ((k.pair[static_cast<int>(L)][O] = &inv::pair<I, L, static_cast<Order>(O)>), ...);
+    ((k.line[static_cast<int>(L)][O] = &inv::line<I, L, static_cast<Order>(O)>), ...);
+}
+
+template <class I>
+constexpr KernelSet make_kernel_set(const char *name) {
+    KernelSet k{};
+    k.name = name;
+    k.row_rgba8888_to_nv12 = &fwd::row<I, 0>;
+    k.row_rgba8888_to_nv21 = &fwd::row<I, 1>;
+    k.row_rgba8888_to_y = &fwd::row<I, -1>;
+    using Orders = std::make_index_sequence<kOrderCount>;
+    fill_layout<I, Layout::yuv420>(k, Orders{});
+    fill_layout<I, Layout::nv12>(k, Orders{});
+    fill_layout<I, Layout::nv21>(k, Orders{});
+    return k;
+}
+
+}  // namespace
+}  // namespace wqcsc::x86

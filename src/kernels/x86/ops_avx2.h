@@ -1,0 +1,93 @@
+// The vector operations of the AVX2 kernel set: two 16-byte lanes per
+// vector. Almost every operation works within each lane exactly as the
+// SSE4.1 set does; the few that move data between lanes (block loads and the
+// forward output fix) put pixels where the lane-wise code needs them.
+// Include only from a file compiled with -mavx2.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wqcsc::x86 {
+namespace {
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr int kLanes = 2;
+
+    static V load(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
+    static void store(uint8_t *p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+    static V lane_bytes(const uint8_t (&b)[16]) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
+    }
+    static V set8(int v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+    static V set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+    static V set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    static V zero() { return _mm256_setzero_si256(); }
+
+    static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+    static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V mulhi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+    static V mulhrs16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
+    static V maddubs(V u8, V s8) { return _mm256_maddubs_epi16(u8, s8); }
+    static V shuffle8(V a, V m) { return _mm256_shuffle_epi8(a, m); }
+    template <int N> static V srli32(V a) { return _mm256_srli_epi32(a, N); }
+    template <int N> static V srai16(V a) { return _mm256_srai_epi16(a, N); }
+    template <int M> static V blend16(V a, V b) { return _mm256_blend_epi16(a, b, M); }
+    static V even_dwords(V a, V b) {
+        return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+    }
+    static V packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V packs16(V a, V b) { return _mm256_packs_epi16(a, b); }
+    static V unpacklo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V unpackhi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V unpacklo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V unpackhi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V adds_u8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V subs_u8(V a, V b) { return _mm256_subs_epu8(a, b); }
+
+    // The forward block's four RGBA vectors hold pixels 0-3, 8-11, 16-19,
+    // 24-27 in their low lanes and 4-7, 12-15, ... in their high lanes; the
+    // lane-wise packing leaves groups of four output bytes in the dword order
+    // 0 2 4 6 | 1 3 5 7.
+    static V forward_fix(V v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)); }
+
+    // Inverse blocks of 32 pixels: the low lane gets pixels 0-3, 8-11, 16-19,
+    // 24-27 and the high lane 4-7, 12-15, 20-23, 28-31, so that the lane-wise
+    // interleaving stores come out as four runs of 8 whole pixels.
+    static V spread(V v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)); }
+    static V luma_block(const uint8_t *p) { return spread(load(p)); }
+    // 16 chroma pairs, two bytes each: the same dword spread puts each pair
+    // in the lane of its two pixels.
+    static V interleaved_chroma_block(const uint8_t *p) { return spread(load(p)); }
+    static V planar_chroma_block(const uint8_t *cb, const uint8_t *cr) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cb));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cr));
+        return spread(_mm256_set_m128i(_mm_unpackhi_epi8(b, r), _mm_unpacklo_epi8(b, r)));
+    }
+
+    // Four vectors of eight four-byte pixels each (channel bytes 0..2 used)
+    // stored as 32 three-byte pixels, 24 bytes per vector, with masked
+    // stores so nothing past the pixels is written.
+    static void store_rgb24(uint8_t *out, V o0, V o1, V o2, V o3) {
+        constexpr char z = -128;
+        const V squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z,  //
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
+        const V join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+        const V six = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
+        const V o[4] = {o0, o1, o2, o3};
+        for (int k = 0; k < 4; ++k) {
+            const V v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(o[k], squeeze), join);
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(out + 24 * k), six, v);
+        }
+    }
+};
+
+}  // namespace
+}  // namespace wqcsc::x86

@@ -1,0 +1,11 @@
+// The SSE4.1 kernel set (SSSE3 and SSE4.1 instructions). Built with
+// -mssse3 -msse4.1; reached only after dispatch.cpp has checked the CPU.
+#include "kernels/x86/ops_sse41.h"
+#include "kernels/x86/kernels.h"
+#include "kernels/x86/kernel_sets_x86.h"
+
+namespace wqcsc::x86 {
+
+constexpr KernelSet sse41_kernel_set = make_kernel_set<Sse41>("sse41");
+
+}  // namespace wqcsc::x86
