@@ -8,8 +8,9 @@
 # the ARMv7 ones: Advanced SIMD is part of every AArch64 core.
 #
 # WQCSC_ARM_COMPILER chooses the compiler: "gcc" (aarch64-linux-gnu-g++, the
-# default) or "clang" (clang++ --target=aarch64-linux-gnu). On AArch64, with
-# twice the vector registers, both compilers keep the loops in registers.
+# default, Debian's cross compiler for arm64) or "clang" (clang++
+# --target=aarch64-linux-gnu). Both build and pass the tests; the kernel
+# loops were compared and tuned on ARMv7 only.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 

@@ -9,9 +9,9 @@
 #
 # WQCSC_ARM_COMPILER chooses the compiler: "gcc" (arm-linux-gnueabihf-g++) or
 # "clang" (clang++ --target=arm-linux-gnueabihf, against the same GCC cross
-# runtime and binutils). The default is clang: from the same intrinsics it
-# keeps every kernel loop free of stack spills and emits fewer instructions
-# per 8-pixel block (see docs/arm-performance.md).
+# runtime and binutils). The default is clang: from the same intrinsics its
+# kernel loops issue about 15% fewer NEON instructions per 8-pixel block and
+# almost no register moves or stack accesses (docs/arm-performance.md).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR armv7)
 

@@ -173,7 +173,7 @@ WQ_NEON_INLINE void store_block(Rows &at, const Consts &k, const Terms &t, uint8
 // Converts `w` pixels of kRows (1 or 2) luma rows that share one chroma row
 // (I420: c1 Cb, c2 Cr; NV12/NV21: c1 interleaved).
 template <Layout L, Order O, int kRows>
-WQ_NEON_INLINE void convert_rows(size_t w, Rows at, const Consts &k) {
+WQ_NEON_INLINE void convert_rows(size_t w, Rows at, Consts k) {
     constexpr bool kPlanar = !layout_info(L).interleaved;
 
     // Software pipelined: the chroma and luma loads and the chroma products
@@ -188,6 +188,7 @@ WQ_NEON_INLINE void convert_rows(size_t w, Rows at, const Consts &k) {
         load_block<L, kRows>(at, cb, cr, l0, l1);
         multiply(cb, cr, k, prod);
         while (--blocks != 0) {
+            keep_lanes(k.k);
             uint8x8_t n0, n1 = l1;
             load_block<L, kRows>(at, cb, cr, n0, n1);
             const Terms t = narrow(prod);
