@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora in fuzz/corpus/<target>/: a few small inputs per
+target that reach each of its paths (the byte layouts are those the targets'
+readers expect: small integers first, little-endian, then pixel bytes)."""
+import os
+import random
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+rng = random.Random(20240601)
+
+
+def u16(v):
+    return struct.pack("<H", v & 0xFFFF)
+
+
+def u32(v):
+    return struct.pack("<I", v & 0xFFFFFFFF)
+
+
+def pixels(n):
+    return bytes(rng.randrange(256) for _ in range(n))
+
+
+def write(target, name, data):
+    d = os.path.join(here, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+# kernels_fuzz: op, guard bits, destination fill, then the op's parameters.
+k = "kernels_fuzz"
+for which, w in [(0, 1), (1, 17), (2, 64), (0, 33)]:
+    write(k, f"forward-{which}-{w}", bytes([0, which, 0xEE, which]) + u16(w) + pixels(64))
+for layout, order, w in [(0, 0, 16), (1, 3, 9), (2, 4, 31), (0, 5, 1)]:
+    write(k, f"pair-{layout}-{order}-{w}", bytes([1, 2, 0x5A, layout, order]) + u16(w) + pixels(48))
+for layout, order, w, start, count in [(0, 1, 13, 0, 1), (1, 2, 40, 2, 3), (2, 0, 7, 1, 4)]:
+    write(k, f"line-{layout}-{order}-{w}", bytes([2, 1, 0, layout, order]) + u16(w) + u16(start) + u16(count - 1) + pixels(48))
+for nv21, w, h in [(0, 16, 8), (1, 7, 5), (0, 1, 1)]:
+    write(k, f"set-forward-{w}x{h}", bytes([3, 3, 0x11, nv21]) + u16(w) + u16(h + 2) + pixels(96))
+for layout, w, h in [(0, 16, 8), (1, 9, 3), (2, 33, 2)]:
+    write(k, f"set-inverse-{layout}-{w}x{h}", bytes([4, 0, 0x22, layout]) + u16(w) + u16(h + 2) + pixels(96))
+# Exported converters: index, [tall flag for the entry points], height, width.
+for idx, h, w in [(0, 6, 10), (2, 5, 7), (3, 4, 8), (4, 3, 5), (5, 49, 6), (6, 33, 3), (7, 17, 9), (11, 7, 7), (8, 0, 4)]:
+    tall = b"\x00" if idx in (8, 9, 10) else b""
+    write(k, f"exported-{idx}-{w}x{h}", bytes([5, 0, 0x33, idx]) + tall + u16(h + 2) + u16(w) + pixels(80))
+for idx, h, w in [(8, 0, 8), (9, 31, 3), (10, 1, 16)]:
+    write(k, f"exported-tall-{idx}", bytes([5, 1, 0x44, idx, 1]) + u16(h) + u16(w) + pixels(80))
+
+
+# handle_fuzz: handle choice and opaques, then the source and destination
+# records (bits, tag, format code, width, height, null-pixels byte, spare).
+h = "handle_fuzz"
+
+
+def dim(v):
+    if v == 0:
+        return bytes([0])
+    if 1200 <= v <= 1240:
+        return bytes([7]) + u16(v - 1200)
+    return bytes([8]) + u16(v - 1)
+
+
+CODES = {"RGBA": 0, "NV12": 1, "NV21": 2, "YUVP": 3, "rgba": 4, "nv12": 5}
+
+
+def side(code, w, hgt, present=True, null_pixels=False, copy=False, guard_before=False):
+    bits = (0x01 if present else 0x00) | (0x10 if copy else 0) | (0x80 if guard_before else 0)
+    out = bytes([bits]) + u32(rng.getrandbits(32)) + bytes([CODES[code]])
+    if not copy:
+        out += dim(w) + dim(hgt)
+    return out + bytes([0 if null_pixels else 1, 0])
+
+
+def handle_seed(name, which, src, dst, extra=b""):
+    write(h, name, bytes([which]) + u32(7) + u32(0xDEADBEEF) + extra + src + dst + pixels(64))
+
+
+handle_seed("rgba-nv12-8x4", 0, side("RGBA", 8, 4), side("NV12", 8, 4))
+handle_seed("rgba-nv21-5x3", 1, side("RGBA", 5, 3, guard_before=True), side("NV21", 5, 3))
+handle_seed("yuvp-rgba-17x9", 2, side("YUVP", 17, 9), side("RGBA", 17, 9, guard_before=True))
+handle_seed("yuvp-rgba-tall", 2, side("YUVP", 2, 1201), side("RGBA", 0, 0, copy=True))
+handle_seed("rgba-nv12-tall", 0, side("RGBA", 3, 1200), side("NV12", 0, 0, copy=True))
+handle_seed("null-handle", 3, side("RGBA", 8, 4), side("NV12", 8, 4))
+handle_seed("null-dst-pixels", 0, side("RGBA", 0, 4), side("NV12", 8, 4, null_pixels=True))
+handle_seed("wrong-format", 1, side("rgba", 8, 4), side("NV21", 9, 4))
+handle_seed("height-differs", 0, side("RGBA", 8, 4), side("NV12", 8, 6))
+handle_seed("zero-width", 2, side("YUVP", 0, 4), side("nv12", 8, 4))
+handle_seed("init-codes", 4, side("RGBA", 4, 2), side("NV12", 4, 2), extra=bytes([0, 1]))
+handle_seed("init-case", 4, side("RGBA", 4, 2), side("NV12", 4, 2), extra=bytes([4, 1]))
+
+
+# threadpool_fuzz: mode (0xFF fills every record), workers, op count, then
+# per op a selector (0: add to a null pool) and the task's kind (bit 7:
+# blocking add; kind % 8 == 0 null routine, 1 or 2 adds 1 + k % 6 children
+# of the kinds that follow, otherwise a counting task), then the free's wait.
+t = "threadpool_fuzz"
+spawn3 = bytes([1, 1, 2, 3, 3, 0x83])          # three counting children
+nested = bytes([1, 2, 1, 1, 0, 3, 3])          # a child that adds one more
+write(t, "one-worker-plain", bytes([0, 1, 6, 1, 3, 1, 3, 1, 0x83, 1, 4, 1, 0, 0, 1, 1]))
+write(t, "four-workers-spawn", bytes([0, 4, 3]) + spawn3 + nested + bytes([1, 0x83, 0]))
+write(t, "two-workers-waiting", bytes([0, 2, 4]) + nested + spawn3 + bytes([1, 0x80, 1, 3, 1]))
+write(t, "no-workers", bytes([0, 0, 6]) + bytes([1, 3] * 5) + bytes([1, 1, 1, 3, 3, 0]))
+write(t, "deep-tree", bytes([0, 3, 1, 1, 1, 5]) + bytes([1, 5] * 3) + bytes([3] * 24) + b"\x00")
+write(t, "saturate-wait", bytes([0xFF]) + bytes(rng.randrange(256) for _ in range(64)) + b"\x01")
+write(t, "saturate-background", bytes([0xFF]) + bytes(rng.randrange(256) for _ in range(64)) + b"\x00")
