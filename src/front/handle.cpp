@@ -5,8 +5,9 @@
 #include "wqcore/csc.h"
 
 struct wq_csc_handle {
-    uint32_t opaque0;
-    uint32_t opaque1;
+    // The caller's two values, kept as given and never read by the library.
+    uint32_t opaque0;  // cppcheck-suppress unusedStructMember
+    uint32_t opaque1;  // cppcheck-suppress unusedStructMember
     fourcc src_fourcc;
     fourcc dst_fourcc;
     csc_convert_fn convert;

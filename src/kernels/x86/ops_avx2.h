@@ -84,6 +84,8 @@ struct Avx2 {
         const V o[4] = {o0, o1, o2, o3};
         for (int k = 0; k < 4; ++k) {
             const V v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(o[k], squeeze), join);
+            // k < 4, so the int product is at most 72.
+            // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
             _mm256_maskstore_epi32(reinterpret_cast<int *>(out + 24 * k), six, v);
         }
     }

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Static checks of the library's sources in src/: clang-tidy with the
+# committed .clang-tidy (bugprone, performance, concurrency; every finding an
+# error) and cppcheck. Both read the compile commands of a configured tree:
+# the host's for everything it builds, and an ARMv7 tree's for the NEON
+# kernels, which the host does not compile.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+
+start=$(date +%s)
+scripts/ci/need.sh cmake clang-14 clang-tidy-14 cppcheck g++-arm-linux-gnueabihf
+tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
+jobs="${WQCSC_JOBS:-2}"
+
+# Configure only: the compile commands are all the checks need.
+host=build-ci-static
+arm=build-ci-static-arm
+cmake -S . -B "$host" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+      -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+cmake --preset arm -B "$arm" -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+
+# The src/ files of a compile database (one "file" entry per line).
+sources() { sed -n 's|^ *"file": *"\(.*/src/.*\.cpp\)",*$|\1|p' "$1/compile_commands.json" | sort -u; }
+host_files=$(sources "$host")
+arm_files=$(sources "$arm" | grep '/src/kernels/neon/' || true)
+echo "clang-tidy/cppcheck: $(echo "$host_files" | wc -w) host files, $(echo "$arm_files" | wc -w) NEON files"
+
+status=0
+tidy_log="$host/clang-tidy.log"
+: >"$tidy_log"
+run_tidy() {  # <database> <files...>
+  local db=$1
+  shift
+  [ $# -gt 0 ] || return 0
+  printf '%s\n' "$@" | xargs -P "$jobs" -n 1 "$tidy" -p "$db" --quiet >>"$tidy_log" 2>&1
+}
+t0=$(date +%s)
+# shellcheck disable=SC2086
+if ! run_tidy "$host" $host_files || ! run_tidy "$arm" $arm_files || grep -q 'warning:\|error:' "$tidy_log"; then
+  grep -v '^[0-9]* warnings\? generated\.$' "$tidy_log" || true
+  echo "clang-tidy: FAILED"
+  status=1
+else
+  echo "clang-tidy: clean ($(( $(date +%s) - t0 )) s)"
+fi
+
+# cppcheck: warnings, style, performance and portability. Suppressed, each
+# for a reason:
+# - missingIncludeSystem: the standard headers are not given to cppcheck.
+# - useStlAlgorithm: a preference for <algorithm> over plain loops, not a defect.
+# - constParameter in the vector kernels: their stores go through intrinsics,
+#   which cppcheck cannot see into, so every written row looks unwritten.
+# - redundantCondition in static_assert conditions: cppcheck evaluates the
+#   constant chain of comparisons and calls the later terms redundant.
+cppcheck_common=(--enable=warning,style,performance,portability --std=c++17 --inline-suppr -q
+  --error-exitcode=1 -j "$jobs" --suppress=missingIncludeSystem --suppress=useStlAlgorithm
+  "--suppress=constParameter:src/kernels/x86/*" "--suppress=constParameter:src/kernels/neon/*"
+  "--suppress=redundantCondition:src/kernels/neon/inverse.cpp")
+t0=$(date +%s)
+if cppcheck "${cppcheck_common[@]}" --project="$host/compile_commands.json" --file-filter='src/*' \
+   && { [ -z "$arm_files" ] || cppcheck "${cppcheck_common[@]}" --project="$arm/compile_commands.json" \
+          --file-filter='src/kernels/neon/*' -D__ARM_NEON=1 -D__arm__=1; }; then
+  echo "cppcheck: clean ($(( $(date +%s) - t0 )) s)"
+else
+  echo "cppcheck: FAILED"
+  status=1
+fi
+
+echo "stage-80-static: $(( $(date +%s) - start )) s"
+exit $status
