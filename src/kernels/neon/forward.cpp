@@ -118,7 +118,7 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
     // Software pipelined: block n+1 is loaded and multiplied before block n
     // is narrowed and stored. Two sets of sums take turns (the loop body
     // covers two blocks), so no sums are copied between registers.
-    Sums a, b;
+    Sums a{}, b{};
     size_t blocks = w >> 3;
     if (blocks != 0) {
         multiply<kCbAt>(vld4_u8(s), k, bias, a);
