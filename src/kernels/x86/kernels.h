@@ -33,6 +33,29 @@ constexpr uint32_t word_pair(int lo, int hi) {
     return static_cast<uint32_t>(static_cast<uint16_t>(lo)) | (static_cast<uint32_t>(static_cast<uint16_t>(hi)) << 16);
 }
 
+// Vector constants live in read-only memory, 64 bytes each (one 16-byte
+// lane pattern repeated), so a kernel loads each with one instruction or
+// uses it as a memory operand.
+struct alignas(64) Bytes64 {
+    uint8_t b[64];
+};
+
+constexpr Bytes64 splat32(uint32_t v) {
+    Bytes64 r{};
+    for (int i = 0; i < 64; ++i) r.b[i] = static_cast<uint8_t>(v >> (8 * (i % 4)));
+    return r;
+}
+constexpr Bytes64 splat8(uint8_t v) { return splat32(v * 0x01010101u); }
+
+struct Lane {
+    uint8_t b[16];
+};
+constexpr Bytes64 lanes(Lane l) {
+    Bytes64 r{};
+    for (int i = 0; i < 64; ++i) r.b[i] = l.b[i % 16];
+    return r;
+}
+
 // ---- Forward: RGBA to Y and interleaved chroma --------------------------
 //
 // Y = (19595 R + 38470 G + 7471 B + 32768) >> 16 is one 32-bit sum per
@@ -53,25 +76,53 @@ namespace fwd {
 
 constexpr auto &kY = rgb_to_yuv_coeffs.c;
 static_assert(kY[kYR] <= 32767 && kY[kYB] <= 32767 && kY[kYG] - kY[kYG] / 2 <= 32767);
+static_assert(kY[kYR] + kY[kYG] + kY[kYB] == 65536, "Y - G is a multiply-add of R - G and B - G");
 static_assert(kY[kCbR] + kY[kCbG] == 32768 && kY[kCbB_CrR] == 32768 && kY[kCrG] + kY[kCrB] == 32768,
               "the chroma identity needs subtracted pairs summing to the added 32768");
 static_assert(kChromaBias == (128u << 16) + 32767u && rgb_to_yuv_coeffs.bias[0] == kChromaBias);
 static_assert(2 * kY[kCbR] <= 32767 && 2 * kY[kCrB] <= 32767);
 
+struct Tables {
+    static constexpr Bytes64 rb_mask = splat32(0x00FF00FFu);
+    static constexpr Bytes64 gg_shuffle = lanes({{1, kZ, 1, kZ, 5, kZ, 5, kZ, 9, kZ, 9, kZ, 13, kZ, 13, kZ}});
+    static constexpr Bytes64 luma_rb = splat32(word_pair(kY[kYR], kY[kYB]));
+    static constexpr Bytes64 luma_gg = splat32(word_pair(kY[kYG] / 2, kY[kYG] - kY[kYG] / 2));
+    static constexpr Bytes64 luma_round = splat32(kLumaRound);
+    // Pack order (two pixels per dword, a, b, a, b...) back to pixel order.
+    static constexpr Bytes64 luma_order = lanes({{0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15}});
+    static constexpr Bytes64 chroma_q = splat32(word_pair(2 * kY[kCbR], 2 * kY[kCrB]));
+    static constexpr Bytes64 rotate = lanes({{2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13}});
+    static constexpr Bytes64 offset128 = splat8(0x80);
+};
+
 template <class I>
 struct Consts {
     using V = typename I::V;
-    V rb_mask = I::set32(0x00FF00FFu);
-    V gg_shuffle = I::lane_bytes({1, kZ, 1, kZ, 5, kZ, 5, kZ, 9, kZ, 9, kZ, 13, kZ, 13, kZ});
-    V luma_rb = I::set32(word_pair(kY[kYR], kY[kYB]));
-    V luma_gg = I::set32(word_pair(kY[kYG] / 2, kY[kYG] - kY[kYG] / 2));
-    V luma_round = I::set32(kLumaRound);
-    // Pack order (two pixels per dword, a, b, a, b...) back to pixel order.
-    V luma_order = I::lane_bytes({0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15});
-    V chroma_q = I::set32(word_pair(2 * kY[kCbR], 2 * kY[kCrB]));
-    V rotate = I::lane_bytes({2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13});
-    V offset128 = I::set8(0x80);
+    V rb_mask = I::load(Tables::rb_mask.b);
+    V gg_shuffle = I::load(Tables::gg_shuffle.b);
+    V luma_rb = I::load(Tables::luma_rb.b);
+    V luma_gg = I::load(Tables::luma_gg.b);
+    V luma_round = I::load(Tables::luma_round.b);
+    V luma_order = I::load(Tables::luma_order.b);
+    V chroma_q = I::load(Tables::chroma_q.b);
+    V rotate = I::load(Tables::rotate.b);
+    V offset128 = I::load(Tables::offset128.b);
 };
+
+// Keeps a loaded vector in a register: without this the compiler may fold
+// the load into one of its two uses and load the same bytes twice.
+template <class V>
+inline V in_register(V v) {
+    asm("" : "+x"(v));
+    return v;
+}
+
+// The 32-bit luma sums of the pixels of one RGBA vector, from its (R, B)
+// and (G, G) words.
+template <class I>
+inline typename I::V luma_sums(typename I::V rb, typename I::V gg, const Consts<I> &k) {
+    return I::add32(I::add32(I::madd16(rb, k.luma_rb), I::madd16(gg, k.luma_gg)), k.luma_round);
+}
 
 // One block of N pixels: N Y bytes, and for kCbAt >= 0 N chroma bytes
 // (N/2 pairs from the even pixels; Cb at byte kCbAt of each pair).
@@ -79,26 +130,43 @@ template <class I, int kCbAt>
 inline void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) {
     using V = typename I::V;
     constexpr size_t kBytes = 16 * I::kLanes;  // one vector of RGBA pixels
-    V rb[4], gg[4], sum[4];
-    for (int j = 0; j < 4; ++j) {
-        const V p = I::load(s + j * kBytes);
-        rb[j] = I::and_(p, k.rb_mask);
-        gg[j] = I::shuffle8(p, k.gg_shuffle);
-        sum[j] = I::add32(I::add32(I::madd16(rb[j], k.luma_rb), I::madd16(gg[j], k.luma_gg)), k.luma_round);
-    }
-    const V w01 = I::template blend16<0xAA>(I::template srli32<16>(sum[0]), sum[1]);
-    const V w23 = I::template blend16<0xAA>(I::template srli32<16>(sum[2]), sum[3]);
-    I::store(y, I::forward_fix(I::shuffle8(I::packus16(w01, w23), k.luma_order)));
-    if constexpr (kCbAt >= 0) {
-        V x[2];
-        for (int h = 0; h < 2; ++h) {
-            // (R - G, B - G) of the even pixels, then both q terms at once.
-            const V d = I::sub16(I::even_dwords(rb[2 * h], rb[2 * h + 1]), I::even_dwords(gg[2 * h], gg[2 * h + 1]));
-            const V q = I::mulhi16(d, k.chroma_q);
-            // Word 0 of x: (B - G) - q (Cb); word 1: (R - G) - q' (Cr).
-            const V cbcr = kCbAt == 0 ? I::sub16(I::shuffle8(d, k.rotate), q) : I::sub16(d, I::shuffle8(q, k.rotate));
+    V w[2], x[2];
+    for (int h = 0; h < 2; ++h) {
+        if constexpr (kCbAt < 0) {
+            // Y of p0's pixels in the low words, of p1's in the high words.
+            const V p0 = in_register(I::load(s + 2 * h * kBytes));
+            const V p1 = in_register(I::load(s + (2 * h + 1) * kBytes));
+            const V s0 = luma_sums<I>(I::and_(p0, k.rb_mask), I::shuffle8(p0, k.gg_shuffle), k);
+            const V s1 = luma_sums<I>(I::and_(p1, k.rb_mask), I::shuffle8(p1, k.gg_shuffle), k);
+            w[h] = I::template blend16<0xAA>(I::template srli32<16>(s0), s1);
+        } else {
+            // Even and odd pixels apart: the words of Y come out in pixel
+            // order, and the even pixels' words also give the chroma.
+            const V p0 = I::load(s + 2 * h * kBytes);
+            const V p1 = I::load(s + (2 * h + 1) * kBytes);
+            const V even = I::even_dwords(p0, p1), odd = I::odd_dwords(p0, p1);
+            const V gge = I::shuffle8(even, k.gg_shuffle), ggo = I::shuffle8(odd, k.gg_shuffle);
+            // d = (R - G, B - G). As the luma coefficients sum to 65536,
+            // madd(d, (19595, 7471)) + 32768 = Y * 65536 + fraction - G * 65536:
+            // its high word is Y - G, and G is added back as a word.
+            const V de = I::sub16(I::and_(even, k.rb_mask), gge);
+            const V dodd = I::sub16(I::and_(odd, k.rb_mask), ggo);
+            const V se = I::add32(I::madd16(de, k.luma_rb), k.luma_round);
+            const V so = I::add32(I::madd16(dodd, k.luma_rb), k.luma_round);
+            w[h] = I::add16(I::template blend16<0xAA>(I::template srli32<16>(se), so),
+                            I::template blend16<0xAA>(gge, ggo));
+            // Both q terms at once from the even pixels' d.
+            const V q = I::mulhi16(de, k.chroma_q);
+            // Word 0: (B - G) - q (Cb); word 1: (R - G) - q' (Cr).
+            const V cbcr = kCbAt == 0 ? I::sub16(I::shuffle8(de, k.rotate), q) : I::sub16(de, I::shuffle8(q, k.rotate));
             x[h] = I::template srai16<1>(cbcr);
         }
+    }
+    const V ybytes = I::packus16(w[0], w[1]);
+    if constexpr (kCbAt < 0) {
+        I::store(y, I::forward_fix(I::shuffle8(ybytes, k.luma_order)));
+    } else {
+        I::store(y, I::forward_fix(ybytes));
         I::store(c, I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128)));
     }
 }
@@ -128,6 +196,12 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     const Consts<I> k;
     auto at = [&](size_t x) { block<I, kCbAt>(s + 4 * x, y + x, kCbAt >= 0 ? c + x : nullptr, k); };
     size_t x = 0;
+    for (; x + 4 * N <= w; x += 4 * N) {
+        at(x);
+        at(x + N);
+        at(x + 2 * N);
+        at(x + 3 * N);
+    }
     for (; x + N <= w; x += N) at(x);
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};
@@ -180,35 +254,35 @@ struct Consts {
         const int m = i / 2;
         return static_cast<uint8_t>((negative ? 8 : 0) + (m < 4 ? 2 * m : 2 * (m - 4) + 1));
     }
-    template <bool kRed>
-    static V rb_shuffle() {
-        constexpr uint8_t b[16] = {rb_byte(0, kRed),  rb_byte(1, kRed),  rb_byte(2, kRed),  rb_byte(3, kRed),
-                                   rb_byte(4, kRed),  rb_byte(5, kRed),  rb_byte(6, kRed),  rb_byte(7, kRed),
-                                   rb_byte(8, kRed),  rb_byte(9, kRed),  rb_byte(10, kRed), rb_byte(11, kRed),
-                                   rb_byte(12, kRed), rb_byte(13, kRed), rb_byte(14, kRed), rb_byte(15, kRed)};
-        return I::lane_bytes(b);
+    static constexpr Bytes64 shuffle(bool green, bool flag) {
+        Lane l{};
+        for (int i = 0; i < 16; ++i) l.b[i] = green ? g_byte(i, flag) : rb_byte(i, flag);
+        return lanes(l);
     }
-    template <bool kNeg>
-    static V g_shuffle() {
-        constexpr uint8_t b[16] = {g_byte(0, kNeg),  g_byte(1, kNeg),  g_byte(2, kNeg),  g_byte(3, kNeg),
-                                   g_byte(4, kNeg),  g_byte(5, kNeg),  g_byte(6, kNeg),  g_byte(7, kNeg),
-                                   g_byte(8, kNeg),  g_byte(9, kNeg),  g_byte(10, kNeg), g_byte(11, kNeg),
-                                   g_byte(12, kNeg), g_byte(13, kNeg), g_byte(14, kNeg), g_byte(15, kNeg)};
-        return I::lane_bytes(b);
-    }
+    static constexpr Bytes64 kMinus = splat8(kMinusOffset);
+    static constexpr Bytes64 kDouble = splat32(word_pair(2 | (static_cast<uint8_t>(-2) << 8), 2 | (static_cast<uint8_t>(-2) << 8)));  // bytes (2, -2)
+    static constexpr Bytes64 kRb = splat32(pair_of(kC[kCbToB], kC[kCrToR]));
+    static constexpr Bytes64 kRbNeg = splat32(pair_of(-kC[kCbToB], -kC[kCrToR]));
+    static constexpr Bytes64 kG = splat32(pair_of(kC[kCbToG], kC[kCrToG]));
+    static constexpr Bytes64 kGRound = splat32(1u << 15);
+    static constexpr Bytes64 kRed = shuffle(false, true);
+    static constexpr Bytes64 kBlue = shuffle(false, false);
+    static constexpr Bytes64 kGreenPos = shuffle(true, false);
+    static constexpr Bytes64 kGreenNeg = shuffle(true, true);
+    static constexpr Bytes64 kAlpha = splat8(0xFF);
 
-    V minus_offset = I::set8(kMinusOffset);
-    V double_centre = I::set16(2 | (static_cast<uint8_t>(-2) << 8));  // bytes (2, -2)
-    V rb = I::set32(pair_of(kC[kCbToB], kC[kCrToR]));
-    V rb_neg = I::set32(pair_of(-kC[kCbToB], -kC[kCrToR]));
-    V g = I::set32(pair_of(kC[kCbToG], kC[kCrToG]));
-    V g_round = I::set32(1u << 15);
+    V minus_offset = I::load(kMinus.b);
+    V double_centre = I::load(kDouble.b);
+    V rb = I::load(kRb.b);
+    V rb_neg = I::load(kRbNeg.b);
+    V g = I::load(kG.b);
+    V g_round = I::load(kGRound.b);
     V zero = I::zero();
-    V red = rb_shuffle<true>();
-    V blue = rb_shuffle<false>();
-    V green_pos = g_shuffle<false>();
-    V green_neg = g_shuffle<true>();
-    V alpha = I::set8(0xFF);
+    V red = I::load(kRed.b);
+    V blue = I::load(kBlue.b);
+    V green_pos = I::load(kGreenPos.b);
+    V green_neg = I::load(kGreenNeg.b);
+    V alpha = I::load(kAlpha.b);
 };
 
 template <class I>

@@ -19,18 +19,13 @@ struct Avx2 {
 
     static V load(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
     static void store(uint8_t *p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
-    static V lane_bytes(const uint8_t (&b)[16]) {
-        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
-    }
-    static V set8(int v) { return _mm256_set1_epi8(static_cast<char>(v)); }
-    static V set16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-    static V set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
     static V zero() { return _mm256_setzero_si256(); }
 
     static V and_(V a, V b) { return _mm256_and_si256(a, b); }
     static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
     static V or_(V a, V b) { return _mm256_or_si256(a, b); }
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V mulhi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
@@ -42,6 +37,9 @@ struct Avx2 {
     template <int M> static V blend16(V a, V b) { return _mm256_blend_epi16(a, b, M); }
     static V even_dwords(V a, V b) {
         return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+    }
+    static V odd_dwords(V a, V b) {
+        return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
     }
     static V packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
     static V packs16(V a, V b) { return _mm256_packs_epi16(a, b); }

@@ -17,17 +17,13 @@ struct Sse41 {
 
     static V load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
     static void store(uint8_t *p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
-    // The same 16 bytes in every lane.
-    static V lane_bytes(const uint8_t (&b)[16]) { return load(b); }
-    static V set8(int v) { return _mm_set1_epi8(static_cast<char>(v)); }
-    static V set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
-    static V set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
     static V zero() { return _mm_setzero_si128(); }
 
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
     static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     static V add32(V a, V b) { return _mm_add_epi32(a, b); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V madd16(V a, V b) { return _mm_madd_epi16(a, b); }
     static V mulhi16(V a, V b) { return _mm_mulhi_epi16(a, b); }
@@ -37,9 +33,12 @@ struct Sse41 {
     template <int N> static V srli32(V a) { return _mm_srli_epi32(a, N); }
     template <int N> static V srai16(V a) { return _mm_srai_epi16(a, N); }
     template <int M> static V blend16(V a, V b) { return _mm_blend_epi16(a, b, M); }
-    // Dwords 0 and 2 of a, then dwords 0 and 2 of b (per lane).
+    // Dwords 0 and 2 of a, then dwords 0 and 2 of b (per lane); odd: 1 and 3.
     static V even_dwords(V a, V b) {
         return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0x88));
+    }
+    static V odd_dwords(V a, V b) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0xDD));
     }
     static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V packs16(V a, V b) { return _mm_packs_epi16(a, b); }
