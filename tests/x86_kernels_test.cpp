@@ -1,0 +1,212 @@
+// The x86 kernel sets against the portable one over the whole input space:
+// every RGB triple through the forward kernels, every (Y, Cb, Cr) triple
+// through row-pair and single-row kernels; the dispatch choice; and the
+// drivers giving the same bytes whichever set runs them. (Widths, tails and
+// exact bytes touched are covered for every set by forward_test and
+// inverse_test.)
+//
+// With WQCSC_SLOW set in the environment (valgrind, sanitizers, emulators)
+// the exhaustive tests take every 16th row of their image: 2^20 triples.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drivers/single_pass.h"
+#include "kernels/kernel_set.h"
+
+using namespace wqcsc;
+
+namespace {
+
+// The sets under test: every supported set except the portable reference.
+std::vector<const KernelSet *> vector_sets() {
+    std::vector<const KernelSet *> sets;
+    for (const KernelSet *k : supported_kernel_sets())
+        if (k != &portable_kernels()) sets.push_back(k);
+    return sets;
+}
+
+size_t row_stride() { return std::getenv("WQCSC_SLOW") ? 16 : 1; }
+
+constexpr size_t kWidth = 4096;  // 4096 rows of 4096 pixels: 2^24
+
+// Row r, pixel x of the forward image: the even pixels of row r hold the
+// triples r * 4096 + j and the odd pixels r * 4096 + 2048 + j (j = x / 2);
+// with `swap` the other way round, so every triple is once at an even pixel
+// (chroma) and once at an odd one.
+void forward_row_pixels(size_t r, bool swap, uint8_t *rgba) {
+    for (size_t x = 0; x < kWidth; ++x) {
+        const size_t half = ((x & 1) != 0) != swap ? 2048 : 0;
+        const uint32_t t = static_cast<uint32_t>(r * kWidth + half + x / 2);
+        rgba[4 * x + 0] = static_cast<uint8_t>(t >> 16);
+        rgba[4 * x + 1] = static_cast<uint8_t>(t >> 8);
+        rgba[4 * x + 2] = static_cast<uint8_t>(t);
+        rgba[4 * x + 3] = static_cast<uint8_t>(t * 37u + 11u);  // alpha must not matter
+    }
+}
+
+void run_forward(ForwardRowFn fn, const uint8_t *rgba, uint8_t *y, uint8_t *chroma) {
+    uint8_t *src[1] = {const_cast<uint8_t *>(rgba)};
+    uint8_t *cells[4][1] = {{y}, {chroma}, {nullptr}, {nullptr}};
+    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+    fn(static_cast<int32_t>(kWidth), src, table);
+}
+
+TEST(X86Exhaustive, EveryRgbTripleThroughTheForwardKernels) {
+    const auto sets = vector_sets();
+    if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
+    std::vector<uint8_t> rgba(4 * kWidth), want_y(kWidth), want_c(kWidth), y(kWidth), c(kWidth);
+    const KernelSet &ref = portable_kernels();
+    for (bool swap : {false, true})
+        for (size_t r = 0; r < kWidth; r += row_stride()) {
+            forward_row_pixels(r, swap, rgba.data());
+            for (int kind = 0; kind < 3; ++kind) {
+                auto pick = [kind](const KernelSet &k) {
+                    return kind == 0 ? k.row_rgba8888_to_nv12 : kind == 1 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_y;
+                };
+                std::fill(want_c.begin(), want_c.end(), 0x5A);
+                run_forward(pick(ref), rgba.data(), want_y.data(), want_c.data());
+                for (const KernelSet *k : sets) {
+                    std::fill(c.begin(), c.end(), 0x5A);
+                    run_forward(pick(*k), rgba.data(), y.data(), c.data());
+                    ASSERT_EQ(0, std::memcmp(y.data(), want_y.data(), kWidth))
+                        << k->name << " kernel " << kind << " row " << r << " swap " << swap;
+                    ASSERT_EQ(0, std::memcmp(c.data(), want_c.data(), kWidth))
+                        << k->name << " kernel " << kind << " row " << r << " swap " << swap;
+                }
+            }
+        }
+}
+
+// Row pair p of the inverse image: chroma pair j carries Cb = c & 255,
+// Cr = (c >> 8) & 255 with c = p * 2048 + j, and its four pixels the luma
+// values 4 q .. 4 q + 3 with q = c >> 16: over 2048 row pairs every
+// (Y, Cb, Cr) triple occurs once.
+struct InversePair {
+    std::vector<uint8_t> y0, y1, cb, cr, nv12, nv21;
+    InversePair() : y0(kWidth), y1(kWidth), cb(kWidth / 2), cr(kWidth / 2), nv12(kWidth), nv21(kWidth) {}
+    void fill(size_t p) {
+        for (size_t j = 0; j < kWidth / 2; ++j) {
+            const uint32_t c = static_cast<uint32_t>(p * (kWidth / 2) + j);
+            const uint8_t q = static_cast<uint8_t>(4 * (c >> 16));
+            y0[2 * j] = q;
+            y0[2 * j + 1] = q + 1;
+            y1[2 * j] = q + 2;
+            y1[2 * j + 1] = q + 3;
+            cb[j] = static_cast<uint8_t>(c);
+            cr[j] = static_cast<uint8_t>(c >> 8);
+            nv12[2 * j] = nv21[2 * j + 1] = cb[j];
+            nv12[2 * j + 1] = nv21[2 * j] = cr[j];
+        }
+    }
+    uint8_t *chroma1(Layout l) {
+        return l == Layout::yuv420 ? cb.data() : l == Layout::nv12 ? nv12.data() : nv21.data();
+    }
+};
+
+struct InverseCase {
+    bool pair;  // else the single-row kernel over both rows (start 0, count 2)
+    Layout layout;
+    Order order;
+};
+
+void run_inverse(const KernelSet &k, const InverseCase &c, InversePair &in, uint8_t *out0, uint8_t *out1) {
+    uint8_t *c1 = in.chroma1(c.layout);
+    uint8_t *c2 = c.layout == Layout::yuv420 ? in.cr.data() : nullptr;
+    uint8_t *dest[2] = {out0, out1};
+    if (c.pair) {
+        uint8_t *cells[4][1] = {{in.y0.data()}, {c1}, {c2}, {in.y1.data()}};
+        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+        k.pair[int(c.layout)][int(c.order)](static_cast<int32_t>(kWidth), table, dest);
+    } else {
+        uint8_t *cells[4][2] = {{in.y0.data(), in.y1.data()}, {c1, c1}, {c2, c2}, {nullptr, nullptr}};
+        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+        k.line[int(c.layout)][int(c.order)](static_cast<int32_t>(kWidth), table, 0, dest, 2);
+    }
+}
+
+TEST(X86Exhaustive, EveryYCbCrTripleThroughPairAndLineKernels) {
+    const auto sets = vector_sets();
+    if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
+    // A four-byte and a three-byte order, each chroma layout, both families.
+    const InverseCase cases[] = {{true, Layout::yuv420, Order::rgba8888},  {true, Layout::nv12, Order::bgr888},
+                                 {true, Layout::nv21, Order::abgr8888},    {false, Layout::yuv420, Order::rgba8888},
+                                 {false, Layout::nv21, Order::rgb888}};
+    InversePair in;
+    const size_t bytes = 4 * kWidth;
+    std::vector<uint8_t> want0(bytes), want1(bytes), got0(bytes), got1(bytes);
+    for (size_t p = 0; p < kWidth / 2; p += row_stride()) {
+        in.fill(p);
+        for (const InverseCase &c : cases) {
+            const size_t n = order_info(c.order).bpp * kWidth;
+            run_inverse(portable_kernels(), c, in, want0.data(), want1.data());
+            for (const KernelSet *k : sets) {
+                run_inverse(*k, c, in, got0.data(), got1.data());
+                ASSERT_EQ(0, std::memcmp(got0.data(), want0.data(), n))
+                    << k->name << (c.pair ? " pair_" : " line_") << layout_info(c.layout).name << "_to_"
+                    << order_info(c.order).name << " row pair " << p;
+                ASSERT_EQ(0, std::memcmp(got1.data(), want1.data(), n))
+                    << k->name << (c.pair ? " pair_" : " line_") << layout_info(c.layout).name << "_to_"
+                    << order_info(c.order).name << " row pair " << p;
+            }
+        }
+    }
+}
+
+TEST(X86Dispatch, ActiveSetIsTheBestThisCpuRuns) {
+    const auto sets = supported_kernel_sets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_STREQ(sets.front()->name, "portable");
+    EXPECT_EQ(&active_kernels(), sets.back());
+    EXPECT_EQ(&active_kernels(), &active_kernels());
+    __builtin_cpu_init();
+    const bool sse41 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    const bool avx2 = sse41 && __builtin_cpu_supports("avx2");
+    std::vector<std::string> names;
+    for (const KernelSet *k : sets) names.push_back(k->name);
+    std::vector<std::string> want = {"portable"};
+    if (sse41) want.push_back("sse41");
+    if (avx2) want.push_back("avx2");
+    EXPECT_EQ(names, want);
+}
+
+// Whole images, odd sizes, buffers at odd addresses: every set gives the
+// portable set's bytes, in both directions and all three layouts.
+TEST(X86Drivers, SameBytesWhicheverSetRunsThem) {
+    struct Size {
+        int32_t w, h;
+    };
+    const Size sizes[] = {{1, 1}, {7, 3}, {33, 5}, {333, 67}, {1920, 6}};
+    for (Size s : sizes) {
+        const size_t w = size_t(s.w), h = size_t(s.h), cw = (w + 1) / 2, ch = (h + 1) / 2;
+        const size_t rgba_n = 4 * w * h, yuv_n = w * h + 2 * cw * ch;
+        std::vector<uint8_t> rgba(rgba_n + 1), yuv(yuv_n + 1);
+        uint32_t x = 0x9E3779B9u + uint32_t(w * 131 + h);
+        for (auto &b : rgba) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+        for (auto &b : yuv) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+        const uint8_t *rgba_in = rgba.data() + 1, *yuv_in = yuv.data() + 1;
+        for (Layout l : {Layout::nv12, Layout::nv21}) {
+            std::vector<uint8_t> want(yuv_n + 1), got(yuv_n + 1);
+            rgba_to_nv_single_pass(portable_kernels(), l, s.w, s.h, rgba_in, want.data() + 1);
+            for (const KernelSet *k : vector_sets()) {
+                std::fill(got.begin(), got.end(), 0);
+                rgba_to_nv_single_pass(*k, l, s.w, s.h, rgba_in, got.data() + 1);
+                EXPECT_EQ(got, want) << k->name << " rgba_to_" << layout_info(l).name << " " << w << "x" << h;
+            }
+        }
+        for (Layout l : kLayouts) {
+            std::vector<uint8_t> want(rgba_n + 1), got(rgba_n + 1);
+            yuv_to_rgba_single_pass(portable_kernels(), l, s.w, s.h, yuv_in, want.data() + 1);
+            for (const KernelSet *k : vector_sets()) {
+                std::fill(got.begin(), got.end(), 0);
+                yuv_to_rgba_single_pass(*k, l, s.w, s.h, yuv_in, got.data() + 1);
+                EXPECT_EQ(got, want) << k->name << " " << layout_info(l).name << "_to_rgba " << w << "x" << h;
+            }
+        }
+    }
+}
+
+}  // namespace
