@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 start=$(date +%s)
-scripts/ci/need.sh build-essential cmake libgtest-dev
+scripts/ci/need.sh build-essential cmake libgtest-dev pkg-config libpng-dev
 
 build=build-ci-asan
 cmake --preset asan -B "$build" -DWQCSC_BUILD_BENCH=OFF >/dev/null

@@ -8,7 +8,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 start=$(date +%s)
-scripts/ci/need.sh cmake clang-14 clang-tidy-14 cppcheck g++-arm-linux-gnueabihf
+# clang and the cross GCC runtime for the ARM tree's compile commands (the
+# toolchain file drives clang++ against the GCC cross headers).
+scripts/ci/need.sh cmake clang clang-14 clang-tidy-14 cppcheck g++-arm-linux-gnueabihf
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
 jobs="${WQCSC_JOBS:-2}"
 
