@@ -134,6 +134,8 @@ inline void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) 
     for (int h = 0; h < 2; ++h) {
         if constexpr (kCbAt < 0) {
             // Y of p0's pixels in the low words, of p1's in the high words.
+            // h < 2: the int factor is at most 3.
+            // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
             const V p0 = in_register(I::load(s + 2 * h * kBytes));
             const V p1 = in_register(I::load(s + (2 * h + 1) * kBytes));
             const V s0 = luma_sums<I>(I::and_(p0, k.rb_mask), I::shuffle8(p0, k.gg_shuffle), k);
@@ -142,6 +144,8 @@ inline void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) 
         } else {
             // Even and odd pixels apart: the words of Y come out in pixel
             // order, and the even pixels' words also give the chroma.
+            // h < 2: the int factor is at most 3.
+            // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
             const V p0 = I::load(s + 2 * h * kBytes);
             const V p1 = I::load(s + (2 * h + 1) * kBytes);
             const V even = I::even_dwords(p0, p1), odd = I::odd_dwords(p0, p1);
