@@ -7,13 +7,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 start=$(date +%s)
 scripts/ci/need.sh build-essential cmake libgtest-dev
 
-cmake -S . -B build-ci-tsan \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS=-fsanitize=thread \
-    -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
-    -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
-    -DWQCSC_BUILD_BENCH=OFF
+# The sanitizer flags live in the "tsan" preset.
+cmake --preset tsan -B build-ci-tsan
 cmake --build build-ci-tsan -j "${WQCSC_JOBS:-2}"
 
 cd build-ci-tsan
