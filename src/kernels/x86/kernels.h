@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "kernels/arithmetic.h"
 #include "kernels/formats.h"
@@ -190,7 +191,10 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     constexpr size_t N = 16 * I::kLanes;
     const size_t w = static_cast<size_t>(width);
     if (w < N) {
-        portable_row<kCbAt>()(width, src, cursors);
+        if constexpr (std::is_void_v<typename I::Smaller>)
+            portable_row<kCbAt>()(width, src, cursors);
+        else
+            row<typename I::Smaller, kCbAt>(width, src, cursors);
         return;
     }
     const uint8_t *s = src[0];
@@ -355,7 +359,10 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
     constexpr size_t N = 16 * I::kLanes;
     constexpr size_t bpp = order_info(O).bpp;
     if (w < N) {
-        portable(size_t{0}, w);
+        if constexpr (std::is_void_v<typename I::Smaller>)
+            portable(size_t{0}, w);
+        else
+            rows<typename I::Smaller, L, O, kRows>(w, luma, c1, c2, out, portable);
         return;
     }
     const Consts<I, L> k;

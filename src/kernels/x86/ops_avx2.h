@@ -16,6 +16,7 @@ namespace {
 struct Avx2 {
     using V = __m256i;
     static constexpr int kLanes = 2;
+    using Smaller = void;  // rows shorter than one block go to the portable kernels
 
     static V load(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
     static void store(uint8_t *p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }

@@ -14,6 +14,7 @@ namespace {
 struct Sse41 {
     using V = __m128i;
     static constexpr int kLanes = 1;
+    using Smaller = void;  // rows shorter than one block go to the portable kernels
 
     static V load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
     static void store(uint8_t *p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
