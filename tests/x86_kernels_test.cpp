@@ -165,13 +165,11 @@ TEST(X86Dispatch, ActiveSetIsTheBestThisCpuRuns) {
     __builtin_cpu_init();
     const bool sse41 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
     const bool avx2 = sse41 && __builtin_cpu_supports("avx2");
-    const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     std::vector<std::string> names;
     for (const KernelSet *k : sets) names.push_back(k->name);
     std::vector<std::string> want = {"portable"};
     if (sse41) want.push_back("sse41");
     if (avx2) want.push_back("avx2");
-    if (avx512) want.push_back("avx512bw");
     EXPECT_EQ(names, want);
 }
 

@@ -10,9 +10,7 @@ void append_cpu_kernel_sets(std::vector<const KernelSet *> &sets) {
     const bool sse41 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
     if (!sse41) return;
     sets.push_back(&x86::sse41_kernel_set);
-    if (!__builtin_cpu_supports("avx2")) return;
-    sets.push_back(&x86::avx2_kernel_set);
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) sets.push_back(&x86::avx512_kernel_set);
+    if (__builtin_cpu_supports("avx2")) sets.push_back(&x86::avx2_kernel_set);
 }
 
 }  // namespace wqcsc

@@ -8,6 +8,5 @@ namespace wqcsc::x86 {
 
 extern const KernelSet sse41_kernel_set;  // needs SSSE3 and SSE4.1
 extern const KernelSet avx2_kernel_set;   // needs AVX2
-extern const KernelSet avx512_kernel_set; // needs AVX-512 F and BW
 
 }  // namespace wqcsc::x86

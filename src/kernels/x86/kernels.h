@@ -371,6 +371,18 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
         for (int r = 0; r < kRows; ++r) store_row<I, L, O>(luma[r] + x, out[r] + bpp * x, t, k);
     };
     size_t x = 0;
+    if constexpr (bpp == 4) {
+        // Stores that straddle cache lines cost more than the few pixels
+        // converted twice: after a first block, continue from the first pixel
+        // whose output is vector-aligned (when that pixel is even).
+        constexpr size_t kVector = 16 * I::kLanes;
+        const size_t misaligned = reinterpret_cast<uintptr_t>(out[0]) % kVector;
+        const size_t shift = (kVector - misaligned) % kVector / bpp;
+        if (misaligned % (2 * bpp) == 0 && shift != 0 && w >= N + shift) {
+            at(0);
+            x = shift;
+        }
+    }
     for (; x + N <= w; x += N) at(x);
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};

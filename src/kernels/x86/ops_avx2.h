@@ -2,7 +2,8 @@
 // vector. Almost every operation works within each lane exactly as the
 // SSE4.1 set does; the few that move data between lanes (block loads and the
 // forward output fix) put pixels where the lane-wise code needs them.
-// Include only from a file compiled with -mavx2.
+// Include only from a file compiled with -mavx2 (its SSE4.1 operations then
+// come VEX-encoded).
 #pragma once
 
 #include <immintrin.h>
@@ -10,13 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/x86/ops_sse41.h"
+
 namespace wqcsc::x86 {
 namespace {
 
 struct Avx2 {
     using V = __m256i;
     static constexpr int kLanes = 2;
-    using Smaller = void;  // rows shorter than one block go to the portable kernels
+    using Smaller = Sse41;  // rows of 16 to 31 pixels
 
     static V load(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
     static void store(uint8_t *p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }

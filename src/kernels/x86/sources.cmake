@@ -5,9 +5,7 @@ set(_wqcsc_x86 ${CMAKE_CURRENT_LIST_DIR})
 target_sources(wqcsc_objects PRIVATE
   ${_wqcsc_x86}/dispatch.cpp
   ${_wqcsc_x86}/sse41.cpp
-  ${_wqcsc_x86}/avx2.cpp
-  ${_wqcsc_x86}/avx512.cpp)
+  ${_wqcsc_x86}/avx2.cpp)
 set_source_files_properties(${_wqcsc_x86}/sse41.cpp PROPERTIES COMPILE_OPTIONS "-mssse3;-msse4.1")
 set_source_files_properties(${_wqcsc_x86}/avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2")
-set_source_files_properties(${_wqcsc_x86}/avx512.cpp PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512bw")
 target_compile_definitions(wqcsc_objects PRIVATE WQCSC_HAVE_CPU_KERNELS)
