@@ -28,6 +28,11 @@
 namespace wqcsc::x86 {
 namespace {
 
+// The block code must inline into each row loop whatever the compiler's size
+// heuristics say: called out of line, its constants go through memory.
+#define WQCSC_INLINE inline __attribute__((always_inline))
+#define WQCSC_INLINE_LAMBDA __attribute__((always_inline))
+
 constexpr uint8_t kZ = 0x80;  // a shuffle index that yields a zero byte
 
 constexpr uint32_t word_pair(int lo, int hi) {
@@ -96,18 +101,21 @@ struct Tables {
     static constexpr Bytes64 offset128 = splat8(0x80);
 };
 
+// Loaded where used, straight from the tables: the compiler keeps them in
+// registers or uses them as memory operands, and never copies them to the
+// stack.
 template <class I>
 struct Consts {
     using V = typename I::V;
-    V rb_mask = I::load(Tables::rb_mask.b);
-    V gg_shuffle = I::load(Tables::gg_shuffle.b);
-    V luma_rb = I::load(Tables::luma_rb.b);
-    V luma_gg = I::load(Tables::luma_gg.b);
-    V luma_round = I::load(Tables::luma_round.b);
-    V luma_order = I::load(Tables::luma_order.b);
-    V chroma_q = I::load(Tables::chroma_q.b);
-    V rotate = I::load(Tables::rotate.b);
-    V offset128 = I::load(Tables::offset128.b);
+    static V rb_mask() { return I::load(Tables::rb_mask.b); }
+    static V gg_shuffle() { return I::load(Tables::gg_shuffle.b); }
+    static V luma_rb() { return I::load(Tables::luma_rb.b); }
+    static V luma_gg() { return I::load(Tables::luma_gg.b); }
+    static V luma_round() { return I::load(Tables::luma_round.b); }
+    static V luma_order() { return I::load(Tables::luma_order.b); }
+    static V chroma_q() { return I::load(Tables::chroma_q.b); }
+    static V rotate() { return I::load(Tables::rotate.b); }
+    static V offset128() { return I::load(Tables::offset128.b); }
 };
 
 // Keeps a loaded vector in a register: without this the compiler may fold
@@ -121,14 +129,14 @@ inline V in_register(V v) {
 // The 32-bit luma sums of the pixels of one RGBA vector, from its (R, B)
 // and (G, G) words.
 template <class I>
-inline typename I::V luma_sums(typename I::V rb, typename I::V gg, const Consts<I> &k) {
-    return I::add32(I::add32(I::madd16(rb, k.luma_rb), I::madd16(gg, k.luma_gg)), k.luma_round);
+WQCSC_INLINE typename I::V luma_sums(typename I::V rb, typename I::V gg, const Consts<I> &k) {
+    return I::add32(I::add32(I::madd16(rb, k.luma_rb()), I::madd16(gg, k.luma_gg())), k.luma_round());
 }
 
 // One block of N pixels: N Y bytes, and for kCbAt >= 0 N chroma bytes
 // (N/2 pairs from the even pixels; Cb at byte kCbAt of each pair).
 template <class I, int kCbAt>
-inline void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) {
+WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) {
     using V = typename I::V;
     constexpr size_t kBytes = 16 * I::kLanes;  // one vector of RGBA pixels
     V w[2], x[2];
@@ -139,8 +147,8 @@ inline void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) 
             // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
             const V p0 = in_register(I::load(s + 2 * h * kBytes));
             const V p1 = in_register(I::load(s + (2 * h + 1) * kBytes));
-            const V s0 = luma_sums<I>(I::and_(p0, k.rb_mask), I::shuffle8(p0, k.gg_shuffle), k);
-            const V s1 = luma_sums<I>(I::and_(p1, k.rb_mask), I::shuffle8(p1, k.gg_shuffle), k);
+            const V s0 = luma_sums<I>(I::and_(p0, k.rb_mask()), I::shuffle8(p0, k.gg_shuffle()), k);
+            const V s1 = luma_sums<I>(I::and_(p1, k.rb_mask()), I::shuffle8(p1, k.gg_shuffle()), k);
             w[h] = I::template blend16<0xAA>(I::template srli32<16>(s0), s1);
         } else {
             // Even and odd pixels apart: the words of Y come out in pixel
@@ -150,29 +158,29 @@ inline void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) 
             const V p0 = I::load(s + 2 * h * kBytes);
             const V p1 = I::load(s + (2 * h + 1) * kBytes);
             const V even = I::even_dwords(p0, p1), odd = I::odd_dwords(p0, p1);
-            const V gge = I::shuffle8(even, k.gg_shuffle), ggo = I::shuffle8(odd, k.gg_shuffle);
+            const V gge = I::shuffle8(even, k.gg_shuffle()), ggo = I::shuffle8(odd, k.gg_shuffle());
             // d = (R - G, B - G). As the luma coefficients sum to 65536,
             // madd(d, (19595, 7471)) + 32768 = Y * 65536 + fraction - G * 65536:
             // its high word is Y - G, and G is added back as a word.
-            const V de = I::sub16(I::and_(even, k.rb_mask), gge);
-            const V dodd = I::sub16(I::and_(odd, k.rb_mask), ggo);
-            const V se = I::add32(I::madd16(de, k.luma_rb), k.luma_round);
-            const V so = I::add32(I::madd16(dodd, k.luma_rb), k.luma_round);
+            const V de = I::sub16(I::and_(even, k.rb_mask()), gge);
+            const V dodd = I::sub16(I::and_(odd, k.rb_mask()), ggo);
+            const V se = I::add32(I::madd16(de, k.luma_rb()), k.luma_round());
+            const V so = I::add32(I::madd16(dodd, k.luma_rb()), k.luma_round());
             w[h] = I::add16(I::template blend16<0xAA>(I::template srli32<16>(se), so),
                             I::template blend16<0xAA>(gge, ggo));
             // Both q terms at once from the even pixels' d.
-            const V q = I::mulhi16(de, k.chroma_q);
+            const V q = I::mulhi16(de, k.chroma_q());
             // Word 0: (B - G) - q (Cb); word 1: (R - G) - q' (Cr).
-            const V cbcr = kCbAt == 0 ? I::sub16(I::shuffle8(de, k.rotate), q) : I::sub16(de, I::shuffle8(q, k.rotate));
+            const V cbcr = kCbAt == 0 ? I::sub16(I::shuffle8(de, k.rotate()), q) : I::sub16(de, I::shuffle8(q, k.rotate()));
             x[h] = I::template srai16<1>(cbcr);
         }
     }
     const V ybytes = I::packus16(w[0], w[1]);
     if constexpr (kCbAt < 0) {
-        I::store(y, I::forward_fix(I::shuffle8(ybytes, k.luma_order)));
+        I::store(y, I::forward_fix(I::shuffle8(ybytes, k.luma_order())));
     } else {
         I::store(y, I::forward_fix(ybytes));
-        I::store(c, I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128)));
+        I::store(c, I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128())));
     }
 }
 
@@ -187,6 +195,16 @@ inline ForwardRowFn portable_row() {
 }
 
 template <class I, int kCbAt>
+void row(int32_t width, row_list src, cursor_table cursors);
+
+// Rows shorter than a block, out of line so that the block loop's code is
+// not shaped by them.
+template <class I, int kCbAt>
+[[gnu::noinline]] void short_row(int32_t width, row_list src, cursor_table cursors) {
+    row<I, kCbAt>(width, src, cursors);
+}
+
+template <class I, int kCbAt>
 void row(int32_t width, row_list src, cursor_table cursors) {
     constexpr size_t N = 16 * I::kLanes;
     const size_t w = static_cast<size_t>(width);
@@ -194,7 +212,7 @@ void row(int32_t width, row_list src, cursor_table cursors) {
         if constexpr (std::is_void_v<typename I::Smaller>)
             portable_row<kCbAt>()(width, src, cursors);
         else
-            row<typename I::Smaller, kCbAt>(width, src, cursors);
+            short_row<typename I::Smaller, kCbAt>(width, src, cursors);
         return;
     }
     const uint8_t *s = src[0];
@@ -202,7 +220,7 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     uint8_t *c = nullptr;
     if constexpr (kCbAt >= 0) c = cursors[1][0];
     const Consts<I> k;
-    auto at = [&](size_t x) { block<I, kCbAt>(s + 4 * x, y + x, kCbAt >= 0 ? c + x : nullptr, k); };
+    auto at = [&](size_t x) WQCSC_INLINE_LAMBDA { block<I, kCbAt>(s + 4 * x, y + x, kCbAt >= 0 ? c + x : nullptr, k); };
     size_t x = 0;
     for (; x + 4 * N <= w; x += 4 * N) {
         at(x);
@@ -279,18 +297,18 @@ struct Consts {
     static constexpr Bytes64 kGreenNeg = shuffle(true, true);
     static constexpr Bytes64 kAlpha = splat8(0xFF);
 
-    V minus_offset = I::load(kMinus.b);
-    V double_centre = I::load(kDouble.b);
-    V rb = I::load(kRb.b);
-    V rb_neg = I::load(kRbNeg.b);
-    V g = I::load(kG.b);
-    V g_round = I::load(kGRound.b);
-    V zero = I::zero();
-    V red = I::load(kRed.b);
-    V blue = I::load(kBlue.b);
-    V green_pos = I::load(kGreenPos.b);
-    V green_neg = I::load(kGreenNeg.b);
-    V alpha = I::load(kAlpha.b);
+    static V minus_offset() { return I::load(kMinus.b); }
+    static V double_centre() { return I::load(kDouble.b); }
+    static V rb() { return I::load(kRb.b); }
+    static V rb_neg() { return I::load(kRbNeg.b); }
+    static V g() { return I::load(kG.b); }
+    static V g_round() { return I::load(kGRound.b); }
+    static V zero() { return I::zero(); }
+    static V red() { return I::load(kRed.b); }
+    static V blue() { return I::load(kBlue.b); }
+    static V green_pos() { return I::load(kGreenPos.b); }
+    static V green_neg() { return I::load(kGreenNeg.b); }
+    static V alpha() { return I::load(kAlpha.b); }
 };
 
 template <class I>
@@ -300,7 +318,7 @@ struct Terms {
 
 // The chroma of the block starting at pixel x (even).
 template <class I, Layout L>
-inline Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const Consts<I, L> &k) {
+WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const Consts<I, L> &k) {
     using V = typename I::V;
     V v;
     if constexpr (layout_info(L).interleaved)
@@ -308,20 +326,20 @@ inline Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const Cons
     else
         v = I::planar_chroma_block(c1 + x / 2, c2 + x / 2);
     // 2 (x - 128) per chroma byte, as words.
-    const V lo = I::maddubs(I::unpacklo8(v, k.minus_offset), k.double_centre);
-    const V hi = I::maddubs(I::unpackhi8(v, k.minus_offset), k.double_centre);
-    const V rbp = I::packus16(I::mulhrs16(lo, k.rb), I::mulhrs16(hi, k.rb));
-    const V rbn = I::packus16(I::mulhrs16(lo, k.rb_neg), I::mulhrs16(hi, k.rb_neg));
-    const V glo = I::add32(I::madd16(lo, k.g), k.g_round);
-    const V ghi = I::add32(I::madd16(hi, k.g), k.g_round);
+    const V lo = I::maddubs(I::unpacklo8(v, k.minus_offset()), k.double_centre());
+    const V hi = I::maddubs(I::unpackhi8(v, k.minus_offset()), k.double_centre());
+    const V rbp = I::packus16(I::mulhrs16(lo, k.rb()), I::mulhrs16(hi, k.rb()));
+    const V rbn = I::packus16(I::mulhrs16(lo, k.rb_neg()), I::mulhrs16(hi, k.rb_neg()));
+    const V glo = I::add32(I::madd16(lo, k.g()), k.g_round());
+    const V ghi = I::add32(I::madd16(hi, k.g()), k.g_round());
     const V dg = I::template blend16<0xAA>(I::template srli32<16>(glo), ghi);
-    const V gpn = I::packus16(dg, I::sub16(k.zero, dg));
-    return {I::shuffle8(rbp, k.red),       I::shuffle8(rbn, k.red),  I::shuffle8(gpn, k.green_pos),
-            I::shuffle8(gpn, k.green_neg), I::shuffle8(rbp, k.blue), I::shuffle8(rbn, k.blue)};
+    const V gpn = I::packus16(dg, I::sub16(k.zero(), dg));
+    return {I::shuffle8(rbp, k.red()),       I::shuffle8(rbn, k.red()),  I::shuffle8(gpn, k.green_pos()),
+            I::shuffle8(gpn, k.green_neg()), I::shuffle8(rbp, k.blue()), I::shuffle8(rbn, k.blue())};
 }
 
 template <class I, Layout L, Order O>
-inline void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
+WQCSC_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
     using V = typename I::V;
     const V y = I::luma_block(luma);
     const V r = I::subs_u8(I::adds_u8(y, t.rp), t.rn);
@@ -333,7 +351,7 @@ inline void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, cons
     ch[o.g] = g;
     ch[o.b] = b;
     if constexpr (o.a >= 0)
-        ch[o.a] = k.alpha;
+        ch[o.a] = k.alpha();
     else
         ch[3] = b;  // byte 3 of each pixel is dropped by the three-byte store
     const V t0 = I::unpacklo8(ch[0], ch[1]), t1 = I::unpackhi8(ch[0], ch[1]);
@@ -351,6 +369,27 @@ inline void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, cons
     }
 }
 
+template <class I, Layout L, Order O, int kRows, class Portable>
+inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2, uint8_t *const out[2],
+                 Portable portable);
+
+template <class I, Layout L, Order O, int kRows, class Portable>
+[[gnu::noinline]] void short_rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2,
+                                  uint8_t *const out[2], Portable portable) {
+    rows<I, L, O, kRows>(w, luma, c1, c2, out, portable);
+}
+
+// One block of up to two rows at pixel x, out of line: for the first and
+// last blocks of a row, so that the loop's code stays as small as its work.
+template <class I, Layout L, Order O, int kRows>
+[[gnu::noinline]] void one_block(const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2,
+                                 uint8_t *const out[2], size_t x) {
+    constexpr size_t bpp = order_info(O).bpp;
+    const Consts<I, L> k;
+    const Terms<I> t = terms<I, L>(c1, c2, x, k);
+    for (int r = 0; r < kRows; ++r) store_row<I, L, O>(luma[r] + x, out[r] + bpp * x, t, k);
+}
+
 // Up to two luma rows sharing one chroma row. `portable` converts `n`
 // pixels of the same rows from pixel `p` on (row addresses moved there).
 template <class I, Layout L, Order O, int kRows, class Portable>
@@ -362,14 +401,9 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
         if constexpr (std::is_void_v<typename I::Smaller>)
             portable(size_t{0}, w);
         else
-            rows<typename I::Smaller, L, O, kRows>(w, luma, c1, c2, out, portable);
+            short_rows<typename I::Smaller, L, O, kRows>(w, luma, c1, c2, out, portable);
         return;
     }
-    const Consts<I, L> k;
-    auto at = [&](size_t x) {
-        const Terms<I> t = terms<I, L>(c1, c2, x, k);
-        for (int r = 0; r < kRows; ++r) store_row<I, L, O>(luma[r] + x, out[r] + bpp * x, t, k);
-    };
     size_t x = 0;
     if constexpr (bpp == 4) {
         // Stores that straddle cache lines cost more than the few pixels
@@ -379,14 +413,18 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
         const size_t misaligned = reinterpret_cast<uintptr_t>(out[0]) % kVector;
         const size_t shift = (kVector - misaligned) % kVector / bpp;
         if (misaligned % (2 * bpp) == 0 && shift != 0 && w >= N + shift) {
-            at(0);
+            one_block<I, L, O, kRows>(luma, c1, c2, out, 0);
             x = shift;
         }
     }
-    for (; x + N <= w; x += N) at(x);
+    const Consts<I, L> k;
+    for (; x + N <= w; x += N) {
+        const Terms<I> t = terms<I, L>(c1, c2, x, k);
+        for (int r = 0; r < kRows; ++r) store_row<I, L, O>(luma[r] + x, out[r] + bpp * x, t, k);
+    }
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};
-    at(last);
+    one_block<I, L, O, kRows>(luma, c1, c2, out, last);
     if (last + N < w) portable(w - 1, size_t{1});
 }
 
