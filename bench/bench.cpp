@@ -11,6 +11,13 @@
 // (time / single-pass time). With --benchmark_repetitions the ratios are
 // formed between the matching aggregates (median with median).
 //
+// For figures to compare: pin the single-thread rows to one core and let
+// the entry rows use the worker threads, with repetitions interleaved, e.g.
+//   taskset -c 5 wqcsc_bench --benchmark_filter='/(floor|libyuv|ours)/' \
+//       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//   wqcsc_bench --benchmark_filter='3840x2160' --benchmark_repetitions=9
+// Instruction counts per pixel (callgrind): bench/count_instructions.sh.
+//
 // libyuv names byte orders by register order: its "ABGR" is R, G, B, A in
 // memory, which is this library's RGBA. Its full-range BT.601 ("J", JPEG)
 // functions are used where they exist; for RGBA to NV12/NV21 it has none, so

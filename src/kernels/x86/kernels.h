@@ -11,9 +11,10 @@
 // least N pixels is converted in whole blocks; when N does not divide the
 // width, one more block is converted that ends at the last even pixel
 // boundary before the row's end (it overlaps the previous block and rewrites
-// the same bytes), and an odd last pixel, or a row shorter than N, goes to the
-// portable kernel with row addresses moved to that pixel. No byte outside
-// the rows is read or written, and no alignment is needed.
+// the same bytes), and an odd last pixel goes to the portable kernel with row
+// addresses moved to that pixel. Rows shorter than N go to the next narrower
+// set (I::Smaller: AVX2 to SSE4.1) or to the portable kernels. No byte
+// outside the rows is read or written, and no alignment is needed.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,7 @@ namespace wqcsc::x86 {
 namespace {
 
 // The block code must inline into each row loop whatever the compiler's size
-// heuristics say: called out of line, its constants go through memory.
+// heuristics say: out of line, every call reloads all of its constants.
 #define WQCSC_INLINE inline __attribute__((always_inline))
 #define WQCSC_INLINE_LAMBDA __attribute__((always_inline))
 
@@ -69,6 +70,9 @@ constexpr Bytes64 lanes(Lane l) {
 // with G's coefficient split in two halves that fit a signed word. The
 // result byte sits in bits 16..23, and a word blend of two such vectors
 // gathers the bytes of two pixels per dword before the saturating pack.
+// Rows with chroma work on the even and odd pixels apart and need the words
+// (R - G, B - G) anyway; as the three coefficients sum to 65536, Y - G is the
+// high word of one multiply-add of those, and G is added back as a word.
 //
 // Chroma uses that the two subtracted coefficients of Cb (and of Cr) sum to
 // 32768 while the added one is 32768 itself:
@@ -101,9 +105,8 @@ struct Tables {
     static constexpr Bytes64 offset128 = splat8(0x80);
 };
 
-// Loaded where used, straight from the tables: the compiler keeps them in
-// registers or uses them as memory operands, and never copies them to the
-// stack.
+// Loaded where used, straight from the tables, so that the compiler can keep
+// them in registers or use them as memory operands.
 template <class I>
 struct Consts {
     using V = typename I::V;
