@@ -13,8 +13,9 @@
 //
 // For figures to compare: pin the single-thread rows to one core and let
 // the entry rows use the worker threads, with repetitions interleaved, e.g.
-//   taskset -c 5 wqcsc_bench --benchmark_filter='/(floor|libyuv|ours)/' \
+//   taskset -c 5 wqcsc_bench --benchmark_filter='/(floor|libyuv|ours)/'
 //       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//   (one command line)
 //   wqcsc_bench --benchmark_filter='3840x2160' --benchmark_repetitions=9
 // Instruction counts per pixel (callgrind): bench/count_instructions.sh.
 //
