@@ -63,6 +63,12 @@ constexpr Bytes64 lanes(Lane l) {
     return r;
 }
 
+template <class T>
+inline const T *opaque(const T *p) {
+    asm("" : "+r"(p));
+    return p;
+}
+
 // ---- Forward: RGBA to Y and interleaved chroma --------------------------
 //
 // Y = (19595 R + 38470 G + 7471 B + 32768) >> 16 is one 32-bit sum per
@@ -288,30 +294,37 @@ struct Consts {
         for (int i = 0; i < 16; ++i) l.b[i] = green ? g_byte(i, flag) : rb_byte(i, flag);
         return lanes(l);
     }
-    static constexpr Bytes64 kMinus = splat8(kMinusOffset);
-    static constexpr Bytes64 kDouble = splat32(word_pair(2 | (static_cast<uint8_t>(-2) << 8), 2 | (static_cast<uint8_t>(-2) << 8)));  // bytes (2, -2)
-    static constexpr Bytes64 kRb = splat32(pair_of(kC[kCbToB], kC[kCrToR]));
-    static constexpr Bytes64 kRbNeg = splat32(pair_of(-kC[kCbToB], -kC[kCrToR]));
-    static constexpr Bytes64 kG = splat32(pair_of(kC[kCbToG], kC[kCrToG]));
-    static constexpr Bytes64 kGRound = splat32(1u << 15);
-    static constexpr Bytes64 kRed = shuffle(false, true);
-    static constexpr Bytes64 kBlue = shuffle(false, false);
-    static constexpr Bytes64 kGreenPos = shuffle(true, false);
-    static constexpr Bytes64 kGreenNeg = shuffle(true, true);
-    static constexpr Bytes64 kAlpha = splat8(0xFF);
+    struct Tables {
+        Bytes64 minus = splat8(kMinusOffset);
+        Bytes64 double_centre = splat32(word_pair(2 | (static_cast<uint8_t>(-2) << 8), 2 | (static_cast<uint8_t>(-2) << 8)));  // bytes (2, -2)
+        Bytes64 rb = splat32(pair_of(kC[kCbToB], kC[kCrToR]));
+        Bytes64 rb_neg = splat32(pair_of(-kC[kCbToB], -kC[kCrToR]));
+        Bytes64 g = splat32(pair_of(kC[kCbToG], kC[kCrToG]));
+        Bytes64 g_round = splat32(1u << 15);
+        Bytes64 red = shuffle(false, true);
+        Bytes64 blue = shuffle(false, false);
+        Bytes64 green_pos = shuffle(true, false);
+        Bytes64 green_neg = shuffle(true, true);
+        Bytes64 alpha = splat8(0xFF);
+    };
+    static constexpr Tables kTables{};
+    // Through a pointer the compiler cannot see through: it keeps them in
+    // registers or uses them as memory operands, and cannot rebuild them
+    // from immediates (three instructions for one load).
+    const Tables *t = opaque(&kTables);
 
-    static V minus_offset() { return I::load(kMinus.b); }
-    static V double_centre() { return I::load(kDouble.b); }
-    static V rb() { return I::load(kRb.b); }
-    static V rb_neg() { return I::load(kRbNeg.b); }
-    static V g() { return I::load(kG.b); }
-    static V g_round() { return I::load(kGRound.b); }
+    V minus_offset() const { return I::load(t->minus.b); }
+    V double_centre() const { return I::load(t->double_centre.b); }
+    V rb() const { return I::load(t->rb.b); }
+    V rb_neg() const { return I::load(t->rb_neg.b); }
+    V g() const { return I::load(t->g.b); }
+    V g_round() const { return I::load(t->g_round.b); }
+    V red() const { return I::load(t->red.b); }
+    V blue() const { return I::load(t->blue.b); }
+    V green_pos() const { return I::load(t->green_pos.b); }
+    V green_neg() const { return I::load(t->green_neg.b); }
+    V alpha() const { return I::load(t->alpha.b); }
     static V zero() { return I::zero(); }
-    static V red() { return I::load(kRed.b); }
-    static V blue() { return I::load(kBlue.b); }
-    static V green_pos() { return I::load(kGreenPos.b); }
-    static V green_neg() { return I::load(kGreenNeg.b); }
-    static V alpha() { return I::load(kAlpha.b); }
 };
 
 template <class I>
