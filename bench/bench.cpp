@@ -1,7 +1,8 @@
 // Conversion speed against libyuv and against a memory-traffic floor, in
 // one binary and one run, so that the ratios compare like with like.
 //
-// Every workload runs at 640x480, 1920x1080 and 3840x2160 as
+// Every workload runs at 640x480, 1280x720, 1920x1080, 1920x1200 (the
+// first banded height) and 3840x2160 as
 //   <workload>/floor/<size>   read the source bytes once, write the destination bytes once
 //   <workload>/libyuv/<size>  the closest libyuv function (when built with libyuv)
 //   <workload>/ours/<size>    the single-pass driver with the active kernel set, one thread

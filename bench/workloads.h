@@ -24,7 +24,7 @@ using wqcsc::Layout;
 struct Size {
     int w, h;
 };
-constexpr Size kSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+constexpr Size kSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {1920, 1200}, {3840, 2160}};
 
 inline size_t rgba_bytes(Size s) { return size_t(s.w) * size_t(s.h) * 4; }
 // NV12/NV21 and I420 hold the same number of chroma bytes.

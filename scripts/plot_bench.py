@@ -11,7 +11,7 @@ Reads the standard JSON of Google Benchmark (--benchmark_format=json or
 A benchmark's name is "<family>/<arg>/<arg>..."; arguments may be named
 ("width:1920"). The image size in pixels comes from a "pixels" counter if
 the benchmark sets one, else from the first two numeric arguments (width and
-height), else from a single numeric argument (a pixel count). Throughput is
+height, or one "WxH" argument), else from a single numeric argument (a pixel count). Throughput is
 pixels per second of wall time (real_time), shown in Mpx/s; bytes_per_second
 goes into the table when the benchmark reports it. With repetitions, the
 median aggregate is used (else the mean, else the plain runs).
@@ -37,6 +37,10 @@ def parse_name(name):
     parts = name.split("/")
     family, numbers, extra = parts[0], [], []
     for part in parts[1:]:
+        size = re.fullmatch(r"(\d+)x(\d+)", part)
+        if size:  # "1920x1080": width and height
+            numbers.extend(int(v) for v in size.groups())
+            continue
         key, _, value = part.rpartition(":")
         if re.fullmatch(r"\d+", value) and key in ("", "width", "w", "height", "h", "pixels", "size", "n"):
             numbers.append(int(value))
@@ -197,7 +201,7 @@ def main():
     ap.add_argument("json", nargs="+", help="Google Benchmark JSON file(s)")
     ap.add_argument("-o", "--plot", help="plot file (.svg, or .png with matplotlib)")
     ap.add_argument("-t", "--table", help="Markdown table file (default: stdout)")
-    ap.add_argument("--filter", help="only benchmarks whose name matches this regular expression")
+    ap.add_argument("--filter", help="only series (names without the size) matching this regular expression")
     ap.add_argument("--svg", action="store_true", help="draw the SVG without matplotlib")
     ap.add_argument("--title", default="wqcore_csc throughput against image size")
     args = ap.parse_args()
