@@ -1,6 +1,7 @@
 // Portable YCbCr to packed RGB kernels, one template over (chroma layout,
 // byte order) for the row-pair and the single-row families.
 #include "kernels/arithmetic.h"
+#include "kernels/inverse_table.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc::portable {
@@ -61,19 +62,15 @@ void line_kernel(int32_t width, cursor_table cursors, int32_t start, dest_rows d
     }
 }
 
-template <Layout L, size_t... O>
-void fill_layout(KernelSet &k, std::index_sequence<O...>) {
-    ((k.pair[static_cast<int>(L)][O] = &pair_kernel<L, static_cast<Order>(O)>), ...);
-    ((k.line[static_cast<int>(L)][O] = &line_kernel<L, static_cast<Order>(O)>), ...);
-}
+struct InverseFamily {
+    template <Layout L, Order O>
+    static constexpr PairFn pair = &pair_kernel<L, O>;
+    template <Layout L, Order O>
+    static constexpr LineFn line = &line_kernel<L, O>;
+};
 
 }  // namespace
 
-void fill_inverse_kernels(KernelSet &k) {
-    using Orders = std::make_index_sequence<kOrderCount>;
-    fill_layout<Layout::yuv420>(k, Orders{});
-    fill_layout<Layout::nv12>(k, Orders{});
-    fill_layout<Layout::nv21>(k, Orders{});
-}
+void fill_inverse_kernels(KernelSet &k) { fill_inverse_table<InverseFamily>(k); }
 
 }  // namespace wqcsc::portable

@@ -23,6 +23,7 @@
 
 #include "kernels/arithmetic.h"
 #include "kernels/formats.h"
+#include "kernels/inverse_table.h"
 #include "kernels/kernel_set.h"
 #include "kernels/portable/portable.h"
 
@@ -495,11 +496,13 @@ void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, in
 
 // ---- The set ---------------------------------------------------------------
 
-template <class I, Layout L, size_t... O>
-constexpr void fill_layout(KernelSet &k, std::index_sequence<O...>) {
-    ((k.pair[static_cast<int>(L)][O] = &inv::pair<I, L, static_cast<Order>(O)>), ...);
-    ((k.line[static_cast<int>(L)][O] = &inv::line<I, L, static_cast<Order>(O)>), ...);
-}
+template <class I>
+struct InverseFamily {
+    template <Layout L, Order O>
+    static constexpr PairFn pair = &inv::pair<I, L, O>;
+    template <Layout L, Order O>
+    static constexpr LineFn line = &inv::line<I, L, O>;
+};
 
 template <class I>
 constexpr KernelSet make_kernel_set(const char *name) {
@@ -508,10 +511,7 @@ constexpr KernelSet make_kernel_set(const char *name) {
     k.row_rgba8888_to_nv12 = &fwd::row<I, 0>;
     k.row_rgba8888_to_nv21 = &fwd::row<I, 1>;
     k.row_rgba8888_to_y = &fwd::row<I, -1>;
-    using Orders = std::make_index_sequence<kOrderCount>;
-    fill_layout<I, Layout::yuv420>(k, Orders{});
-    fill_layout<I, Layout::nv12>(k, Orders{});
-    fill_layout<I, Layout::nv21>(k, Orders{});
+    fill_inverse_table<InverseFamily<I>>(k);
     return k;
 }
 
