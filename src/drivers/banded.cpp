@@ -46,7 +46,8 @@ csc_band *allocate_band() {
 }
 
 int32_t band_count(int32_t height) {
-    const int32_t count = (height + BAND_ROWS / 2) / BAND_ROWS;
+    // In 64 bits: heights near INT32_MAX must not overflow the rounding.
+    const auto count = static_cast<int32_t>((int64_t{height} + BAND_ROWS / 2) / BAND_ROWS);
     return count > 0 ? count : 1;  // heights below 16: one band of every row
 }
 

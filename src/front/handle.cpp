@@ -34,7 +34,8 @@ extern "C" {
 WQCSC_API wq_csc_handle *wq_csc_init(uint32_t opaque0, uint32_t opaque1, fourcc src, fourcc dst) {
     for (const csc_table_row &row : csc_table) {
         if (row.src_fourcc == src && row.dst_fourcc == dst)
-            return new wq_csc_handle{opaque0, opaque1, row.src_fourcc, row.dst_fourcc, row.convert};
+            // No exception may cross the C interface: out of memory gives null.
+            return new (std::nothrow) wq_csc_handle{opaque0, opaque1, row.src_fourcc, row.dst_fourcc, row.convert};
     }
     return nullptr;
 }
