@@ -61,14 +61,12 @@ void place_band(const ImageGeometry &g, Layout layout, const uint8_t *src, uint8
 }
 
 template <bool kForward>
-void convert_here(Layout layout, const ImageGeometry &g, int32_t width, int32_t rows, const uint8_t *src,
-                  uint8_t *dst, size_t first_row) {
-    FrameCursors c;
-    place_band<kForward>(g, layout, src, dst, first_row, c.table, c.rgba);
+void convert_here(Layout layout, const ImageGeometry &g, int32_t rows, const uint8_t *src, uint8_t *dst,
+                  size_t first_row) {
     if constexpr (kForward)
-        walk_rgba_to_nv(active_kernels(), layout, width, rows, c.rgba, c.table);
+        convert_rgba_to_nv_rows(active_kernels(), layout, g, first_row, rows, src, dst);
     else
-        walk_yuv_to_rgba(active_kernels(), layout, width, rows, c.rgba, c.table);
+        convert_yuv_to_rgba_rows(active_kernels(), layout, g, first_row, rows, src, dst);
 }
 
 template <bool kForward>
@@ -79,7 +77,7 @@ void convert_banded(Layout layout, BandTask task, int32_t width, int32_t height,
     const int32_t count = band_count(height);
     auto **band_list = static_cast<csc_band **>(std::malloc(sizeof(csc_band *) * static_cast<size_t>(count)));
     if (band_list == nullptr) {
-        convert_here<kForward>(layout, g, width, height, src, dst, 0);
+        convert_here<kForward>(layout, g, height, src, dst, 0);
         return;
     }
     movra_threadpool *pool = movra_threadpool_init(POOL_THREADS);
@@ -89,7 +87,7 @@ void convert_banded(Layout layout, BandTask task, int32_t width, int32_t height,
         csc_band *band = allocate_band();
         band_list[k] = band;
         if (band == nullptr) {
-            convert_here<kForward>(layout, g, width, rows, src, dst, first_row);
+            convert_here<kForward>(layout, g, rows, src, dst, first_row);
             continue;
         }
         band->width = width;

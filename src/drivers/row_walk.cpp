@@ -1,7 +1,5 @@
 #include "drivers/row_walk.h"
 
-#include "drivers/layouts.h"
-
 namespace wqcsc {
 
 void place_rgba_to_nv(const ImageGeometry &g, const uint8_t *src, uint8_t *dst, size_t row, uint8_t ***cursors,
@@ -57,6 +55,20 @@ void walk_yuv_to_rgba(const KernelSet &k, Layout layout, int32_t width, int32_t 
         rgba[1] += 2 * g.rgba_stride();
     }
     if (left == 1) k.line_for(layout, Order::rgba8888)(width, cursors, 0, rgba, 1);
+}
+
+void convert_rgba_to_nv_rows(const KernelSet &k, Layout layout, const ImageGeometry &g, size_t first_row,
+                             int32_t rows, const uint8_t *src, uint8_t *dst) {
+    FrameCursors c;
+    place_rgba_to_nv(g, src, dst, first_row, c.table, c.rgba);
+    walk_rgba_to_nv(k, layout, static_cast<int32_t>(g.width), rows, c.rgba, c.table);
+}
+
+void convert_yuv_to_rgba_rows(const KernelSet &k, Layout layout, const ImageGeometry &g, size_t first_row,
+                              int32_t rows, const uint8_t *src, uint8_t *dst) {
+    FrameCursors c;
+    place_yuv_to_rgba(g, layout, src, dst, first_row, c.table, c.rgba);
+    walk_yuv_to_rgba(k, layout, static_cast<int32_t>(g.width), rows, c.rgba, c.table);
 }
 
 }  // namespace wqcsc

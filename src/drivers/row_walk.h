@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "drivers/layouts.h"
 #include "kernels/kernel_set.h"
 
 namespace wqcsc {
@@ -18,5 +19,12 @@ void walk_rgba_to_nv(const KernelSet &k, Layout layout, int32_t width, int32_t r
 // line_<layout>_to_rgba8888 with the last chroma row. Advances every address.
 void walk_yuv_to_rgba(const KernelSet &k, Layout layout, int32_t width, int32_t rows, uint8_t **rgba,
                       uint8_t ***cursors);
+
+// Image rows first_row .. first_row + rows - 1 (first_row even) on the
+// calling thread, with the cursor table and its cells in this frame.
+void convert_rgba_to_nv_rows(const KernelSet &k, Layout layout, const ImageGeometry &g, size_t first_row,
+                             int32_t rows, const uint8_t *src, uint8_t *dst);
+void convert_yuv_to_rgba_rows(const KernelSet &k, Layout layout, const ImageGeometry &g, size_t first_row,
+                              int32_t rows, const uint8_t *src, uint8_t *dst);
 
 }  // namespace wqcsc

@@ -2,7 +2,6 @@
 // cursor table and its cells in this frame (no allocation to fail).
 #include "drivers/single_pass.h"
 
-#include "drivers/layouts.h"
 #include "drivers/row_walk.h"
 #include "wqcore/csc.h"
 
@@ -11,17 +10,13 @@ namespace wqcsc {
 void rgba_to_nv_single_pass(const KernelSet &k, Layout layout, int32_t width, int32_t height, const uint8_t *src,
                             uint8_t *dst) {
     if (height <= 0 || width <= 0) return;
-    FrameCursors c;
-    place_rgba_to_nv(ImageGeometry(width, height), src, dst, 0, c.table, c.rgba);
-    walk_rgba_to_nv(k, layout, width, height, c.rgba, c.table);
+    convert_rgba_to_nv_rows(k, layout, ImageGeometry(width, height), 0, height, src, dst);
 }
 
 void yuv_to_rgba_single_pass(const KernelSet &k, Layout layout, int32_t width, int32_t height, const uint8_t *src,
                              uint8_t *dst) {
     if (height <= 0 || width <= 0) return;
-    FrameCursors c;
-    place_yuv_to_rgba(ImageGeometry(width, height), layout, src, dst, 0, c.table, c.rgba);
-    walk_yuv_to_rgba(k, layout, width, height, c.rgba, c.table);
+    convert_yuv_to_rgba_rows(k, layout, ImageGeometry(width, height), 0, height, src, dst);
 }
 
 }  // namespace wqcsc
