@@ -10,7 +10,7 @@ sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 stamp=/tmp/wqcsc-apt-updated
 if [ ! -e "$stamp" ]; then
-  $sudo_cmd apt-get update -qq && touch "$stamp"
+  $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 update -qq && touch "$stamp"
 fi
 echo "installing: ${missing[*]}"
-DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
