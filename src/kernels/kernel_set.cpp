@@ -1,5 +1,7 @@
 #include "kernels/kernel_set.h"
 
+#include <new>
+
 #include "kernels/portable/portable.h"
 
 namespace wqcsc {
@@ -35,10 +37,24 @@ std::vector<const KernelSet *> supported_kernel_sets() {
     return sets;
 }
 
-const KernelSet &active_kernels() {
-    // A function-local static: initialised once, thread-safely, on first use.
+namespace {
+// A function-local static: initialised once, thread-safely, on first use. The
+// list of sets is allocated, so the first use can throw std::bad_alloc; the
+// static is then left uninitialised and the next use tries again.
+const KernelSet &chosen_kernels() {
     static const KernelSet &chosen = *supported_kernel_sets().back();
     return chosen;
+}
+}  // namespace
+
+const KernelSet &active_kernels() noexcept {
+    try {
+        return chosen_kernels();
+    } catch (const std::bad_alloc &) {
+        // No exception may leave a converter; the portable set gives the
+        // same bytes, and the choice is made on a later call.
+        return portable_kernels();
+    }
 }
 
 }  // namespace wqcsc

@@ -42,8 +42,9 @@ struct KernelSet {
 const KernelSet &portable_kernels();
 
 // The set the drivers use: chosen once, on first use (thread-safe), from the
-// CPU's features; never changes afterwards.
-const KernelSet &active_kernels();
+// CPU's features; never changes afterwards. Out of memory on first use, it
+// is the portable set for that call and the choice is made on a later one.
+const KernelSet &active_kernels() noexcept;
 
 // Every set this CPU can run, portable first, best last.
 std::vector<const KernelSet *> supported_kernel_sets();
