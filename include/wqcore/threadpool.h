@@ -35,7 +35,10 @@ WQCSC_API int32_t movra_threadpool_add_task(movra_threadpool *pool, void *(*rout
  * and the pool is released. With `wait` nonzero this happens before the call
  * returns; with `wait` 0 a background thread does it and the call returns at
  * once. Returns 0, or the thread-creation error code when the background stop
- * cannot be started. `pool` must not be null and must not be used afterwards. */
+ * cannot be started: then nothing is released, and the pool, already
+ * stopping, is still the caller's to free again (with `wait` nonzero, for
+ * instance). `pool` must not be null and must not be used after a free that
+ * returned 0. */
 WQCSC_API int32_t movra_threadpool_free(movra_threadpool *pool, int32_t wait);
 
 #ifdef __cplusplus

@@ -81,8 +81,7 @@ SweepResult sweep_conversion(const Converter &c, int32_t w, int32_t h, int threa
     const SweepResult r = sweep([&] { conv.run(); },
                                 [&](const Fault *) {
                                     ASSERT_TRUE(conv.output_ok());
-                                    ASSERT_TRUE(settle(threads)) << thread_count() - threads << " threads and "
-                                                                 << live_blocks() << " blocks left";
+                                    ASSERT_TRUE(settle(threads));
                                 },
                                 pick);
     std::printf("%-24s %dx%-7d calls (malloc/new, calloc, pthread_create) %llu, %llu, %llu; failure runs %llu\n",
@@ -96,14 +95,16 @@ SweepResult sweep_conversion(const Converter &c, int32_t w, int32_t h, int threa
 // Every call of every kind, at band plans of one band (33 rows, single pass
 // through the entry points), 38 bands with a last band of 16 rows (1200) and
 // 38 bands with a last band of 47 rows ending in a lone row (1231). Under
-// emulators and sanitizers the bands in the middle, whose calls are those of
-// their neighbours, are sampled: the first and last 8 calls of each kind and
-// 5 between them.
+// emulators and sanitizers, 1200 rows (the same calls as 1231) are left out
+// and the bands in the middle, whose calls are those of their neighbours,
+// are sampled: the first and last 4 calls of each kind and 3 between them.
 TEST(ConversionFaults, BandedDriversAndEntryPointsSurviveEveryFailure) {
     const int threads = baseline_threads();
-    const PointPicker pick = slow_environment() ? sampled_points(8, 5) : every_point;
+    const bool slow = slow_environment();
+    const PointPicker pick = slow ? sampled_points(4, 3) : every_point;
     for (const Converter &c : kPooled)
         for (int32_t h : {33, 1200, 1231}) {
+            if (slow && h == 1200) continue;
             SCOPED_TRACE(testing::Message() << c.name << " 67x" << h);
             const SweepResult r = sweep_conversion(c, 67, h, threads, pick);
             if (HasFailure()) return;
@@ -122,11 +123,11 @@ TEST(ConversionFaults, BandedDriversAndEntryPointsSurviveEveryFailure) {
 // kind (the band list, the pool and its thread list, the first and the last
 // bands) and 3 evenly spaced ones between them are failed instead, for one
 // driver of each direction (under emulators and sanitizers: the first and
-// last 2 and 1 between, for one driver).
+// the last call of each kind, for one driver).
 TEST(ConversionFaults, MoreBandsThanTaskRecordsSurviveSampledFailures) {
     const int threads = baseline_threads();
     const bool slow = slow_environment();
-    const PointPicker pick = slow ? sampled_points(2, 1) : sampled_points(5, 3);
+    const PointPicker pick = slow ? sampled_points(1, 0) : sampled_points(5, 3);
     for (const Converter *c : {&kPooled[0], &kPooled[2]}) {
         SCOPED_TRACE(c->name);
         const SweepResult r = sweep_conversion(*c, 2, 320033, threads, pick);

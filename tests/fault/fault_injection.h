@@ -13,6 +13,8 @@
 // run (the tests make no allocation of their own there).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -63,9 +65,10 @@ int thread_count();
 // already there.
 int baseline_threads();
 
-// Waits until the process is back at `threads` threads with no live block,
-// for at most `limit`; false if it is not back by then.
-bool settle(int threads, std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
+// Waits until the process is back at `threads` threads (or fewer) with no
+// live block, for at most `limit`; fails, saying what is left, if it is not
+// back by then.
+::testing::AssertionResult settle(int threads, std::chrono::milliseconds limit = std::chrono::milliseconds(2000));
 
 // The failure points to try of one kind, given the number of calls of that
 // kind in the counting run.

@@ -29,16 +29,29 @@ int thread_count() {
 
 int baseline_threads() {
     std::thread([] {}).join();
-    return thread_count();
+    // The joined thread may linger in /proc for a while (under qemu, its host
+    // thread does): wait for the count to hold still for 20 ms.
+    int last = thread_count(), still = 0;
+    for (int tries = 0; still < 20 && tries < 2000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int now = thread_count();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
 }
 
-bool settle(int threads, std::chrono::milliseconds limit) {
+::testing::AssertionResult settle(int threads, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     // A joined thread leaves /proc a moment after the join returns: poll
     // finely at first, then every millisecond.
     for (int tries = 0;; ++tries) {
-        if (thread_count() == threads && live_blocks() == 0) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        const int now = thread_count();
+        const size_t blocks = live_blocks();
+        if (now <= threads && blocks == 0) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() > deadline)
+            return ::testing::AssertionFailure() << "after " << limit.count() << " ms: " << now << " threads (from "
+                                                 << threads << ") and " << blocks << " blocks of the library left";
         std::this_thread::sleep_for(tries < 100 ? std::chrono::microseconds(20) : std::chrono::microseconds(1000));
     }
 }

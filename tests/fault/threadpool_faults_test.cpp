@@ -33,8 +33,7 @@ TEST(ThreadPoolFaults, CreationFailureLeavesNothingBehind) {
                     ASSERT_NE(nullptr, pool);
                 else
                     ASSERT_EQ(nullptr, pool);
-                ASSERT_TRUE(settle(threads)) << thread_count() - threads << " threads and " << live_blocks()
-                                             << " blocks left";
+                ASSERT_TRUE(settle(threads));
             });
         EXPECT_EQ(uint64_t(count), r.counted.of(Kind::thread));
         std::printf("movra_threadpool_init(%d): calls (malloc/new, calloc, pthread_create) %llu, %llu, %llu; "
