@@ -39,4 +39,9 @@ for b in "${builds[@]}"; do
   echo "--- $name passed in $(( $(date +%s) - t0 )) s"
 done
 
+# The ARM benchmark's instruction counting, small, over the builds above.
+t0=$(date +%s)
+bench/arm/run.sh --smoke --jobs "$jobs" $(for b in "${builds[@]}"; do echo "--build-dir build-ci-${b%% *}"; done)
+echo "--- ARM benchmark smoke passed in $(( $(date +%s) - t0 )) s"
+
 echo "stage-50-arm: $(( $(date +%s) - start )) s"

@@ -1,0 +1,42 @@
+// One contender of the ARM benchmark: a library converting the benchmark's
+// workloads, each image packed in one buffer the way this library lays it
+// out (RGBA bytes R,G,B,A; Y plane then interleaved or planar chroma).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace armbench {
+
+struct Image {
+    int w, h;
+    size_t cw() const { return (size_t(w) + 1) / 2; }
+    size_t ch() const { return (size_t(h) + 1) / 2; }
+    size_t luma() const { return size_t(w) * size_t(h); }
+    size_t rgba_bytes() const { return 4 * luma(); }
+    size_t yuv_bytes() const { return luma() + 2 * cw() * ch(); }
+};
+
+enum class Workload { rgba_to_nv12, rgba_to_nv21, i420_to_rgba, nv12_to_rgba, nv21_to_rgba };
+
+inline bool from_rgba(Workload w) { return w == Workload::rgba_to_nv12 || w == Workload::rgba_to_nv21; }
+
+// Chroma layout of the YUV side of a workload's output as the contender
+// writes it (some peers only write planar chroma).
+enum class Chroma { nv12, nv21, i420 };
+
+struct Contender {
+    const char *name;
+    // Converts src to dst, or returns false if the contender has no such
+    // conversion. Set-up that a caller would do once (handles, scratch)
+    // happens on the first call.
+    bool (*convert)(Workload, Image, const uint8_t *src, uint8_t *dst);
+    // The chroma layout the contender writes for a forward workload.
+    Chroma (*written)(Workload);
+};
+
+const Contender &ours();
+const Contender &libyuv();
+const Contender &libjpeg_turbo();
+
+}  // namespace armbench

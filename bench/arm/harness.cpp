@@ -1,0 +1,144 @@
+// The ARM benchmark's program: converts one workload N times with one
+// contender, for counting the instructions it executes under qemu
+// (bench/arm/run.sh counts N = 1 and N = 2 and takes the difference, which
+// leaves out start-up, input generation and first-call set-up).
+//
+//   armbench_harness <contender> <workload> <width> <height> <runs>
+//   armbench_harness --probe <contender> <workload>
+//
+// --probe converts a small image of one colour and prints the first pixel's
+// result (Y Cb Cr, or R G B A), so that the script can check that every
+// contender reads and writes the same byte order.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "contender.h"
+
+namespace armbench {
+namespace {
+
+const Contender *find_contender(const char *name) {
+    const Contender *all[] = {
+#ifdef ARMBENCH_OURS
+        &ours(),
+#endif
+#ifdef ARMBENCH_LIBYUV
+        &libyuv(),
+#endif
+#ifdef ARMBENCH_TURBOJPEG
+        &libjpeg_turbo(),
+#endif
+        nullptr};
+    for (const Contender *c : all)
+        if (c && !std::strcmp(c->name, name)) return c;
+    return nullptr;
+}
+
+bool find_workload(const char *name, Workload &out) {
+    static const struct {
+        const char *name;
+        Workload wl;
+    } names[] = {{"rgba_to_nv12", Workload::rgba_to_nv12},
+                 {"rgba_to_nv21", Workload::rgba_to_nv21},
+                 {"i420_to_rgba", Workload::i420_to_rgba},
+                 {"nv12_to_rgba", Workload::nv12_to_rgba},
+                 {"nv21_to_rgba", Workload::nv21_to_rgba}};
+    for (const auto &n : names)
+        if (!std::strcmp(n.name, name)) {
+            out = n.wl;
+            return true;
+        }
+    return false;
+}
+
+// Smooth gradients plus noise, the same for every contender: one 4 KiB
+// block, repeated, so that making the input costs few instructions next to
+// the conversions being counted.
+std::vector<uint8_t> make_input(size_t n) {
+    uint8_t block[4096];
+    uint32_t x = 12345u;
+    for (size_t i = 0; i < sizeof block; ++i) {
+        x = x * 1664525u + 1013904223u;
+        block[i] = static_cast<uint8_t>((i * 7 / 64) + (x >> 29));
+    }
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; i += sizeof block) std::memcpy(&v[i], block, n - i < sizeof block ? n - i : sizeof block);
+    return v;
+}
+
+int count(const Contender &c, Workload wl, Image im, int runs) {
+    const std::vector<uint8_t> src = make_input(from_rgba(wl) ? im.rgba_bytes() : im.yuv_bytes());
+    std::vector<uint8_t> dst(from_rgba(wl) ? im.yuv_bytes() : im.rgba_bytes());
+    for (int i = 0; i < runs; ++i)
+        if (!c.convert(wl, im, src.data(), dst.data())) return 3;
+    return 0;
+}
+
+// One colour in, the first pixel's result out.
+int probe(const Contender &c, Workload wl) {
+    const Image im{16, 8};
+    std::vector<uint8_t> src(from_rgba(wl) ? im.rgba_bytes() : im.yuv_bytes());
+    std::vector<uint8_t> dst(from_rgba(wl) ? im.yuv_bytes() : im.rgba_bytes());
+    if (from_rgba(wl)) {
+        static const uint8_t rgba[4] = {200, 60, 30, 255};
+        for (size_t i = 0; i < src.size(); ++i) src[i] = rgba[i % 4];
+    } else {
+        const size_t chroma = 2 * im.cw() * im.ch();
+        std::memset(src.data(), 120, im.luma());
+        uint8_t *cb = src.data() + im.luma();
+        if (wl == Workload::i420_to_rgba) {
+            std::memset(cb, 90, chroma / 2);
+            std::memset(cb + chroma / 2, 170, chroma / 2);
+        } else {
+            const bool cb_first = wl == Workload::nv12_to_rgba;
+            for (size_t i = 0; i < chroma; ++i) cb[i] = (i % 2 == 0) == cb_first ? 90 : 170;
+        }
+    }
+    if (!c.convert(wl, im, src.data(), dst.data())) return 3;
+    if (from_rgba(wl)) {
+        const uint8_t *ch = dst.data() + im.luma();
+        size_t cb = 0, cr = 1;
+        switch (c.written(wl)) {
+        case Chroma::nv12: break;
+        case Chroma::nv21: cb = 1, cr = 0; break;
+        case Chroma::i420: cr = im.cw() * im.ch(); break;
+        }
+        std::printf("%d %d %d\n", dst[0], ch[cb], ch[cr]);
+    } else {
+        std::printf("%d %d %d %d\n", dst[0], dst[1], dst[2], dst[3]);
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace armbench
+
+int main(int argc, char **argv) {
+    using namespace armbench;
+    const bool probing = argc == 4 && !std::strcmp(argv[1], "--probe");
+    if (!probing && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: %s <contender> <workload> <width> <height> <runs>\n"
+                     "       %s --probe <contender> <workload>\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    const char *cname = argv[probing ? 2 : 1], *wname = argv[probing ? 3 : 2];
+    const Contender *c = find_contender(cname);
+    Workload wl;
+    if (!c || !find_workload(wname, wl)) {
+        std::fprintf(stderr, "unknown contender %s or workload %s\n", cname, wname);
+        return 2;
+    }
+    if (probing) return probe(*c, wl);
+    const Image im{std::atoi(argv[3]), std::atoi(argv[4])};
+    if (im.w <= 0 || im.h <= 0) {
+        std::fprintf(stderr, "bad size %sx%s\n", argv[3], argv[4]);
+        return 2;
+    }
+    const int rc = count(*c, wl, im, std::atoi(argv[5]));
+    if (rc == 3) std::fprintf(stderr, "%s has no %s conversion\n", cname, wname);
+    return rc;
+}

@@ -1,0 +1,54 @@
+// libyuv's full-range (JPEG) conversions. libyuv names packed formats by
+// the order of a little-endian 32-bit word, so its "ABGR" is the byte order
+// R,G,B,A. RGBA to NV12/NV21 has no full-range call: ABGRToJ420 writes the
+// planes and MergeUVPlane interleaves them (V first for NV21).
+#include <libyuv.h>
+
+#include <vector>
+
+#include "contender.h"
+
+namespace armbench {
+namespace {
+
+bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
+    // NEON on: under qemu libyuv cannot read the features from /proc/cpuinfo.
+    static const bool neon = (libyuv::SetCpuFlags(libyuv::kCpuInitialized | libyuv::kCpuHasARM | libyuv::kCpuHasNEON), true);
+    (void)neon;
+    static std::vector<uint8_t> u, v;  // scratch planes for the forward calls
+    const int w = im.w, h = im.h, cw = int(im.cw()), ch = int(im.ch());
+    const uint8_t *sy = src, *suv = src + im.luma();
+    uint8_t *dy = dst, *duv = dst + im.luma();
+    switch (wl) {
+    case Workload::rgba_to_nv12:
+    case Workload::rgba_to_nv21: {
+        u.resize(im.cw() * im.ch());
+        v.resize(u.size());
+        libyuv::ABGRToJ420(src, 4 * w, dy, w, u.data(), cw, v.data(), cw, w, h);
+        const bool nv12 = wl == Workload::rgba_to_nv12;
+        libyuv::MergeUVPlane(nv12 ? u.data() : v.data(), cw, nv12 ? v.data() : u.data(), cw, duv, 2 * cw, cw, ch);
+        return true;
+    }
+    case Workload::i420_to_rgba:
+        libyuv::J420ToABGR(sy, w, suv, cw, suv + im.cw() * im.ch(), cw, dst, 4 * w, w, h);
+        return true;
+    case Workload::nv12_to_rgba:
+        libyuv::NV12ToABGRMatrix(sy, w, suv, 2 * cw, dst, 4 * w, &libyuv::kYuvJPEGConstants, w, h);
+        return true;
+    case Workload::nv21_to_rgba:
+        libyuv::NV21ToABGRMatrix(sy, w, suv, 2 * cw, dst, 4 * w, &libyuv::kYuvJPEGConstants, w, h);
+        return true;
+    }
+    return false;
+}
+
+Chroma written(Workload wl) { return wl == Workload::rgba_to_nv21 ? Chroma::nv21 : Chroma::nv12; }
+
+}  // namespace
+
+const Contender &libyuv() {
+    static const Contender c{"libyuv", convert, written};
+    return c;
+}
+
+}  // namespace armbench

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# The ARM benchmark: instructions executed per pixel by one conversion,
+# counted under qemu user-mode emulation, for this library (ARMv7 with clang
+# and GCC, each ARMv7 kernel family the tree has, AArch64 with GCC and clang)
+# and its NEON peers (libyuv built from Debian's source package, libjpeg-turbo
+# from Debian's armhf/arm64 packages), plus llvm-mca cycle models of the hot
+# loops. See bench/arm/README.md.
+#
+#   bench/arm/run.sh                      everything (builds what it needs)
+#   bench/arm/run.sh --ours-only --build-dir build-armv7
+#                                         counts an existing cross build
+#   bench/arm/run.sh --smoke --build-dir build-ci-armv7 ...
+#                                         a quick check of the counting (CI)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+usage() {
+  cat <<'EOF'
+usage: bench/arm/run.sh [options]
+  --build-dir DIR   count this existing ARM cross build of the library (its
+                    CMakeCache.txt tells the architecture, compiler and kernel
+                    family); repeatable. Without it the script configures and
+                    builds its own: ARMv7 clang and GCC (both kernel families
+                    when CMake has WQCSC_ARMV7_KERNELS), AArch64 GCC and clang.
+  --ours-only       no peers (no downloads, no peer builds)
+  --sizes "WxH ..." image sizes (default "640x480 1920x1080")
+  --no-mca          no llvm-mca cycle models
+  --jobs N          parallel qemu runs (default: number of cores)
+  --work DIR        scratch folder for builds, peers and results
+                    (default build-armbench/ in the source tree)
+  --smoke           quick check for CI: ours only, 64x32, probes of every
+                    workload and counts of two, no llvm-mca
+  -h, --help        this text
+
+Counting: each contender's conversion runs N = 1 and N = 2 times in
+bench/arm/harness.cpp under qemu-arm/qemu-aarch64 -singlestep -d exec,nochain,
+which logs one line per executed instruction; the lines are counted through a
+pipe. One conversion = count(2) - count(1), divided by the pixels.
+EOF
+}
+
+work=$root/build-armbench
+sizes="640x480 1920x1080"
+jobs=$(nproc)
+ours_only=0
+smoke=0
+mca=1
+count_one=0
+build_dirs=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --build-dir) build_dirs+=("$(cd "$2" && pwd)"); shift 2 ;;
+    --ours-only) ours_only=1; shift ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --no-mca) mca=0; shift ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --work) mkdir -p "$2"; work=$(cd "$2" && pwd); shift 2 ;;
+    --smoke) smoke=1; ours_only=1; mca=0; sizes=64x32; shift ;;
+    -h|--help) usage; exit 0 ;;
+    --count-one) count_one=1; shift; break ;;
+    *) usage >&2; exit 2 ;;
+  esac
+done
+
+triple_of() { [[ $1 == armv7 ]] && echo arm-linux-gnueabihf || echo aarch64-linux-gnu; }
+qemu_of() { [[ $1 == armv7 ]] && echo qemu-arm || echo qemu-aarch64; }
+
+# Internal: one count, run by xargs. Prints "<tag> <contender> <workload>
+# <size> <runs> <instructions>" (NA when the contender has no such
+# conversion).
+if [[ $count_one -eq 1 ]]; then
+  read -r tag arch bin contender wl size runs <<<"$*"
+  w=${size%x*} h=${size#*x}
+  set +e
+  n=$(JSIMD_FORCENEON=1 "$(qemu_of "$arch")" -L "/usr/$(triple_of "$arch")" -singlestep -d exec,nochain \
+      -D /dev/stdout "$bin" "$contender" "$wl" "$w" "$h" "$runs" 2>"$bin.$contender.$wl.$size.$runs.err" \
+      | "$work/linecount"; exit "${PIPESTATUS[0]}")
+  rc=$?
+  set -e
+  if [[ $rc -eq 3 ]]; then n=NA
+  elif [[ $rc -ne 0 ]]; then echo "count failed: $tag $contender $wl $size $runs:" >&2; cat "$bin.$contender.$wl.$size.$runs.err" >&2; exit 1
+  fi
+  echo "$tag $contender $wl $size $runs $n"
+  exit 0
+fi
+
+start=$(date +%s)
+mkdir -p "$work"
+pkgs=(gcc binutils python3 qemu-user)
+[[ $smoke -eq 0 ]] && pkgs+=(cmake clang g++-arm-linux-gnueabihf g++-aarch64-linux-gnu)
+[[ $mca -eq 1 ]] && pkgs+=(llvm-14)
+[[ $ours_only -eq 0 ]] && pkgs+=(dpkg-dev)
+"$root/scripts/ci/need.sh" "${pkgs[@]}"
+cc -O2 -Wall -Wextra -Werror -o "$work/linecount" "$here/linecount.c"
+
+workloads=(rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba)
+
+# --- this library -------------------------------------------------------
+cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
+if [[ ${#build_dirs[@]} -eq 0 ]]; then
+  families=("")
+  grep -rqs WQCSC_ARMV7_KERNELS "$root/CMakeLists.txt" "$root/src" "$root/cmake" && families=("" fast)
+  configs=()
+  for f in "${families[@]}"; do
+    configs+=("armv7 clang $f" "armv7 gcc $f")
+  done
+  configs+=("aarch64 gcc" "aarch64 clang")
+  for c in "${configs[@]}"; do
+    read -r arch compiler family <<<"$c"
+    dir=$work/ours-$arch-$compiler${family:+-$family}
+    toolchain=$root/cmake/toolchain-$( [[ $arch == armv7 ]] && echo armv7-linux-gnueabihf || echo aarch64-linux-gnu ).cmake
+    echo "--- building ours: $arch $compiler ${family:-default family}" >&2
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DWQCSC_ARM_COMPILER="$compiler" ${family:+-DWQCSC_ARMV7_KERNELS=$family} \
+      -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+    cmake --build "$dir" -j "$jobs" --target wqcore_csc >/dev/null
+    build_dirs+=("$dir")
+  done
+fi
+
+# tag, architecture, label and library of each build of ours
+ours=()
+for dir in "${build_dirs[@]}"; do
+  [[ -f $dir/CMakeCache.txt && -f $dir/src/libwqcore_csc.so ]] || { echo "$dir: not a build of the library (no src/libwqcore_csc.so)" >&2; exit 1; }
+  machine=$(readelf -h "$dir/src/libwqcore_csc.so" | sed -n 's/^ *Machine: *//p')
+  case $machine in
+    ARM) arch=armv7 ;;
+    AArch64) arch=aarch64 ;;
+    *) echo "$dir: not an ARM build (machine $machine)" >&2; exit 1 ;;
+  esac
+  compiler=$(cache_value "$dir" WQCSC_ARM_COMPILER)
+  family=$(cache_value "$dir" WQCSC_ARMV7_KERNELS)
+  [[ $arch == aarch64 ]] && family=""
+  label="ours ${compiler:-?}${family:+ $family}"
+  tag=$arch-${compiler:-cc}${family:+-$family}-$(basename "$dir")
+  ours+=("$tag $arch $dir $label")
+done
+
+# The harness, cross-built with GCC (it only calls the contenders).
+build_harness() {  # <arch> <output> <defines and link arguments...>
+  local arch=$1 out=$2
+  shift 2
+  mkdir -p "$(dirname "$out")"
+  "$(triple_of "$arch")-g++" -O2 -std=c++17 -Wall -Wextra -Werror -I"$root/include" \
+    -I"$root/platform/tevimaging/include" "$here/harness.cpp" "$@" -o "$out"
+}
+
+# count jobs: "<tag> <arch> <binary> <contender> <workload> <size> <runs>"
+jobfile=$work/jobs.txt
+: >"$jobfile"
+add_jobs() {  # <tag> <arch> <binary> <contender> <workloads...>
+  local tag=$1 arch=$2 bin=$3 contender=$4 size wl runs
+  shift 4
+  for size in $sizes; do
+    for wl in "$@"; do
+      for runs in 2 1; do echo "$tag $arch $bin $contender $wl $size $runs" >>"$jobfile"; done
+    done
+  done
+}
+
+probe_failed=0
+probe() {  # <arch> <binary> <contender> <label>: checks every workload's byte order
+  local arch=$1 bin=$2 contender=$3 label=$4 wl got want tol
+  for wl in "${workloads[@]}"; do
+    case $wl in rgba_to_*) want="98 89 200" ;; *) want="179 103 53 255" ;; esac
+    tol=0
+    [[ $contender != ours ]] && tol=2
+    set +e
+    got=$("$(qemu_of "$arch")" -L "/usr/$(triple_of "$arch")" "$bin" --probe "$contender" "$wl" 2>/dev/null)
+    local rc=$?
+    set -e
+    [[ $rc -eq 3 ]] && continue
+    if ! awk -v g="$got" -v w="$want" -v t="$tol" 'BEGIN { n = split(g, a); m = split(w, b); if (n != m) exit 1;
+           for (i = 1; i <= n; ++i) if (a[i] - b[i] > t || b[i] - a[i] > t) exit 1 }'; then
+      echo "probe: $arch $label $wl gives '$got', expected '$want' (±$tol)" >&2
+      probe_failed=1
+    fi
+  done
+}
+
+for o in "${ours[@]}"; do
+  read -r tag arch dir label <<<"$o"
+  bin=$work/harness/$tag/armbench_harness
+  build_harness "$arch" "$bin" -DARMBENCH_OURS "$here/ours.cpp" -L"$dir/src" -lwqcore_csc -Wl,-rpath,"$dir/src"
+  probe "$arch" "$bin" ours "$label"
+  if [[ $smoke -eq 1 ]]; then
+    add_jobs "$tag" "$arch" "$bin" ours rgba_to_nv12 nv12_to_rgba
+  else
+    add_jobs "$tag" "$arch" "$bin" ours "${workloads[@]}"
+  fi
+done
+
+# --- peers ----------------------------------------------------------------
+peers=()
+if [[ $ours_only -eq 0 ]]; then
+  source "$here/peers.sh"
+  for arch in armv7 aarch64; do
+    build_peers "$arch"
+    bin=$work/harness/peers-$arch/armbench_harness
+    build_harness "$arch" "$bin" $(peer_harness_args "$arch")
+    for p in libyuv libjpeg-turbo; do
+      probe "$arch" "$bin" "$p" "$p"
+      add_jobs "peers-$arch" "$arch" "$bin" "$p" "${workloads[@]}"
+      peers+=("peers-$arch $arch $p")
+    done
+  done
+fi
+[[ $probe_failed -eq 0 ]] || { echo "byte order probes failed" >&2; exit 1; }
+
+# --- counting -------------------------------------------------------------
+results=$work/counts.txt
+echo "--- counting $(wc -l <"$jobfile") runs under qemu, $jobs at a time" >&2
+# the largest images first, so that the parallel runs end together
+sort -t' ' -k6,6r "$jobfile" | xargs -P "$jobs" -L 1 "$0" --work "$work" --count-one >"$results"
+
+# --- llvm-mca -------------------------------------------------------------
+mcafile=$work/mca.txt
+: >"$mcafile"
+if [[ $mca -eq 1 && -f $here/mca.sh ]]; then
+  source "$here/mca.sh"
+  for o in "${ours[@]}"; do
+    read -r tag arch dir label <<<"$o"
+    mca_ours "$tag" "$arch" "$dir" >>"$mcafile"
+  done
+  [[ $ours_only -eq 0 ]] && for arch in armv7 aarch64; do mca_peers "peers-$arch" "$arch" >>"$mcafile"; done
+fi
+
+# --- the table --------------------------------------------------------------
+contenders=$work/contenders.txt
+: >"$contenders"
+for o in "${ours[@]}"; do
+  read -r tag arch dir label <<<"$o"
+  echo "$tag $arch ours $label" >>"$contenders"
+done
+for p in "${peers[@]}"; do
+  read -r tag arch name <<<"$p"
+  echo "$tag $arch $name $name" >>"$contenders"
+done
+python3 "$here/table.py" "$contenders" "$results" "$mcafile" $sizes
+echo "bench/arm/run.sh: $(( $(date +%s) - start )) s" >&2

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Prints the ARM benchmark's tables (Markdown) from bench/arm/run.sh's files.
+
+  table.py <contenders> <counts> <mca> <size>...
+
+contenders: "<tag> <arch> <contender> <label...>" per column
+counts:     "<tag> <contender> <workload> <WxH> <runs> <instructions|NA>"
+mca:        "<tag> <contender> <workload> <cpu> <cycles per pixel>"
+"""
+import sys
+from collections import defaultdict
+
+WORKLOADS = ["rgba_to_nv12", "rgba_to_nv21", "i420_to_rgba", "nv12_to_rgba", "nv21_to_rgba"]
+ARCHES = [("armv7", "ARMv7 (AArch32, Thumb-2, NEON)"), ("aarch64", "AArch64")]
+
+
+def read_lines(path):
+    with open(path) as f:
+        return [line.split() for line in f if line.strip()]
+
+
+def main():
+    contenders_file, counts_file, mca_file, *sizes = sys.argv[1:]
+    columns = defaultdict(list)  # arch -> [(tag, contender, label)]
+    for tag, arch, contender, *label in read_lines(contenders_file):
+        columns[arch].append((tag, contender, " ".join(label)))
+    counts = {}
+    for tag, contender, wl, size, runs, n in read_lines(counts_file):
+        counts[(tag, contender, wl, size, int(runs))] = None if n == "NA" else int(n)
+    mca = defaultdict(dict)  # (tag, contender, wl) -> cpu -> cycles/px
+    cpus = defaultdict(list)  # arch -> cpus in order
+    for tag, contender, wl, cpu, cycles in read_lines(mca_file):
+        mca[(tag, contender, wl)][cpu] = float(cycles)
+        arch = next(a for a, cols in columns.items() if any(c[0] == tag for c in cols))
+        if cpu not in cpus[arch]:
+            cpus[arch].append(cpu)
+
+    def per_pixel(tag, contender, wl, size):
+        one, two = counts.get((tag, contender, wl, size, 1)), counts.get((tag, contender, wl, size, 2))
+        if one is None or two is None:
+            return None
+        w, h = map(int, size.split("x"))
+        return (two - one) / (w * h)
+
+    def table(title, arch, cell):
+        cols = columns[arch]
+        print(f"\n{title}\n")
+        print("| workload | " + " | ".join(c[2] for c in cols) + " |")
+        print("|---|" + "---:|" * len(cols))
+        for wl in WORKLOADS:
+            values = [cell(tag, contender, wl) for tag, contender, _ in cols]
+            present = [v for v in values if v is not None]
+            if not present:
+                continue
+            best = min(present) if present else None
+            text = []
+            for v in values:
+                if v is None:
+                    text.append("–")
+                else:
+                    s = f"{v:.2f}"
+                    text.append(f"**{s}**" if v == best and len(present) > 1 else s)
+            print(f"| {wl} | " + " | ".join(text) + " |")
+
+    for arch, name in ARCHES:
+        if not columns[arch]:
+            continue
+        print(f"\n## {name}")
+        for size in sizes:
+            table(f"Instructions per pixel, one conversion at {size} (counted under qemu):", arch,
+                  lambda t, c, wl, size=size: per_pixel(t, c, wl, size))
+        for cpu in cpus[arch]:
+            table(f"Cycles per image pixel in the hot loops, llvm-mca -mcpu={cpu} (a model, not a measurement):",
+                  arch, lambda t, c, wl, cpu=cpu: mca.get((t, c, wl), {}).get(cpu))
+    print("\nBold: the fewest in the row. –: the contender has no such conversion.")
+    print("libjpeg-turbo's RGBA→NV12/NV21 figures are its tjEncodeYUV3 to planar I420 (chroma averaged over 2×2).")
+
+
+if __name__ == "__main__":
+    main()
