@@ -9,10 +9,19 @@
 // --probe converts a small image of one colour and prints the first pixel's
 // result (Y Cb Cr, or R G B A), so that the script can check that every
 // contender reads and writes the same byte order.
+//
+// With ARMBENCH_MODULES=<file> in the environment the program writes where
+// its code was loaded ("<file> <load bias> <start> <end>" per executable
+// segment, hexadecimal), so that addresses in qemu's log can be found in the
+// disassembly of each file.
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 #include "contender.h"
 
@@ -112,6 +121,33 @@ int probe(const Contender &c, Workload wl) {
     return 0;
 }
 
+int write_segment(dl_phdr_info *info, size_t, void *out) {
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+        const char *name = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : "/proc/self/exe";
+        char path[4096];
+        if (!std::strcmp(name, "/proc/self/exe")) {
+            const ssize_t n = readlink(name, path, sizeof path - 1);
+            path[n > 0 ? n : 0] = 0;
+            name = path;
+        }
+        const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+        std::fprintf(static_cast<FILE *>(out), "%s %llx %llx %llx\n", name, (unsigned long long)info->dlpi_addr,
+                     (unsigned long long)start, (unsigned long long)(start + ph.p_memsz));
+    }
+    return 0;
+}
+
+void write_modules() {
+    const char *path = std::getenv("ARMBENCH_MODULES");
+    if (!path) return;
+    if (FILE *f = std::fopen(path, "w")) {
+        dl_iterate_phdr(write_segment, f);
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 }  // namespace armbench
 
@@ -139,6 +175,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     const int rc = count(*c, wl, im, std::atoi(argv[5]));
+    write_modules();
     if (rc == 3) std::fprintf(stderr, "%s has no %s conversion\n", cname, wname);
     return rc;
 }

@@ -29,8 +29,8 @@ usage: bench/arm/run.sh [options]
   --jobs N          parallel qemu runs (default: number of cores)
   --work DIR        scratch folder for builds, peers and results
                     (default build-armbench/ in the source tree)
-  --smoke           quick check for CI: ours only, 64x32, probes of every
-                    workload and counts of two, no llvm-mca
+  --smoke           quick check for CI: ours only, byte order probes of every
+                    workload, a count of rgba_to_nv12 at 64x32, no llvm-mca
   -h, --help        this text
 
 Counting: each contender's conversion runs N = 1 and N = 2 times in
@@ -68,18 +68,23 @@ qemu_of() { [[ $1 == armv7 ]] && echo qemu-arm || echo qemu-aarch64; }
 
 # Internal: one count, run by xargs. Prints "<tag> <contender> <workload>
 # <size> <runs> <instructions>" (NA when the contender has no such
-# conversion).
+# conversion); with <hist> = 1 it also keeps how often each address ran and
+# where the code was loaded, for the llvm-mca step.
 if [[ $count_one -eq 1 ]]; then
-  read -r tag arch bin contender wl size runs <<<"$*"
+  read -r tag arch bin libs contender wl size runs hist <<<"$*"
   w=${size%x*} h=${size#*x}
+  base=$work/runs/$tag.$contender.$wl.$size.$runs
+  mkdir -p "$work/runs"
+  histargs=()
+  [[ $hist -eq 1 ]] && histargs=(--hist "$base.hist")
   set +e
-  n=$(JSIMD_FORCENEON=1 "$(qemu_of "$arch")" -L "/usr/$(triple_of "$arch")" -singlestep -d exec,nochain \
-      -D /dev/stdout "$bin" "$contender" "$wl" "$w" "$h" "$runs" 2>"$bin.$contender.$wl.$size.$runs.err" \
-      | "$work/linecount"; exit "${PIPESTATUS[0]}")
+  n=$(ARMBENCH_MODULES=$base.modules JSIMD_FORCENEON=1 "$(qemu_of "$arch")" -L "/usr/$(triple_of "$arch")" \
+      -E "LD_LIBRARY_PATH=$libs" -singlestep -d exec,nochain -D /dev/stdout "$bin" "$contender" "$wl" "$w" "$h" "$runs" 2>"$base.err" \
+      | "$work/tracecount" "${histargs[@]}"; exit "${PIPESTATUS[0]}")
   rc=$?
   set -e
   if [[ $rc -eq 3 ]]; then n=NA
-  elif [[ $rc -ne 0 ]]; then echo "count failed: $tag $contender $wl $size $runs:" >&2; cat "$bin.$contender.$wl.$size.$runs.err" >&2; exit 1
+  elif [[ $rc -ne 0 ]]; then echo "count failed: $tag $contender $wl $size $runs:" >&2; cat "$base.err" >&2; exit 1
   fi
   echo "$tag $contender $wl $size $runs $n"
   exit 0
@@ -92,7 +97,7 @@ pkgs=(gcc binutils python3 qemu-user)
 [[ $mca -eq 1 ]] && pkgs+=(llvm-14)
 [[ $ours_only -eq 0 ]] && pkgs+=(dpkg-dev)
 "$root/scripts/ci/need.sh" "${pkgs[@]}"
-cc -O2 -Wall -Wextra -Werror -o "$work/linecount" "$here/linecount.c"
+cc -O2 -Wall -Wextra -Werror -o "$work/tracecount" "$here/tracecount.c"
 
 workloads=(rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba)
 
@@ -146,28 +151,32 @@ build_harness() {  # <arch> <output> <defines and link arguments...>
     -I"$root/platform/tevimaging/include" "$here/harness.cpp" "$@" -o "$out"
 }
 
-# count jobs: "<tag> <arch> <binary> <contender> <workload> <size> <runs>"
+# count jobs: "<tag> <arch> <binary> <library path> <contender> <workload>
+# <size> <runs> <hist>"; the first size is the one llvm-mca models.
+mca_size=${sizes%% *}
 jobfile=$work/jobs.txt
 : >"$jobfile"
-add_jobs() {  # <tag> <arch> <binary> <contender> <workloads...>
-  local tag=$1 arch=$2 bin=$3 contender=$4 size wl runs
-  shift 4
+add_jobs() {  # <tag> <arch> <binary> <library path> <contender> <workloads...>
+  local tag=$1 arch=$2 bin=$3 libs=$4 contender=$5 size wl runs
+  shift 5
   for size in $sizes; do
     for wl in "$@"; do
-      for runs in 2 1; do echo "$tag $arch $bin $contender $wl $size $runs" >>"$jobfile"; done
+      for runs in 2 1; do
+        echo "$tag $arch $bin $libs $contender $wl $size $runs $([[ $mca -eq 1 && $size == "$mca_size" ]] && echo 1 || echo 0)" >>"$jobfile"
+      done
     done
   done
 }
 
 probe_failed=0
-probe() {  # <arch> <binary> <contender> <label>: checks every workload's byte order
-  local arch=$1 bin=$2 contender=$3 label=$4 wl got want tol
+probe() {  # <arch> <binary> <library path> <contender> <label>: checks every workload's byte order
+  local arch=$1 bin=$2 libs=$3 contender=$4 label=$5 wl got want tol
   for wl in "${workloads[@]}"; do
     case $wl in rgba_to_*) want="98 89 200" ;; *) want="179 103 53 255" ;; esac
     tol=0
     [[ $contender != ours ]] && tol=2
     set +e
-    got=$("$(qemu_of "$arch")" -L "/usr/$(triple_of "$arch")" "$bin" --probe "$contender" "$wl" 2>/dev/null)
+    got=$("$(qemu_of "$arch")" -L "/usr/$(triple_of "$arch")" -E "LD_LIBRARY_PATH=$libs" "$bin" --probe "$contender" "$wl" 2>/dev/null)
     local rc=$?
     set -e
     [[ $rc -eq 3 ]] && continue
@@ -179,15 +188,22 @@ probe() {  # <arch> <binary> <contender> <label>: checks every workload's byte o
   done
 }
 
+declare -A harness_built
+# One harness per architecture for every build of ours (linked against the
+# first build; each run picks its build's library by LD_LIBRARY_PATH).
 for o in "${ours[@]}"; do
   read -r tag arch dir label <<<"$o"
-  bin=$work/harness/$tag/armbench_harness
-  build_harness "$arch" "$bin" -DARMBENCH_OURS "$here/ours.cpp" -L"$dir/src" -lwqcore_csc -Wl,-rpath,"$dir/src"
-  probe "$arch" "$bin" ours "$label"
+  bin=$work/harness/ours-$arch/armbench_harness
+  if [[ -z ${harness_built[$arch]:-} ]]; then
+    build_harness "$arch" "$bin" -DARMBENCH_OURS "$here/ours.cpp" -L"$dir/src" -lwqcore_csc
+    harness_built[$arch]=1
+  fi
+  libs=$dir/src:$dir/platform/tevimaging
+  probe "$arch" "$bin" "$libs" ours "$label"
   if [[ $smoke -eq 1 ]]; then
-    add_jobs "$tag" "$arch" "$bin" ours rgba_to_nv12 nv12_to_rgba
+    add_jobs "$tag" "$arch" "$bin" "$libs" ours rgba_to_nv12
   else
-    add_jobs "$tag" "$arch" "$bin" ours "${workloads[@]}"
+    add_jobs "$tag" "$arch" "$bin" "$libs" ours "${workloads[@]}"
   fi
 done
 
@@ -200,8 +216,8 @@ if [[ $ours_only -eq 0 ]]; then
     bin=$work/harness/peers-$arch/armbench_harness
     build_harness "$arch" "$bin" $(peer_harness_args "$arch")
     for p in libyuv libjpeg-turbo; do
-      probe "$arch" "$bin" "$p" "$p"
-      add_jobs "peers-$arch" "$arch" "$bin" "$p" "${workloads[@]}"
+      probe "$arch" "$bin" - "$p" "$p"
+      add_jobs "peers-$arch" "$arch" "$bin" - "$p" "${workloads[@]}"
       peers+=("peers-$arch $arch $p")
     done
   done
@@ -212,18 +228,24 @@ fi
 results=$work/counts.txt
 echo "--- counting $(wc -l <"$jobfile") runs under qemu, $jobs at a time" >&2
 # the largest images first, so that the parallel runs end together
-sort -t' ' -k6,6r "$jobfile" | xargs -P "$jobs" -L 1 "$0" --work "$work" --count-one >"$results"
+awk '{ split($7, s, "x"); print s[1] * s[2], $0 }' "$jobfile" | sort -k1,1nr | cut -d' ' -f2- | xargs -P "$jobs" -L 1 "$0" --work "$work" --count-one >"$results"
+rm -f "$work"/runs/*.err
 
 # --- llvm-mca -------------------------------------------------------------
+# Models, not measurements: see mca.py for how the loops are found.
 mcafile=$work/mca.txt
 : >"$mcafile"
-if [[ $mca -eq 1 && -f $here/mca.sh ]]; then
-  source "$here/mca.sh"
-  for o in "${ours[@]}"; do
-    read -r tag arch dir label <<<"$o"
-    mca_ours "$tag" "$arch" "$dir" >>"$mcafile"
-  done
-  [[ $ours_only -eq 0 ]] && for arch in armv7 aarch64; do mca_peers "peers-$arch" "$arch" >>"$mcafile"; done
+if [[ $mca -eq 1 ]]; then
+  echo "--- llvm-mca over the hot loops at $mca_size" >&2
+  w=${mca_size%x*} h=${mca_size#*x}
+  while read -r tag arch bin libs contender wl size runs hist; do
+    [[ $hist -eq 1 && $runs -eq 2 && -f $work/runs/$tag.$contender.$wl.$size.2.hist ]] || continue
+    grep -q "^$tag $contender $wl $size 2 NA$" "$results" && continue
+    run=$work/runs/$tag.$contender.$wl.$size
+    [[ $arch == armv7 ]] && cpus=(cortex-a57) || cpus=(cortex-a53 cortex-a55 cortex-a72)
+    python3 "$here/mca.py" "$arch" $((w * h)) "$run.1.hist" "$run.2.hist" "$run.2.modules" \
+      "/usr/$(triple_of "$arch")" "${cpus[@]}" | sed "s/^/$tag $contender $wl /" >>"$mcafile"
+  done <"$jobfile"
 fi
 
 # --- the table --------------------------------------------------------------

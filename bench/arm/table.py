@@ -5,7 +5,7 @@
 
 contenders: "<tag> <arch> <contender> <label...>" per column
 counts:     "<tag> <contender> <workload> <WxH> <runs> <instructions|NA>"
-mca:        "<tag> <contender> <workload> <cpu> <cycles per pixel>"
+mca:        "<tag> <contender> <workload> <cpu> <cycles per pixel> <covered fraction>"
 """
 import sys
 from collections import defaultdict
@@ -29,8 +29,8 @@ def main():
         counts[(tag, contender, wl, size, int(runs))] = None if n == "NA" else int(n)
     mca = defaultdict(dict)  # (tag, contender, wl) -> cpu -> cycles/px
     cpus = defaultdict(list)  # arch -> cpus in order
-    for tag, contender, wl, cpu, cycles in read_lines(mca_file):
-        mca[(tag, contender, wl)][cpu] = float(cycles)
+    for tag, contender, wl, cpu, cycles, covered in read_lines(mca_file):
+        mca[(tag, contender, wl)][cpu] = (float(cycles), float(covered))
         arch = next(a for a, cols in columns.items() if any(c[0] == tag for c in cols))
         if cpu not in cpus[arch]:
             cpus[arch].append(cpu)
@@ -42,7 +42,7 @@ def main():
         w, h = map(int, size.split("x"))
         return (two - one) / (w * h)
 
-    def table(title, arch, cell):
+    def table(title, arch, cell, note=lambda t, c, wl: ""):
         cols = columns[arch]
         print(f"\n{title}\n")
         print("| workload | " + " | ".join(c[2] for c in cols) + " |")
@@ -54,12 +54,12 @@ def main():
                 continue
             best = min(present) if present else None
             text = []
-            for v in values:
+            for (tag, contender, _), v in zip(cols, values):
                 if v is None:
                     text.append("–")
                 else:
                     s = f"{v:.2f}"
-                    text.append(f"**{s}**" if v == best and len(present) > 1 else s)
+                    text.append((f"**{s}**" if v == best and len(present) > 1 else s) + note(tag, contender, wl))
             print(f"| {wl} | " + " | ".join(text) + " |")
 
     for arch, name in ARCHES:
@@ -70,10 +70,13 @@ def main():
             table(f"Instructions per pixel, one conversion at {size} (counted under qemu):", arch,
                   lambda t, c, wl, size=size: per_pixel(t, c, wl, size))
         for cpu in cpus[arch]:
-            table(f"Cycles per image pixel in the hot loops, llvm-mca -mcpu={cpu} (a model, not a measurement):",
-                  arch, lambda t, c, wl, cpu=cpu: mca.get((t, c, wl), {}).get(cpu))
+            table(f"llvm-mca -mcpu={cpu} (a model, not a measurement): cycles per image pixel in the hot loops at "
+                  f"{sizes[0]} (in brackets: the share of the executed instructions those loops hold):", arch,
+                  lambda t, c, wl, cpu=cpu: mca.get((t, c, wl), {}).get(cpu, (None,))[0],
+                  lambda t, c, wl, cpu=cpu: f" ({mca[(t, c, wl)][cpu][1]:.0%})")
     print("\nBold: the fewest in the row. –: the contender has no such conversion.")
-    print("libjpeg-turbo's RGBA→NV12/NV21 figures are its tjEncodeYUV3 to planar I420 (chroma averaged over 2×2).")
+    if any(c[1] == "libjpeg-turbo" for cols in columns.values() for c in cols):
+        print("libjpeg-turbo's RGBA→NV12/NV21 figures are its tjEncodeYUV3 to planar I420 (chroma averaged over 2×2).")
 
 
 if __name__ == "__main__":
