@@ -6,9 +6,10 @@
 #
 # Script-mode variables: TOOL, WORK (scratch directory), ARGS (|-separated
 # tool arguments), EXPECT (ok or error), ERR (regex for stderr, errors only),
-# OUT (output name relative to WORK), LEFT (absent, old, or the byte count the
-# output must have), PHOTO (a PNG copied into WORK), EMULATOR (|-separated,
-# for cross builds).
+# OUT (output name relative to WORK), LEFT (absent, old, present, or the byte
+# count the output must have; "stdout:N" for N bytes on standard output),
+# PIPE (a file of WORK fed to the tool's standard input through a pipe),
+# PHOTO (a PNG copied into WORK), EMULATOR (|-separated, for cross builds).
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(REMOVE_RECURSE "${WORK}")
@@ -18,13 +19,27 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(WRITE "${WORK}/in.rgba" "0123456789abcdef0123456789abcdef")  # 4x2 RGBA
   file(WRITE "${WORK}/old.rgba" "old")
   file(WRITE "${WORK}/bad.png" "this is not a PNG file")
+  file(WRITE "${WORK}/in3.nv12" "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ")  # three 4x2 NV12 frames
+  file(WRITE "${WORK}/in29.nv12" "abcdefghijklmnopqrstuvwxABCDE")        # two frames and 5 bytes
+  set(frame "FRAME\nabcdefghijkl")
+  file(WRITE "${WORK}/full.y4m" "YUV4MPEG2 W4 H2 F25:1 Ip XCOLORRANGE=FULL\n${frame}FRAME Ixyz\nabcdefghijkl")
+  file(WRITE "${WORK}/limited.y4m" "YUV4MPEG2 W4 H2 F25:1 Ip XCOLORRANGE=LIMITED\n${frame}")
+  file(WRITE "${WORK}/c444.y4m" "YUV4MPEG2 W4 H2 C444 XCOLORRANGE=FULL\n${frame}")
+  file(WRITE "${WORK}/w0.y4m" "YUV4MPEG2 W0 H2 XCOLORRANGE=FULL\n${frame}")
+  file(WRITE "${WORK}/garbage.y4m" "YUV4MPEG2 W4 H2 XCOLORRANGE=FULL\n${frame}GARBAGE\nabcdefghijkl")
+  file(WRITE "${WORK}/cut.y4m" "YUV4MPEG2 W4 H2 XCOLORRANGE=FULL\n${frame}FRAME\nabc")
   if(PHOTO)
     file(COPY "${PHOTO}" DESTINATION "${WORK}")
   endif()
   string(REPLACE "|" ";" args "${ARGS}")
   string(REPLACE "|" ";" emulator "${EMULATOR}")
-  execute_process(COMMAND ${emulator} "${TOOL}" ${args} WORKING_DIRECTORY "${WORK}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(PIPE)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E cat "${WORK}/${PIPE}" COMMAND ${emulator} "${TOOL}" ${args}
+                    WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  else()
+    execute_process(COMMAND ${emulator} "${TOOL}" ${args} WORKING_DIRECTORY "${WORK}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
   if(EXPECT STREQUAL "ok")
     if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
       message(FATAL_ERROR "expected success, got status ${rc} and stderr:\n${err}")
@@ -43,7 +58,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
     endif()
   endif()
   set(out_path "${WORK}/${OUT}")
-  if(LEFT STREQUAL "absent")
+  if(LEFT MATCHES "^stdout:([0-9]+)$")
+    string(LENGTH "${out}" bytes)
+    if(NOT bytes EQUAL CMAKE_MATCH_1)
+      message(FATAL_ERROR "${bytes} bytes on standard output, expected ${CMAKE_MATCH_1}")
+    endif()
+  elseif(LEFT STREQUAL "present")
+    if(NOT EXISTS "${out_path}")
+      message(FATAL_ERROR "${OUT} is missing")
+    endif()
+  elseif(LEFT STREQUAL "absent")
     if(EXISTS "${out_path}")
       message(FATAL_ERROR "${OUT} was written")
     endif()
@@ -74,18 +98,18 @@ endif()
 
 string(REPLACE ";" "|" wqcsc_tool_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 
-# wqcsc_tool_case(<name> <ok|error> <args> <stderr regex> <output> <absent|old|bytes>)
+# wqcsc_tool_case(<name> <ok|error> <args> <stderr regex> <output> <absent|old|present|bytes|stdout:N> [pipe input])
 function(wqcsc_tool_case name expect args err out left)
   add_test(NAME wqcsc_tool.${name}
     COMMAND ${CMAKE_COMMAND} "-DTOOL=$<TARGET_FILE:wqcsc>" "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/wqcsc_tool/${name}"
-            "-DARGS=${args}" "-DEXPECT=${expect}" "-DERR=${err}" "-DOUT=${out}" "-DLEFT=${left}"
+            "-DARGS=${args}" "-DEXPECT=${expect}" "-DERR=${err}" "-DOUT=${out}" "-DLEFT=${left}" "-DPIPE=${ARGN}"
             "-DPHOTO=${PROJECT_SOURCE_DIR}/tests/data/photo.png" "-DEMULATOR=${wqcsc_tool_emulator}"
             -P ${CMAKE_CURRENT_LIST_FILE})
 endfunction()
 
 wqcsc_tool_case(missing_input      error "-s|4x2|missing.nv12|out.rgba" "cannot read missing.nv12: No such file" out.rgba absent)
 wqcsc_tool_case(input_is_directory error "-f|nv12|-s|4x2|outdir|out.rgba" "cannot read outdir: not a regular file" out.rgba absent)
-wqcsc_tool_case(size_mismatch      error "-s|4x4|in.nv12|out.rgba" "in.nv12 is 12 bytes, but a 4x4 nv12 image is 24 bytes" out.rgba absent)
+wqcsc_tool_case(size_mismatch      error "-s|4x4|in.nv12|out.rgba" "in.nv12 is 12 bytes, not a whole number of 4x4 nv12 frames of 24 bytes" out.rgba absent)
 wqcsc_tool_case(raw_without_size   error "in.nv12|out.rgba" "in.nv12 is a raw nv12 file: give its size with -s" out.rgba absent)
 wqcsc_tool_case(unknown_format     error "-f|yuv422|-s|4x2|in.nv12|out.rgba" "unknown format 'yuv422'" out.rgba absent)
 wqcsc_tool_case(unknown_extension  error "-s|4x2|in.nv12|out.bin" "unknown format '.bin'" out.bin absent)
@@ -103,11 +127,32 @@ wqcsc_tool_case(rgba_to_i420       ok "-q|-s|4x2|in.rgba|out.yuv" "" out.yuv 12)
 wqcsc_tool_case(rgba_over_existing ok "-q|-s|4x2|-f|nv12|in.nv12|old.rgba" "" old.rgba 32)
 # Several inputs: a failing one is reported and the others are converted.
 wqcsc_tool_case(batch_with_missing error "-q|-s|4x2|-t|rgba|-d|outdir|in.nv12|missing.nv12" "cannot read missing.nv12" outdir/in.rgba 32)
+# Frame sequences: files, ranges, pipes (a short last frame on a pipe keeps
+# the frames already sent to standard output), Y4M in and out.
+wqcsc_tool_case(seq_to_y4m         ok "-q|-s|4x2|in3.nv12|out.y4m" "" out.y4m 127)
+wqcsc_tool_case(seq_range          ok "-q|-s|4x2|--frames|1:3|in3.nv12|out.nv12" "" out.nv12 24)
+wqcsc_tool_case(seq_short_file     error "-s|4x2|in29.nv12|out.nv12" "in29.nv12 is 29 bytes, not a whole number of 4x2 nv12 frames of 12 bytes \\(2 frames and 5 bytes\\)" out.nv12 absent)
+wqcsc_tool_case(seq_none_selected  error "-s|4x2|--frames|5:|in3.nv12|out.nv12" "in3.nv12 has 3 frames, none of them selected" out.nv12 absent)
+wqcsc_tool_case(seq_bad_range      error "-s|4x2|--frames|3:1|in3.nv12|out.nv12" "bad frame range '3:1': selects no frame" out.nv12 absent)
+wqcsc_tool_case(pipe_to_y4m        ok "-q|-s|4x2|-f|nv12|-t|y4m|-|out.y4m" "" out.y4m 127 in3.nv12)
+wqcsc_tool_case(pipe_short_file    error "-q|-s|4x2|-f|nv12|-|out.nv12" "standard input: frame 2 is short: 5 of 12 bytes" out.nv12 absent in29.nv12)
+wqcsc_tool_case(pipe_short_stdout  error "-q|-s|4x2|-f|nv12|-t|i420|-|-" "standard input: frame 2 is short: 5 of 12 bytes" - stdout:24 in29.nv12)
+wqcsc_tool_case(stdout_no_format   error "-s|4x2|in.nv12|-" "standard output has no extension: name its format with -t" - stdout:0)
+wqcsc_tool_case(y4m_to_nv21        ok "-q|full.y4m|out.nv21" "" out.nv21 24)
+wqcsc_tool_case(y4m_limited        error "limited.y4m|out.rgba" "limited.y4m is limited-range video \\(XCOLORRANGE=LIMITED\\)" out.rgba absent)
+wqcsc_tool_case(y4m_chroma_444     error "c444.y4m|out.rgba" "c444.y4m: bad Y4M header: chroma C444 is not supported" out.rgba absent)
+wqcsc_tool_case(y4m_width_0        error "w0.y4m|out.rgba" "w0.y4m: bad Y4M header: W0: the width must be 1 to 65535" out.rgba absent)
+wqcsc_tool_case(y4m_garbage        error "garbage.y4m|out.nv12" "garbage.y4m: frame 1 starts with 'GARBAGE' instead of FRAME" out.nv12 absent)
+wqcsc_tool_case(y4m_cut            error "cut.y4m|out.nv12" "cut.y4m: frame 1 is short: 3 of 12 bytes" out.nv12 absent)
 
 find_package(PNG QUIET)
 if(PNG_FOUND)
   wqcsc_tool_case(png_to_nv12      ok "photo.png|out.nv12" "" out.nv12 73728)
   wqcsc_tool_case(not_a_png        error "bad.png|out.nv12" "cannot read bad.png as PNG" out.nv12 absent)
+  wqcsc_tool_case(seq_one_png      error "-s|4x2|in3.nv12|out.png" "in3.nv12 has 3 frames to convert, and out.png is one PNG file" out.png absent)
+  wqcsc_tool_case(seq_png_pattern  ok "-q|-s|4x2|--frames|1:|in3.nv12|out-%03d.png" "" out-002.png present)
+  wqcsc_tool_case(seq_pick_frame   ok "-q|-s|4x2|--frame|2|in3.nv12|out.png" "" out.png present)
+  wqcsc_tool_case(pipe_second_png  error "-q|-s|4x2|-f|nv12|-|out.png" "the input has more than one frame, and out.png is one PNG file" out.png absent in3.nv12)
 else()
   wqcsc_tool_case(png_unsupported  error "bad.png|out.nv12" "cannot handle bad.png: this wqcsc was built without PNG support" out.nv12 absent)
 endif()

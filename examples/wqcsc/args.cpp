@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "error.h"
 
@@ -24,7 +25,37 @@ Side parse_side(const std::string &s, int32_t &value) {
     return Side::ok;
 }
 
+// A decimal count below 2^63, or nothing.
+std::optional<uint64_t> count(const std::string &s) {
+    if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoull(s);
+}
+
 }  // namespace
+
+FrameRange parse_frame_range(const std::string &text) {
+    const size_t colon = text.find(':');
+    const std::string bad = "bad frame range '" + text + "': ";
+    if (colon == std::string::npos) throw ToolError(bad + "expected A:B (frames A to B-1, from 0), A: or :B");
+    const std::string a = text.substr(0, colon), b = text.substr(colon + 1);
+    FrameRange range;
+    const std::optional<uint64_t> first = count(a), end = count(b);
+    if ((!a.empty() && !first) || (!b.empty() && !end) || (a.empty() && b.empty()))
+        throw ToolError(bad + "expected A:B (frames A to B-1, from 0), A: or :B");
+    range.first = first.value_or(0);
+    range.end = end;
+    if (end && *end <= range.first) throw ToolError(bad + "selects no frame (B must be more than A)");
+    return range;
+}
+
+Rate parse_rate(const std::string &text) {
+    const size_t sep = text.find_first_of(":/");
+    const std::optional<uint64_t> num = count(text.substr(0, sep));
+    const std::optional<uint64_t> den = sep == std::string::npos ? std::optional<uint64_t>(1) : count(text.substr(sep + 1));
+    if (!num || !den || *num == 0 || *den == 0 || *num > UINT32_MAX || *den > UINT32_MAX)
+        throw ToolError("bad frame rate '" + text + "': expected N or N/D, as in 25 or 30000/1001");
+    return Rate{uint32_t(*num), uint32_t(*den)};
+}
 
 Size parse_size(const std::string &text) {
     const size_t x = text.find_first_of("xX");
@@ -67,6 +98,15 @@ Options parse_args(int argc, char **argv) {
             o.to = parse_format(value(i, a));
         } else if (a == "-s" || a == "--size") {
             o.size = parse_size(value(i, a));
+        } else if (a == "--frames") {
+            o.frames = parse_frame_range(value(i, a));
+        } else if (a == "--frame") {
+            const std::string k = value(i, a);
+            const std::optional<uint64_t> n = count(k);
+            if (!n) throw ToolError("bad frame number '" + k + "': expected a number from 0");
+            o.frames = FrameRange{*n, *n + 1};
+        } else if (a == "-r" || a == "--rate") {
+            o.rate = parse_rate(value(i, a));
         } else if (a == "-d" || a == "--dir") {
             o.out_dir = value(i, a);
             if (o.out_dir.empty()) throw ToolError("option " + a + " needs a directory name");
@@ -80,29 +120,38 @@ Options parse_args(int argc, char **argv) {
 const char *usage_text() {
     return "usage: wqcsc                       run the demo on the built-in 1920x1080 test image\n"
            "                                   (writes raw files to wqcsc-demo/)\n"
-           "       wqcsc [options] IN OUT      convert one file\n"
+           "       wqcsc [options] IN OUT      convert one file or stream ('-' is stdin or stdout)\n"
            "       wqcsc [options] -t FMT -d DIR IN...\n"
            "                                   convert several files into DIR/<name>.<fmt>\n"
            "options:\n"
            "  -f, --from FMT   format of the input(s)   (default: from the extension)\n"
            "  -t, --to FMT     format of the output(s)  (default: from the extension)\n"
-           "  -s, --size WxH   width and height of raw inputs (PNG files carry their own)\n"
+           "  -s, --size WxH   width and height of raw inputs (PNG and Y4M carry their own)\n"
+           "  --frames A:B     convert frames A to B-1 only (counted from 0; A: and :B too)\n"
+           "  --frame K        convert frame K only\n"
+           "  -r, --rate N[/D] frame rate written to Y4M output from raw or PNG input (25)\n"
            "  -d, --dir DIR    output directory for several inputs (made if missing)\n"
            "  -q, --quiet      print nothing but errors\n"
            "  -h, --help       this text\n"
            "formats (extension = name; .yuv and yuv420p mean i420):\n"
-           "  png   any PNG in, 8-bit RGBA PNG out\n"
+           "  png   any PNG in, 8-bit RGBA PNG out; several frames go to a name pattern\n"
+           "        such as out-%04d.png (numbered with the input's frame numbers)\n"
            "  rgba  raw R,G,B,A bytes, 4*w*h               (ffmpeg -pix_fmt rgba)\n"
            "  nv12  Y plane, then interleaved Cb,Cr rows    (ffmpeg -pix_fmt nv12)\n"
            "  nv21  Y plane, then interleaved Cr,Cb rows    (ffmpeg -pix_fmt nv21)\n"
            "  i420  Y plane, Cb plane, Cr plane             (ffmpeg -pix_fmt yuv420p)\n"
-           "  The 4:2:0 files are w*h + 2*ceil(w/2)*ceil(h/2) bytes, full-range BT.601\n"
-           "  (ffmpeg: -color_range pc). NV12/NV21 chroma rows are 2*ceil(w/2) bytes\n"
-           "  apart, so for odd widths they are w+1 bytes apart; the layouts are FFmpeg's\n"
-           "  for even sizes.\n"
-           "  Chroma is that of each 2x2 block's upper left pixel; YCbCr to YCbCr goes\n"
-           "  through RGBA. Alpha is dropped on the way to YCbCr and is 255 on the way back.\n"
-           "Errors print one line and exit with status 1; nothing is left under OUT.\n";
+           "  y4m   YUV4MPEG2 4:2:0 stream                  (ffmpeg -f yuv4mpegpipe)\n"
+           "  A raw file or stream holds frames back to back; its size must be a whole\n"
+           "  number of frames. The 4:2:0 frames are w*h + 2*ceil(w/2)*ceil(h/2) bytes,\n"
+           "  full-range BT.601 (ffmpeg: -color_range pc). NV12/NV21 chroma rows are\n"
+           "  2*ceil(w/2) bytes apart, so for odd widths they are w+1 bytes apart; the\n"
+           "  layouts are FFmpeg's for even sizes. Y4M is written with XCOLORRANGE=FULL\n"
+           "  and C420paldv; limited-range Y4M input is refused.\n"
+           "  Chroma is that of each 2x2 block's upper left pixel. Between two 4:2:0\n"
+           "  formats the samples are copied unchanged. Alpha is dropped on the way to\n"
+           "  YCbCr and is 255 on the way back.\n"
+           "Errors print one line and exit with status 1 (2 for a bad command line);\n"
+           "nothing is left under OUT. Progress of several frames goes to stderr.\n";
 }
 
 }  // namespace wqcsc_tool

@@ -14,6 +14,17 @@ struct Size {
     int32_t width = 0, height = 0;
 };
 
+// Frames first to end - 1, counted from 0; no end means to the last frame.
+struct FrameRange {
+    uint64_t first = 0;
+    std::optional<uint64_t> end;
+};
+
+// A frame rate num/den, both at least 1 (the rate written into Y4M output).
+struct Rate {
+    uint32_t num = 25, den = 1;
+};
+
 struct Options {
     bool help = false;
     bool quiet = false;
@@ -21,6 +32,8 @@ struct Options {
     std::optional<Format> to;    // -t: format of the output(s)
     std::optional<Size> size;    // -s: size of raw inputs
     std::string out_dir;         // -d: several inputs, outputs into this directory
+    FrameRange frames;           // --frames A:B or --frame K
+    std::optional<Rate> rate;    // -r: frame rate of Y4M output from raw input
     std::vector<std::string> files;
 };
 
@@ -31,6 +44,13 @@ Options parse_args(int argc, char **argv);
 // "WxH" with 1 <= W, H <= 2^31 - 1, and a 4*W*H byte RGBA image must be
 // addressable; throws ToolError naming the problem otherwise.
 Size parse_size(const std::string &text);
+
+// "A:B", "A:" or ":B" (frames A to B - 1, counted from 0), with A < B;
+// throws ToolError otherwise.
+FrameRange parse_frame_range(const std::string &text);
+
+// "N", "N:D" or "N/D" with N and D from 1 to 2^32 - 1.
+Rate parse_rate(const std::string &text);
 
 // The help text.
 const char *usage_text();

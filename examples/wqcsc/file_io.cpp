@@ -7,31 +7,60 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "error.h"
 
 namespace wqcsc_tool {
 
-InputFile::InputFile(const std::string &path) : path_(path) {
-    file_ = std::fopen(path.c_str(), "rb");
+InputFile::InputFile(const std::string &path) : name_(path == "-" ? "standard input" : path) {
+    file_ = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) throw ToolError("cannot read " + path + ": " + std::strerror(errno));
+    owned_ = file_ != stdin;
     struct stat st;
+    std::string problem;
     if (fstat(fileno(file_), &st) != 0) {
-        const int e = errno;
-        std::fclose(file_);
-        throw ToolError("cannot read " + path + ": " + std::strerror(e));
+        problem = std::strerror(errno);
+    } else if (S_ISREG(st.st_mode)) {
+        const off_t at = ftello(file_);
+        size_ = uint64_t(st.st_size) - (at > 0 && at <= st.st_size ? uint64_t(at) : 0);
+    } else if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISSOCK(st.st_mode)) {
+        problem = "not a regular file or a stream";
     }
-    if (!S_ISREG(st.st_mode)) {
-        std::fclose(file_);
-        throw ToolError("cannot read " + path + ": not a regular file");
+    if (!problem.empty()) {
+        if (owned_) std::fclose(file_);
+        throw ToolError("cannot read " + name_ + ": " + problem);
     }
-    size_ = uint64_t(st.st_size);
 }
 
-InputFile::~InputFile() { std::fclose(file_); }
+InputFile::InputFile(FILE *stream, std::string name, std::optional<uint64_t> size)
+    : name_(std::move(name)), file_(stream), size_(size) {}
 
-OutputFile::OutputFile(const std::string &path) : path_(path) {
+InputFile::~InputFile() {
+    if (owned_ && file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+}
+
+size_t InputFile::read(void *dst, size_t bytes) {
+    const size_t got = bytes == 0 ? 0 : std::fread(dst, 1, bytes, file_);
+    if (got < bytes && std::ferror(file_)) throw ToolError("cannot read " + name_ + ": " + std::strerror(errno));
+    return got;
+}
+
+OutputFile::OutputFile(const std::string &path) : path_(path), name_(path == "-" ? "standard output" : path) {
+    if (path == "-") {
+        file_ = stdout;
+        return;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw ToolError("cannot write " + path + ": a directory");
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // A device or FIFO: renaming over it would replace it with a file.
+        file_ = std::fopen(path.c_str(), "wb");
+        if (file_ == nullptr) throw ToolError("cannot write " + path + ": " + std::strerror(errno));
+        return;
+    }
     const size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -50,32 +79,36 @@ OutputFile::OutputFile(const std::string &path) : path_(path) {
     file_ = fdopen(fd, "wb");
     if (file_ == nullptr) {
         const int e = errno;
-        close(fd);
+        ::close(fd);
         unlink(temp_.c_str());
         throw ToolError("cannot write " + path + ": " + std::strerror(e));
     }
 }
 
 OutputFile::~OutputFile() {
-    if (committed_) return;
-    if (file_ != nullptr) std::fclose(file_);
-    unlink(temp_.c_str());
+    if (!closed_ && file_ != nullptr && file_ != stdout) std::fclose(file_);
+    if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
 }
 
-void OutputFile::fail(const std::string &what) { throw ToolError("cannot write " + path_ + ": " + what); }
+void OutputFile::fail(const std::string &what) { throw ToolError("cannot write " + name_ + ": " + what); }
 
 void OutputFile::write(const void *data, size_t bytes) {
     if (bytes != 0 && std::fwrite(data, 1, bytes, file_) != bytes) fail(std::strerror(errno));
 }
 
-void OutputFile::commit() {
+void OutputFile::close() {
+    if (closed_) return;
+    closed_ = true;
     const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
     int e = errno;
-    const bool closed = std::fclose(file_) == 0;
+    const bool closed = file_ == stdout || std::fclose(file_) == 0;
     if (!closed && flushed) e = errno;
-    file_ = nullptr;
     if (!flushed || !closed) fail(std::strerror(e));
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) fail(std::strerror(errno));
+}
+
+void OutputFile::commit() {
+    close();
+    if (!temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) fail(std::strerror(errno));
     committed_ = true;
 }
 

@@ -1,35 +1,51 @@
 #pragma once
 
-// Files as the tool opens them: inputs must be readable regular files, and
-// outputs appear under their name only when complete.
+// Files as the tool uses them. Inputs are regular files or streams (standard
+// input as "-", pipes, FIFOs); outputs appear under their name only when
+// complete, or go straight to standard output ("-") or to an existing device
+// or FIFO.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace wqcsc_tool {
 
-// An opened regular file for reading; throws ToolError("cannot read ...").
+// An input opened for reading; throws ToolError("cannot read ...").
 class InputFile {
 public:
+    // "-" is standard input.
     explicit InputFile(const std::string &path);
+    // An already open stream, not closed here (tests and fuzzers read from
+    // memory); `size` is the byte count when it is known.
+    InputFile(FILE *stream, std::string name, std::optional<uint64_t> size);
     ~InputFile();
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
 
     FILE *get() const { return file_; }
-    uint64_t size() const { return size_; }
-    const std::string &path() const { return path_; }
+    // The path, or "standard input".
+    const std::string &name() const { return name_; }
+    // Bytes from the current position to the end, for regular files.
+    std::optional<uint64_t> size() const { return size_; }
+    // Reads up to `bytes`; fewer only at the end of the input. Throws
+    // ToolError on a read error.
+    size_t read(void *dst, size_t bytes);
 
 private:
-    std::string path_;
+    std::string name_;
     FILE *file_ = nullptr;
-    uint64_t size_ = 0;
+    bool owned_ = false;
+    std::optional<uint64_t> size_;
 };
 
-// Writes into a temporary file beside `path` (same directory, so the final
-// rename is atomic) and moves it to `path` on commit(). Destroyed without a
-// successful commit(), it removes the temporary file: nothing half-written
-// ever appears under `path`, and an existing file there stays as it was.
+// A named output is written into a temporary file beside `path` (same
+// directory, so the final rename is atomic) and moved to `path` on commit().
+// Destroyed without a successful commit(), it removes the temporary file:
+// nothing half-written ever appears under `path`, and an existing file there
+// stays as it was. "-" is standard output, and an existing non-regular file
+// (a FIFO, /dev/null) is written in place: both receive the bytes as they
+// come.
 class OutputFile {
 public:
     explicit OutputFile(const std::string &path);
@@ -38,14 +54,21 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     FILE *get() const { return file_; }
+    // The path, or "standard output".
+    const std::string &name() const { return name_; }
+    bool is_stream() const { return temp_.empty(); }
     void write(const void *data, size_t bytes);
+    // Flushes and closes the file (standard output is flushed only); throws
+    // ToolError if anything could not be written. commit() closes first if
+    // needed, then gives the file its name.
+    void close();
     void commit();
 
 private:
-    void fail(const std::string &what);
-    std::string path_, temp_;
+    [[noreturn]] void fail(const std::string &what);
+    std::string path_, name_, temp_;
     FILE *file_ = nullptr;
-    bool committed_ = false;
+    bool closed_ = false, committed_ = false;
 };
 
 }  // namespace wqcsc_tool

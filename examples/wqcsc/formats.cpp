@@ -16,7 +16,7 @@ struct FormatName {
 // First entry per format is its canonical name.
 constexpr FormatName kNames[] = {
     {"png", Format::png},   {"rgba", Format::rgba},    {"nv12", Format::nv12}, {"nv21", Format::nv21},
-    {"i420", Format::i420}, {"yuv420p", Format::i420}, {"yuv", Format::i420},
+    {"i420", Format::i420}, {"y4m", Format::y4m},     {"yuv420p", Format::i420}, {"yuv", Format::i420},
 };
 
 std::string lower(std::string s) {
@@ -38,6 +38,7 @@ const char *ffmpeg_pix_fmt(Format f) {
     case Format::nv12: return "nv12";
     case Format::nv21: return "nv21";
     case Format::i420: return "yuv420p";
+    case Format::y4m:
     case Format::png: break;
     }
     return "";
@@ -49,10 +50,11 @@ Format parse_format(const std::string &name) {
     const std::string key = lower(name);
     for (const FormatName &n : kNames)
         if (key == n.name) return n.format;
-    throw ToolError("unknown format '" + name + "' (known: png, rgba, nv12, nv21, i420 or yuv420p)");
+    throw ToolError("unknown format '" + name + "' (known: png, rgba, nv12, nv21, i420 or yuv420p, y4m)");
 }
 
 Format format_from_extension(const std::string &path) {
+    if (path == "-") throw ToolError("standard input and output have no extension: name the format with -f or -t");
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size())
@@ -61,7 +63,7 @@ Format format_from_extension(const std::string &path) {
     for (const FormatName &n : kNames)
         if (lower(ext) == n.name) return n.format;
     throw ToolError("unknown format '." + ext + "' of '" + path +
-                    "' (known: .png .rgba .nv12 .nv21 .i420 .yuv): name it with -f or -t");
+                    "' (known: .png .rgba .nv12 .nv21 .i420 .yuv .y4m): name it with -f or -t");
 }
 
 uint64_t raw_bytes(Format f, int32_t width, int32_t height) {
@@ -70,7 +72,8 @@ uint64_t raw_bytes(Format f, int32_t width, int32_t height) {
     case Format::rgba: return 4 * w * h;
     case Format::nv12:
     case Format::nv21:
-    case Format::i420: return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+    case Format::i420:
+    case Format::y4m: return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
     case Format::png: break;
     }
     return 0;

@@ -1,17 +1,45 @@
 #pragma once
 
-// An image in one of the tool's formats, in memory.
+// An image in one of the tool's raw layouts, in memory.
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "formats.h"
 
 namespace wqcsc_tool {
 
+// A byte buffer whose new bytes are left uninitialised: a frame is always
+// filled by a read or a conversion, and a size taken from a header costs no
+// memory until the bytes arrive. Its storage is kept when it shrinks, so a
+// buffer reused for every frame of a stream is allocated once.
+class Buffer {
+public:
+    uint8_t *data() { return data_.get(); }
+    const uint8_t *data() const { return data_.get(); }
+    size_t size() const { return size_; }
+
+    // Keeps the first min(size(), n) bytes.
+    void resize(size_t n) {
+        if (n > capacity_) {
+            std::unique_ptr<uint8_t[]> bigger(new uint8_t[n]);
+            if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
+            data_ = std::move(bigger);
+            capacity_ = n;
+        }
+        size_ = n;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 struct Image {
-    Format format = Format::rgba;  // rgba for decoded PNGs
+    Format format = Format::rgba;  // a raw layout: rgba, nv12, nv21 or i420
     int32_t width = 0, height = 0;
-    std::vector<uint8_t> bytes;  // tightly packed, raw_bytes(format, width, height)
+    Buffer bytes;  // tightly packed, raw_bytes(format, width, height)
 };
 
 }  // namespace wqcsc_tool

@@ -1,9 +1,11 @@
-// wqcsc: converts between PNG and raw RGBA, NV12, NV21 and I420 files with
-// the library's converters. With no arguments it runs the demo on the
-// built-in test image. See usage_text() in args.cpp for the command line.
+// wqcsc: converts between PNG, raw RGBA, NV12, NV21 and I420 files or
+// streams and Y4M streams with the library's converters, a frame at a time.
+// With no arguments it runs the demo on the built-in test image. See
+// usage_text() in args.cpp for the command line.
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,19 +15,13 @@
 #include <vector>
 
 #include "args.h"
-#include "convert.h"
 #include "demo.h"
 #include "error.h"
-#include "png_io.h"
-#include "raw_io.h"
+#include "frame_writer.h"
+#include "job.h"
 
 namespace wqcsc_tool {
 namespace {
-
-struct Job {
-    std::string in, out;
-    Format from, to;
-};
 
 std::string stem(const std::string &path) {
     const size_t slash = path.find_last_of('/');
@@ -33,6 +29,12 @@ std::string stem(const std::string &path) {
     const size_t dot = base.find_last_of('.');
     if (dot != std::string::npos && dot != 0) base.erase(dot);
     return base;
+}
+
+Format input_format(const Options &o, const std::string &in) {
+    if (o.from) return *o.from;
+    if (in == "-") throw ToolError("standard input has no extension: name its format with -f FMT");
+    return format_from_extension(in);
 }
 
 // Every input and output name with its format, settled before any file is
@@ -44,41 +46,30 @@ std::vector<Job> plan(const Options &o) {
         if (o.files.size() != 2)
             throw ToolError("expected one input and one output file (or -t FMT -d DIR IN... for several inputs)");
         const std::string &in = o.files[0], &out = o.files[1];
-        jobs.push_back({in, out, o.from ? *o.from : format_from_extension(in),
-                        o.to ? *o.to : format_from_extension(out)});
+        if (out == "-" && !o.to) throw ToolError("standard output has no extension: name its format with -t FMT");
+        const Job job{in, out, input_format(o, in), o.to ? *o.to : format_from_extension(out)};
+        if (job.to == Format::png && out != "-") is_frame_pattern(out);  // throws for a malformed pattern
+        jobs.push_back(job);
         return jobs;
     }
     if (!o.to) throw ToolError("-d needs the output format: add -t FMT");
     const std::string dir = o.out_dir.back() == '/' ? o.out_dir : o.out_dir + "/";
     std::set<std::string> outputs;
     for (const std::string &in : o.files) {
+        if (in == "-") throw ToolError("standard input cannot be one of several inputs: convert it on its own");
         const std::string out = dir + stem(in) + "." + format_extension(*o.to);
         if (!outputs.insert(out).second) throw ToolError("two inputs would both be written to " + out);
-        jobs.push_back({in, out, o.from ? *o.from : format_from_extension(in), *o.to});
+        jobs.push_back({in, out, input_format(o, in), *o.to});
     }
     return jobs;
 }
 
-Image read_input(const Job &job, const Options &o) {
-    if (job.from == Format::png) return read_png(job.in);
-    if (!o.size)
-        throw ToolError(job.in + " is a raw " + format_name(job.from) + " file: give its size with -s WIDTHxHEIGHT");
-    return read_raw(job.in, job.from, *o.size);
-}
-
-void run_job(const Job &job, const Options &o, bool batch) {
-    const Image in = read_input(job, o);
-    const Image out = convert(in, job.to);
-    if (job.to == Format::png)
-        write_png(job.out, out);
-    else
-        write_raw(job.out, out);
-    if (!o.quiet && !batch) {
-        std::printf("%s (%dx%d %s) -> %s (%s", job.in.c_str(), in.width, in.height, format_name(job.from),
-                    job.out.c_str(), format_name(job.to));
-        if (is_raw(job.to)) std::printf(", %zu bytes", out.bytes.size());
-        std::printf(")\n");
-    }
+void print_summary(const Job &job, const JobResult &r) {
+    std::printf("%s (%dx%d %s", job.in.c_str(), r.width, r.height, format_name(job.from));
+    if (r.frames > 1) std::printf(", %" PRIu64 " frames", r.frames);
+    std::printf(") -> %s (%s", job.out.c_str(), format_name(job.to));
+    if (job.to != Format::png) std::printf(", %" PRIu64 " bytes", r.bytes);
+    std::printf(")\n");
 }
 
 // Converts every job; returns the exit status (0, or 1 if any failed).
@@ -95,7 +86,9 @@ int run_jobs(const std::vector<Job> &jobs, const Options &o) {
             std::fflush(stdout);
         }
         try {
-            run_job(jobs[i], o, batch);
+            const JobResult r = run_job(jobs[i], o);
+            // Standard output may be carrying the frames themselves.
+            if (!o.quiet && !batch && jobs[i].out != "-") print_summary(jobs[i], r);
         } catch (const ToolError &e) {
             std::fprintf(stderr, "wqcsc: %s\n", e.what());
             ++failed;

@@ -1,13 +1,13 @@
 #include "png_io.h"
 
+#include <string>
+
 #include "error.h"
-#include "file_io.h"
 
 #if WQCSC_HAVE_PNG
 #include <png.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #endif
 
@@ -17,36 +17,38 @@ namespace wqcsc_tool {
 
 bool png_supported() { return true; }
 
-Image read_png(const std::string &path) {
-    InputFile in(path);
+Image read_png(InputFile &in, uint64_t max_pixels) {
+    const std::string &name = in.name();
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_stdio(&png, in.get()))
-        throw ToolError("cannot read " + path + " as PNG: " + png.message);
+        throw ToolError("cannot read " + name + " as PNG: " + png.message);
     png.format = PNG_FORMAT_RGBA;
-    if (4 * uint64_t(png.width) * png.height > uint64_t(PTRDIFF_MAX)) {
+    const uint64_t pixels = uint64_t(png.width) * png.height;
+    const std::string size = std::to_string(png.width) + "x" + std::to_string(png.height);
+    if (4 * pixels > uint64_t(PTRDIFF_MAX) || (max_pixels != 0 && pixels > max_pixels)) {
         png_image_free(&png);
-        throw ToolError("cannot read " + path + ": a " + std::to_string(png.width) + "x" +
-                        std::to_string(png.height) + " image does not fit in memory");
+        throw ToolError("cannot read " + name + ": a " + size + " image is too large");
     }
     Image image;
     image.format = Format::rgba;
     image.width = int32_t(png.width);  // libpng limits PNG sides to 2^31 - 1
     image.height = int32_t(png.height);
     try {
-        image.bytes.resize(4 * size_t(png.width) * size_t(png.height));
+        // Left uninitialised: a header that lies about the size costs only
+        // the rows that are actually decoded.
+        image.bytes.resize(size_t(4 * pixels));
     } catch (...) {
         png_image_free(&png);
         throw;
     }
     if (!png_image_finish_read(&png, nullptr, image.bytes.data(), 0, nullptr))
-        throw ToolError("cannot read " + path + " as PNG: " + png.message);  // finish_read has freed png
+        throw ToolError("cannot read " + name + " as PNG: " + png.message);  // finish_read has freed png
     return image;
 }
 
-void write_png(const std::string &path, const Image &image) {
-    OutputFile out(path);
+void write_png(OutputFile &out, const Image &image) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -54,21 +56,20 @@ void write_png(const std::string &path, const Image &image) {
     png.height = png_uint_32(image.height);
     png.format = PNG_FORMAT_RGBA;
     if (!png_image_write_to_stdio(&png, out.get(), 0, image.bytes.data(), 0, nullptr))
-        throw ToolError("cannot write " + path + " as PNG: " + png.message);
-    out.commit();
+        throw ToolError("cannot write " + out.name() + " as PNG: " + png.message);
 }
 
 #else
 
 namespace {
-[[noreturn]] void no_png(const std::string &path) {
-    throw ToolError("cannot handle " + path + ": this wqcsc was built without PNG support (libpng); use raw files");
+[[noreturn]] void no_png(const std::string &name) {
+    throw ToolError("cannot handle " + name + ": this wqcsc was built without PNG support (libpng); use raw files");
 }
 }  // namespace
 
 bool png_supported() { return false; }
-Image read_png(const std::string &path) { no_png(path); }
-void write_png(const std::string &path, const Image &) { no_png(path); }
+Image read_png(InputFile &in, uint64_t) { no_png(in.name()); }
+void write_png(OutputFile &out, const Image &) { no_png(out.name()); }
 
 #endif
 

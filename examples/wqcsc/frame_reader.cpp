@@ -1,0 +1,163 @@
+#include "frame_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstddef>
+#include <string>
+
+#include "error.h"
+#include "png_io.h"
+
+namespace wqcsc_tool {
+
+namespace {
+
+constexpr size_t kFirstChunk = size_t(1) << 20;
+constexpr size_t kMaxLine = 4096;  // longest Y4M header line accepted
+
+// Reads a line up to '\n' (not kept). False at the end of the input before
+// any byte; throws when the input ends inside the line or it is too long.
+bool read_line(InputFile &in, std::string &line, const std::string &what) {
+    line.clear();
+    for (;;) {
+        const int c = std::getc(in.get());
+        if (c == '\n') return true;
+        if (c == EOF) {
+            if (std::ferror(in.get())) throw ToolError("cannot read " + in.name() + ": " + std::strerror(errno));
+            if (line.empty()) return false;
+            throw ToolError(in.name() + ": " + what + " is cut off");
+        }
+        if (line.size() == kMaxLine) throw ToolError(in.name() + ": " + what + " is longer than 4096 bytes");
+        line.push_back(char(c));
+    }
+}
+
+std::string excerpt(const std::string &line) {
+    std::string shown;
+    for (char c : line.substr(0, 16)) shown.push_back(c >= 32 && c < 127 ? c : '?');
+    return "'" + shown + (line.size() > 16 ? "...'" : "'");
+}
+
+class RawReader : public FrameReader {
+public:
+    RawReader(InputFile &in, Format format, Size size) : FrameReader(in, format) {
+        stream_.width = size.width;
+        stream_.height = size.height;
+        frame_bytes_ = raw_bytes(format, size.width, size.height);
+        if (!in.size()) return;
+        const uint64_t bytes = *in.size();
+        const std::string frame = std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+                                  format_name(format) + " frame";
+        if (bytes == 0) throw ToolError(in.name() + " is empty");
+        if (bytes % frame_bytes_ != 0)
+            throw ToolError(in.name() + " is " + std::to_string(bytes) + " bytes, not a whole number of " + frame +
+                            "s of " + std::to_string(frame_bytes_) + " bytes (" + frames_text(bytes / frame_bytes_) +
+                            " and " + std::to_string(bytes % frame_bytes_) + " bytes)");
+        count_ = bytes / frame_bytes_;
+    }
+
+    bool next(Image &image) override { return read_frame(image); }
+
+    bool skip() override {
+        // A regular file is passed over without reading it.
+        if (!count_ || index_ >= *count_ || fseeko(in_.get(), off_t(frame_bytes_), SEEK_CUR) != 0)
+            return FrameReader::skip();
+        ++index_;
+        return true;
+    }
+};
+
+class Y4mReader : public FrameReader {
+public:
+    explicit Y4mReader(InputFile &in) : FrameReader(in, Format::i420) {
+        std::string line;
+        if (!read_line(in, line, "the Y4M header")) throw ToolError(in.name() + " is empty");
+        try {
+            stream_ = parse_y4m_header(line);
+        } catch (const ToolError &e) {
+            throw ToolError(in.name() + ": " + e.what());
+        }
+        if (4 * uint64_t(stream_.width) * uint64_t(stream_.height) > uint64_t(PTRDIFF_MAX))
+            throw ToolError(in.name() + ": a " + std::to_string(stream_.width) + "x" + std::to_string(stream_.height) +
+                            " frame does not fit in memory");
+        frame_bytes_ = raw_bytes(Format::i420, stream_.width, stream_.height);
+        // The count is known when every frame header is a bare "FRAME".
+        const uint64_t framed = frame_bytes_ + 6;
+        if (in.size() && *in.size() >= line.size() + 1 && (*in.size() - line.size() - 1) % framed == 0)
+            count_ = (*in.size() - line.size() - 1) / framed;
+    }
+
+    bool next(Image &image) override {
+        const std::string what = "the header of frame " + std::to_string(index_);
+        if (!read_line(in_, line_, what)) return false;
+        if (!is_y4m_frame_line(line_))
+            throw ToolError(in_.name() + ": frame " + std::to_string(index_) + " starts with " + excerpt(line_) +
+                            " instead of FRAME");
+        if (!read_frame(image))
+            throw ToolError(in_.name() + ": frame " + std::to_string(index_) + " is short: 0 of " +
+                            std::to_string(frame_bytes_) + " bytes");
+        return true;
+    }
+
+private:
+    std::string line_;
+};
+
+class PngReader : public FrameReader {
+public:
+    explicit PngReader(InputFile &in) : FrameReader(in, Format::rgba), image_(read_png(in)) {
+        stream_.width = image_.width;
+        stream_.height = image_.height;
+        count_ = 1;
+    }
+
+    bool next(Image &image) override {
+        if (index_ != 0) return false;
+        ++index_;
+        image = std::move(image_);
+        return true;
+    }
+
+private:
+    Image image_;
+};
+
+}  // namespace
+
+bool FrameReader::skip() {
+    Image scratch;
+    return next(scratch);
+}
+
+bool FrameReader::read_frame(Image &image) {
+    image.format = layout_;
+    image.width = stream_.width;
+    image.height = stream_.height;
+    // Grows the buffer as bytes arrive: at most twice what has been read.
+    size_t got = 0;
+    const size_t bytes = size_t(frame_bytes_);
+    while (got < bytes) {
+        const size_t want = std::min(bytes, std::max(kFirstChunk, 2 * got));
+        image.bytes.resize(want);
+        const size_t n = in_.read(image.bytes.data() + got, want - got);
+        got += n;
+        if (got < want) break;
+    }
+    if (got == 0) return false;
+    if (got < bytes)
+        throw ToolError(in_.name() + ": frame " + std::to_string(index_) + " is short: " + std::to_string(got) +
+                        " of " + std::to_string(bytes) + " bytes");
+    ++index_;
+    return true;
+}
+
+std::unique_ptr<FrameReader> open_raw_reader(InputFile &in, Format format, Size size) {
+    return std::make_unique<RawReader>(in, format, size);
+}
+
+std::unique_ptr<FrameReader> open_y4m_reader(InputFile &in) { return std::make_unique<Y4mReader>(in); }
+
+std::unique_ptr<FrameReader> open_png_reader(InputFile &in) { return std::make_unique<PngReader>(in); }
+
+}  // namespace wqcsc_tool

@@ -1,0 +1,60 @@
+#pragma once
+
+// Reading a sequence of frames, one at a time, from a raw file or stream
+// (frames back to back, each exactly one image of the layout), a Y4M stream
+// or a PNG file (one frame). Only the current frame is held in memory, and a
+// frame's buffer grows with the bytes that actually arrive, so a header or
+// size that promises more than the input holds costs nothing.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "args.h"
+#include "file_io.h"
+#include "image.h"
+#include "y4m.h"
+
+namespace wqcsc_tool {
+
+// "1 frame", "5 frames".
+inline std::string frames_text(uint64_t n) { return std::to_string(n) + (n == 1 ? " frame" : " frames"); }
+
+class FrameReader {
+public:
+    virtual ~FrameReader() = default;
+    // Width, height and, for Y4M inputs, rate, interlacing, aspect and range.
+    const Y4mHeader &stream() const { return stream_; }
+    // The layout of the frames read: rgba, nv12, nv21 or i420.
+    Format layout() const { return layout_; }
+    // The number of frames, when the input's size tells it.
+    std::optional<uint64_t> frame_count() const { return count_; }
+    // Reads the next frame into `image`; false at the end of the input.
+    // Throws ToolError naming the frame (counted from 0) and the byte counts
+    // when the input ends inside a frame, or when a Y4M frame does not start
+    // with FRAME.
+    virtual bool next(Image &image) = 0;
+    // Passes over the next frame; false at the end of the input.
+    virtual bool skip();
+
+protected:
+    FrameReader(InputFile &in, Format layout) : in_(in), layout_(layout) {}
+    // Reads one frame's bytes into `image`; false if the input ends first.
+    bool read_frame(Image &image);
+    InputFile &in_;
+    Format layout_;
+    Y4mHeader stream_;
+    std::optional<uint64_t> count_;
+    uint64_t index_ = 0;  // the next frame's number
+    uint64_t frame_bytes_ = 0;
+};
+
+// Raw frames of `format` (rgba, nv12, nv21, i420) and `size`. A regular file
+// whose size is not a whole number of frames is refused at once.
+std::unique_ptr<FrameReader> open_raw_reader(InputFile &in, Format format, Size size);
+// A Y4M stream: reads and checks the header (ToolError otherwise).
+std::unique_ptr<FrameReader> open_y4m_reader(InputFile &in);
+// A PNG file: one RGBA frame.
+std::unique_ptr<FrameReader> open_png_reader(InputFile &in);
+
+}  // namespace wqcsc_tool

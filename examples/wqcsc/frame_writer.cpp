@@ -1,0 +1,124 @@
+#include "frame_writer.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "error.h"
+#include "file_io.h"
+#include "png_io.h"
+
+namespace wqcsc_tool {
+
+namespace {
+
+// The position and zero-padded width of the one number conversion.
+struct PatternField {
+    size_t at = std::string::npos, length = 0;
+    int width = 0;
+};
+
+PatternField find_field(const std::string &name) {
+    PatternField field;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '%') continue;
+        if (i + 1 < name.size() && name[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < name.size() && name[j] >= '0' && name[j] <= '9') ++j;
+        if (j == name.size() || name[j] != 'd' || j - i > 4 || (j > i + 1 && name[i + 1] != '0'))
+            throw ToolError("bad file name pattern '" + name + "': use %d or %0Nd (N at most 99) for the frame number, %% for '%'");
+        if (field.at != std::string::npos)
+            throw ToolError("bad file name pattern '" + name + "': more than one frame number");
+        field.at = i;
+        field.length = j + 1 - i;
+        field.width = j > i + 1 ? std::stoi(name.substr(i + 1, j - i - 1)) : 0;
+        i = j;
+    }
+    return field;
+}
+
+class StreamWriter : public FrameWriter {
+public:
+    StreamWriter(const std::string &path, bool y4m, const Y4mHeader &stream)
+        : out_(path), y4m_(y4m), stream_(stream) {}
+
+    void write(const Image &frame, uint64_t) override {
+        if (y4m_) {
+            if (bytes_ == 0) {
+                Y4mHeader h = stream_;
+                h.width = frame.width;
+                h.height = frame.height;
+                put(y4m_header_line(h));
+            }
+            put("FRAME\n");
+        }
+        out_.write(frame.bytes.data(), frame.bytes.size());
+        bytes_ += frame.bytes.size();
+    }
+
+    void finish() override { out_.commit(); }
+
+private:
+    void put(const std::string &text) {
+        out_.write(text.data(), text.size());
+        bytes_ += text.size();
+    }
+    OutputFile out_;
+    bool y4m_;
+    Y4mHeader stream_;
+};
+
+class PngWriter : public FrameWriter {
+public:
+    explicit PngWriter(const std::string &path) : path_(path), pattern_(is_frame_pattern(path)) {}
+
+    void write(const Image &frame, uint64_t index) override {
+        if (!pattern_ && !files_.empty())
+            throw ToolError("the input has more than one frame, and " + path_ +
+                            " is one PNG file: name the outputs with a pattern such as out-%04d.png, or pick a "
+                            "frame with --frame K");
+        files_.push_back(std::make_unique<OutputFile>(pattern_ ? frame_file_name(path_, index) : path_));
+        write_png(*files_.back(), frame);
+        files_.back()->close();  // one open file at a time, however many frames
+    }
+
+    void finish() override {
+        for (auto &f : files_) f->commit();
+    }
+
+private:
+    std::string path_;
+    bool pattern_;
+    std::vector<std::unique_ptr<OutputFile>> files_;
+};
+
+}  // namespace
+
+bool is_frame_pattern(const std::string &name) { return find_field(name).at != std::string::npos; }
+
+std::string frame_file_name(const std::string &pattern, uint64_t index) {
+    const PatternField field = find_field(pattern);
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (i == field.at) {
+            char number[128];
+            std::snprintf(number, sizeof number, "%0*" PRIu64, field.width, index);
+            out += number;
+            i += field.length - 1;
+        } else {
+            out.push_back(pattern[i]);
+            if (pattern[i] == '%') ++i;  // "%%"
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<FrameWriter> open_writer(const std::string &path, Format format, const Y4mHeader &stream) {
+    if (format == Format::png) return std::make_unique<PngWriter>(path);
+    return std::make_unique<StreamWriter>(path, format == Format::y4m, stream);
+}
+
+}  // namespace wqcsc_tool

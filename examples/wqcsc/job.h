@@ -1,0 +1,38 @@
+#pragma once
+
+// One conversion: every selected frame of one input, read, converted and
+// written one at a time.
+#include <cstdint>
+#include <string>
+
+#include "args.h"
+#include "frame_reader.h"
+#include "frame_writer.h"
+#include "progress.h"
+
+namespace wqcsc_tool {
+
+struct Job {
+    std::string in, out;  // "-": standard input / output
+    Format from, to;
+};
+
+struct JobResult {
+    int32_t width = 0, height = 0;
+    uint64_t frames = 0;  // frames written
+    uint64_t bytes = 0;   // bytes written, for raw and Y4M outputs
+};
+
+// Writes frames range.first to range.end - 1 of `reader` (as many as there
+// are) to `writer`, converted to `layout`, one at a time; returns how many.
+// Throws ToolError, naming the input `name`, when no frame is selected or the
+// input has none, and passes on the reader's errors. Does not finish `writer`.
+uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRange &range, Format layout,
+                        Progress *progress, const std::string &name);
+
+// Throws ToolError (after removing anything it began to write under a file
+// name) when the input cannot be read, is not whole, selects no frame, or is
+// limited-range Y4M; frames already sent to a stream stay sent.
+JobResult run_job(const Job &job, const Options &options);
+
+}  // namespace wqcsc_tool
