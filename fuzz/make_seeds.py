@@ -105,3 +105,66 @@ write(t, "no-workers", bytes([0, 0, 6]) + bytes([1, 3] * 5) + bytes([1, 1, 1, 3,
 write(t, "deep-tree", bytes([0, 3, 1, 1, 1, 5]) + bytes([1, 5] * 3) + bytes([3] * 24) + b"\x00")
 write(t, "saturate-wait", bytes([0xFF]) + bytes(rng.randrange(256) for _ in range(64)) + b"\x01")
 write(t, "saturate-background", bytes([0xFF]) + bytes(rng.randrange(256) for _ in range(64)) + b"\x00")
+
+
+# y4m_fuzz: first byte odd for a stream (size unknown), even for a file;
+# then the Y4M bytes: FFmpeg's headers, frame parameters, odd sizes, and the
+# faults the reader must report (cut frames, garbage, bad sizes, 4:4:4).
+y = "y4m_fuzz"
+FF_FULL = b"YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=FULL\n"
+
+
+def frames(n, size, params=b""):
+    return b"".join(b"FRAME" + params + b"\n" + pixels(size) for _ in range(n))
+
+
+write(y, "ffmpeg-full-2", b"\x00" + FF_FULL + frames(2, 12))
+write(y, "ffmpeg-full-stream", b"\x01" + FF_FULL + frames(3, 12))
+write(y, "limited-params", b"\x00YUV4MPEG2 W6 H4 F30000:1001 It A0:0 C420mpeg2 XCOLORRANGE=LIMITED\n"
+      + frames(2, 36, b" Ip XFOO=1"))
+write(y, "odd-5x3-paldv", b"\x00YUV4MPEG2 W5 H3 C420paldv\n" + frames(2, 27))
+write(y, "minimal", b"\x01YUV4MPEG2 W1 H1\n" + frames(4, 3))
+write(y, "cut-frame", b"\x01" + FF_FULL + frames(1, 12) + b"FRAME\n" + pixels(5))
+write(y, "garbage-frame", b"\x00" + FF_FULL + frames(1, 12) + b"GARBAGE\n" + pixels(12))
+write(y, "huge-claim", b"\x01YUV4MPEG2 W65535 H65535 F25:1\nFRAME\n" + pixels(40))
+write(y, "width-0", b"\x00YUV4MPEG2 W0 H2\n" + frames(1, 12))
+write(y, "chroma-444", b"\x00YUV4MPEG2 W4 H2 C444\n" + frames(1, 48))
+write(y, "no-newline", b"\x01YUV4MPEG2 W4 H2 F25:1 Ip")
+
+
+# png_fuzz: small PNGs of each colour type and depth, an interlaced one, and
+# broken ones (cut in the image data, a bad checksum, a huge claimed size).
+p = "png_fuzz"
+
+
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+
+def png(w, h, colour, depth, rows, interlace=0, extra=b""):
+    ihdr = struct.pack(">IIBBBBB", w, h, depth, colour, 0, 0, interlace)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
+def raw_rows(h, row_bytes):
+    return b"".join(b"\x00" + pixels(row_bytes) for _ in range(h))
+
+
+import zlib  # noqa: E402  (only the PNG seeds need it)
+
+write(p, "rgba8-5x3", png(5, 3, 6, 8, raw_rows(3, 20)))
+write(p, "rgb8-4x4-filters", png(4, 4, 2, 8, b"".join(bytes([f]) + pixels(12) for f in range(4))))
+write(p, "grey1-9x2", png(9, 2, 0, 1, raw_rows(2, 2)))
+write(p, "grey-alpha16-3x2", png(3, 2, 4, 16, raw_rows(2, 12)))
+write(p, "palette2-6x3-trns", png(6, 3, 3, 2, raw_rows(3, 2),
+                                  extra=chunk(b"PLTE", pixels(12)) + chunk(b"tRNS", b"\x00\x80")))
+write(p, "rgb16-2x2-gamma", png(2, 2, 2, 16, raw_rows(2, 12), extra=chunk(b"gAMA", struct.pack(">I", 45455))))
+# Adam7 passes of a 3x3 greyscale image: 1, 4 and 5 have one row (of 1, 1
+# and 2 pixels), 6 has two rows of 1, 7 one row of 3; 2 and 3 are empty.
+adam7 = b"\x00\x10" + b"\x00\x20" + b"\x00\x30\x40" + b"\x00\x50" + b"\x00\x60" + b"\x00\x70\x80\x90"
+write(p, "grey8-3x3-interlaced", png(3, 3, 0, 8, adam7, interlace=1))
+good = png(8, 8, 6, 8, raw_rows(8, 32))
+write(p, "cut-idat", good[: len(good) // 2])
+write(p, "bad-crc", good[:30] + bytes([good[30] ^ 0xFF]) + good[31:])
+write(p, "huge-claim", png(100000, 100000, 6, 8, raw_rows(2, 16)))

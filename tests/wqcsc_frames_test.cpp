@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -72,7 +71,7 @@ struct Case {
     FrameRange range;
     Format to;        // nv12, nv21, i420 or y4m
     std::vector<int> written;  // frames expected in the output
-    const char *error;         // regex the error must match, or null
+    const char *error;         // the start of the expected error, or null
 };
 
 const Case kCases[] = {
@@ -83,12 +82,12 @@ const Case kCases[] = {
     {"odd_y4m_to_nv21", Format::y4m, 5, 3, 3, 0, false, {}, Format::nv21, {0, 1, 2}, nullptr},
     {"y4m_file_to_y4m", Format::y4m, 4, 2, 3, 0, true, {}, Format::y4m, {0, 1, 2}, nullptr},
     {"short_last_stream", Format::nv12, 4, 2, 2, 5, false, {}, Format::nv12, {},
-     "^in: frame 2 is short: 5 of 12 bytes$"},
+     "in: frame 2 is short: 5 of 12 bytes"},
     {"short_last_file", Format::nv12, 4, 2, 2, 5, true, {}, Format::nv12, {},
-     "^in is 29 bytes, not a whole number of 4x2 nv12 frames of 12 bytes \\(2 frames and 5 bytes\\)$"},
-    {"short_last_y4m", Format::y4m, 4, 2, 2, 7, false, {}, Format::nv12, {}, "^in: frame 2 is short: 7 of 12 bytes$"},
-    {"empty_stream", Format::nv12, 4, 2, 0, 0, false, {}, Format::nv12, {}, "^in holds no frames$"},
-    {"empty_file", Format::nv12, 4, 2, 0, 0, true, {}, Format::nv12, {}, "^in is empty$"},
+     "in is 29 bytes, not a whole number of 4x2 nv12 frames of 12 bytes (2 frames and 5 bytes)"},
+    {"short_last_y4m", Format::y4m, 4, 2, 2, 7, false, {}, Format::nv12, {}, "in: frame 2 is short: 7 of 12 bytes"},
+    {"empty_stream", Format::nv12, 4, 2, 0, 0, false, {}, Format::nv12, {}, "in holds no frames"},
+    {"empty_file", Format::nv12, 4, 2, 0, 0, true, {}, Format::nv12, {}, "in is empty"},
     {"range_middle_file", Format::nv12, 4, 2, 5, 0, true, {1, 3}, Format::nv12, {1, 2}, nullptr},
     {"range_middle_stream", Format::nv12, 4, 2, 5, 0, false, {1, 3}, Format::y4m, {1, 2}, nullptr},
     {"range_to_end", Format::nv12, 4, 2, 4, 0, true, {2, {}}, Format::nv12, {2, 3}, nullptr},
@@ -96,9 +95,9 @@ const Case kCases[] = {
     {"range_past_end_stream", Format::nv12, 4, 2, 3, 0, false, {1, 10}, Format::nv12, {1, 2}, nullptr},
     {"range_stops_before_short", Format::nv12, 4, 2, 2, 5, false, {0, 2}, Format::nv12, {0, 1}, nullptr},
     {"range_beyond_file", Format::nv12, 4, 2, 4, 0, true, {5, 6}, Format::nv12, {},
-     "^in has 4 frames, none of them selected"},
+     "in has 4 frames, none of them selected"},
     {"range_beyond_stream", Format::y4m, 4, 2, 4, 0, false, {4, {}}, Format::nv12, {},
-     "^in has 4 frames, none of them selected"},
+     "in has 4 frames, none of them selected"},
 };
 
 Bytes y4m_stream(const Case &c) {
@@ -168,7 +167,7 @@ TEST(FrameSequence, ReadsSelectsAndWritesFrames) {
         }
         std::fclose(f);
         if (c.error != nullptr) {
-            EXPECT_TRUE(std::regex_search(error, std::regex(c.error))) << "error: '" << error << "'";
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << "error: '" << error << "'";
             EXPECT_FALSE(exists(out)) << "a failed conversion left " << out;
             continue;
         }

@@ -3,12 +3,13 @@
 # UndefinedBehaviorSanitizer), each run for a bounded time from its committed
 # seed corpus. Any crash, sanitizer report, leak or timeout fails the stage;
 # the failing input is kept in build-ci-fuzz/artifacts/.
-#   WQCSC_FUZZ_SECONDS  seconds per target (default 60)
+#   WQCSC_FUZZ_SECONDS  seconds per library target (default 60); the wqcsc
+#                       tool's Y4M and PNG readers get half of it each
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 start=$(date +%s)
-scripts/ci/need.sh cmake clang-14 libclang-rt-14-dev
+scripts/ci/need.sh cmake clang-14 libclang-rt-14-dev libpng-dev
 
 build=build-ci-fuzz
 seconds="${WQCSC_FUZZ_SECONDS:-60}"
@@ -21,7 +22,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 rm -rf "$build/fuzz-work" "$build/artifacts"
 mkdir -p "$build/artifacts"
 summary=()
-for target in kernels_fuzz handle_fuzz threadpool_fuzz; do
+reader_seconds=$(( (seconds + 1) / 2 ))
+for run in kernels_fuzz:$seconds handle_fuzz:$seconds threadpool_fuzz:$seconds \
+           y4m_fuzz:$reader_seconds png_fuzz:$reader_seconds; do
+  target=${run%%:*}
+  time_limit=${run##*:}
   # New inputs go to a scratch folder (the first one given); the committed
   # seeds are only read.
   work="$build/fuzz-work/$target"
@@ -29,7 +34,7 @@ for target in kernels_fuzz handle_fuzz threadpool_fuzz; do
   log="$build/fuzz-work/$target.log"
   t0=$(date +%s)
   if ! "$build/fuzz/$target" "$work" "fuzz/corpus/$target" \
-        -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
+        -max_total_time="$time_limit" -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$target-" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "stage-70-fuzz: $target FAILED after $(( $(date +%s) - t0 )) s; input kept in $build/artifacts/"
