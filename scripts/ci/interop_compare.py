@@ -20,6 +20,17 @@ Checks (maximum absolute difference per channel or sample):
   4. At an odd size (width and height minus one) FFmpeg reads the tool's
      NV12/NV21 files with the same layout: repacked to yuv420p by FFmpeg
      they equal the tool's planes                          (exact)
+  5. Pipes, FFmpeg -> wqcsc -> FFmpeg, on a moving test sequence: every frame
+     arrives, and
+     a. rawvideo RGBA -> tool NV12 -> FFmpeg RGBA matches the tool's own
+        decode of its NV12, at the even size               (tolerance 2)
+     b. Y4M -> tool Y4M -> FFmpeg yuv420p, and Y4M -> tool NV12 -> FFmpeg
+        yuv420p, equal FFmpeg's own yuv420p of the sequence (exact: the tool
+        re-lays 4:2:0 planes without arithmetic), also at the odd size
+     c. FFmpeg reads the tool's Y4M header as yuv420p, full range, chroma
+        sited top left (C420paldv)
+  6. Memory stays bounded: a 1.4 GB RGBA stream through the tool in a pipe
+     keeps its peak resident memory below 64 MiB.
 Prints one line per comparison and exits 1 if any is out of tolerance.
 """
 import math
@@ -27,7 +38,6 @@ import os
 import struct
 import subprocess
 import sys
-import zlib
 
 PIX_FMT = {"nv12": "nv12", "nv21": "nv21", "i420": "yuv420p"}
 SWS = "neighbor+full_chroma_int+accurate_rnd+bitexact"
@@ -97,6 +107,111 @@ def rgba_of_png(wqcsc, png, out):
     return read(out)
 
 
+SEQUENCE_FRAMES = 12
+
+
+def ffmpeg_sequence(ffmpeg, w, h, args, vf=""):
+    """FFmpeg's moving test pattern at w x h (drawn at an even size and
+    cropped), through the filters `vf`, written to stdout."""
+    source = "testsrc2=size=%dx%d:rate=25" % (w + w % 2, h + h % 2)
+    return [ffmpeg, "-v", "error", "-f", "lavfi", "-i", source, "-frames:v", str(SEQUENCE_FRAMES),
+            "-vf", "format=rgba,crop=%d:%d:0:0" % (w, h) + vf] + args + ["-"]
+
+
+def pipeline(*commands):
+    """Runs the commands as one pipe, each reading the previous one's stdout;
+    returns the last one's stdout. Any nonzero exit fails the check."""
+    procs, stdin = [], None
+    for cmd in commands:
+        p = subprocess.Popen(cmd, stdin=stdin, stdout=subprocess.PIPE)
+        if stdin is not None:
+            stdin.close()  # the next process holds it now
+        stdin = p.stdout
+        procs.append(p)
+    out = procs[-1].stdout.read()
+    for cmd, p in zip(commands, procs):
+        if p.wait() != 0:
+            raise SystemExit("pipeline step failed (status %d): %s" % (p.returncode, " ".join(cmd)))
+    return out
+
+
+def frame_report(report, label, data, frame_bytes):
+    frames, rest = divmod(len(data), frame_bytes)
+    ok = rest == 0 and frames == SEQUENCE_FRAMES
+    report("%s: %d frames, %d bytes" % (label, frames, len(data)), 0 if ok else 1, 0.0, 0)
+    return ok
+
+
+def pipes(wqcsc, ffmpeg, w, h, report, failures):
+    size = "%dx%d" % (w, h)
+    yuv = w * h + 2 * ((w + 1) // 2) * ((h + 1) // 2)
+    full = ",scale=out_range=full:out_color_matrix=bt601:flags=" + SWS
+    decode_full = ["-vf", "scale=in_range=full:out_range=full:in_color_matrix=bt601:flags=" + SWS]
+    print("5. Pipes at %s, %d frames: FFmpeg -> wqcsc -> FFmpeg:" % (size, SEQUENCE_FRAMES))
+    rgba = pipeline(ffmpeg_sequence(ffmpeg, w, h, ["-pix_fmt", "rgba", "-f", "rawvideo"]))
+    ref420 = pipeline(ffmpeg_sequence(ffmpeg, w, h, ["-color_range", "pc", "-pix_fmt", "yuv420p", "-f", "rawvideo"],
+                                      full))
+    y4m_in = ffmpeg_sequence(ffmpeg, w, h, ["-color_range", "pc", "-pix_fmt", "yuv420p", "-f", "yuv4mpegpipe"], full)
+    read_nv12 = [ffmpeg, "-v", "error", "-f", "rawvideo", "-pix_fmt", "nv12", "-s", size, "-color_range", "pc",
+                 "-i", "-"]
+
+    # a. rawvideo RGBA in, NV12 out, decoded by FFmpeg; the tool's own decode
+    # of the same NV12 stream is the reference.
+    tool_nv12 = subprocess.run([wqcsc, "-q", "-s", size, "-f", "rgba", "-t", "nv12", "-", "-"], input=rgba,
+                               stdout=subprocess.PIPE, check=True).stdout
+    tool_rgba = subprocess.run([wqcsc, "-q", "-s", size, "-f", "nv12", "-t", "rgba", "-", "-"], input=tool_nv12,
+                               stdout=subprocess.PIPE, check=True).stdout
+    ff_rgba = pipeline(ffmpeg_sequence(ffmpeg, w, h, ["-pix_fmt", "rgba", "-f", "rawvideo"]),
+                       [wqcsc, "-q", "-s", size, "-f", "rgba", "-t", "nv12", "-", "-"],
+                       read_nv12 + decode_full + ["-f", "rawvideo", "-pix_fmt", "rgba", "-"])
+    if frame_report(report, "  rawvideo rgba | tool nv12 | FFmpeg rgba", ff_rgba, 4 * w * h):
+        if w % 2 == 0 and h % 2 == 0:
+            worst, mean = diff_stats(ff_rgba, tool_rgba, 4, 3)
+            report("  FFmpeg's decode vs the tool's, every frame", worst, mean, DECODE_TOL)
+        else:
+            # FFmpeg's scaler maps an odd width's chroma positions by the
+            # ratio w / ceil(w/2), not 2, so its nearest chroma sample drifts
+            # (also for yuv420p); b. checks the layout at this size.
+            print("    (decodes not compared at an odd width: FFmpeg's scaler moves the chroma positions)")
+
+    # b. Y4M through the tool, lossless: as Y4M, and as NV12.
+    y4m_out = pipeline(y4m_in, [wqcsc, "-q", "-t", "y4m", "-f", "y4m", "-", "-"],
+                       [ffmpeg, "-v", "error", "-f", "yuv4mpegpipe", "-i", "-", "-f", "rawvideo", "-pix_fmt",
+                        "yuv420p", "-"])
+    if frame_report(report, "  y4m | tool y4m | FFmpeg yuv420p", y4m_out, yuv):
+        worst, mean = diff_stats(y4m_out, ref420)
+        report("  ... vs FFmpeg's yuv420p of the sequence", worst, mean, 0)
+    nv12_out = pipeline(y4m_in, [wqcsc, "-q", "-f", "y4m", "-t", "nv12", "-", "-"],
+                        read_nv12 + decode_full + ["-f", "rawvideo", "-pix_fmt", "yuv420p", "-"])
+    if frame_report(report, "  y4m | tool nv12 | FFmpeg yuv420p", nv12_out, yuv):
+        worst, mean = diff_stats(nv12_out, ref420)
+        report("  ... vs FFmpeg's yuv420p of the sequence", worst, mean, 0)
+
+    # c. How FFmpeg reads the tool's Y4M header.
+    header = subprocess.run([wqcsc, "-q", "-s", size, "-f", "rgba", "-t", "y4m", "--frame", "0", "-", "-"],
+                            input=rgba, stdout=subprocess.PIPE, check=True).stdout
+    probe = subprocess.run([ffmpeg.replace("ffmpeg", "ffprobe"), "-v", "error", "-show_entries",
+                            "stream=pix_fmt,color_range,chroma_location", "-of", "compact=p=0:nk=1", "-"],
+                           input=header, stdout=subprocess.PIPE, check=True).stdout.decode().strip()
+    report("  FFmpeg reads the tool's Y4M as %s" % probe, 0 if probe == "yuv420p|pc|topleft" else 1, 0.0, 0)
+
+
+def bounded_memory(wqcsc, report):
+    w, h, frames = 1280, 720, 400
+    frame = bytes(range(256)) * (4 * w * h // 256)
+    p = subprocess.Popen([wqcsc, "-q", "-s", "%dx%d" % (w, h), "-f", "rgba", "-t", "nv12", "-", "-"],
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+    for _ in range(frames):
+        p.stdin.write(frame)
+    p.stdin.close()
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    peak_mib = usage.ru_maxrss / 1024
+    print("6. %d MB of RGBA (%d frames of %dx%d) through the tool in a pipe: peak memory %.1f MiB, exit %d"
+          % (frames * len(frame) // 10**6, frames, w, h, peak_mib, p.returncode))
+    report("  peak resident memory under 64 MiB", 0 if peak_mib < 64 and p.returncode == 0 else 1, 0.0, 0)
+
+
 def main():
     if len(sys.argv) != 5:
         raise SystemExit(__doc__)
@@ -160,6 +275,10 @@ def main():
         y, cb, cr = planes(read(j("odd." + fmt)), fmt, ow, oh)
         worst, mean = diff_stats(y + cb + cr, read(j("odd_%s.yuv420p" % fmt)))
         report("tool %s (%dx%d) as FFmpeg reads it vs tool planes" % (fmt, ow, oh), worst, mean, 0)
+
+    pipes(wqcsc, ffmpeg, w, h, report, failures)
+    pipes(wqcsc, ffmpeg, ow, oh, report, failures)
+    bounded_memory(wqcsc, report)
 
     if failures:
         print("interop: %d comparison(s) out of tolerance: %s" % (len(failures), ", ".join(failures)))
