@@ -31,7 +31,9 @@ void check_range(const FrameReader &reader, const InputFile &in, const Options &
         throw ToolError(in.name() + " is limited-range video (XCOLORRANGE=LIMITED), and wqcsc converts full range "
                         "only: have FFmpeg write full range (-vf scale=out_range=full -color_range pc)");
     if (reader.stream().range == Range::unknown && !o.quiet)
-        std::fprintf(stderr, "wqcsc: warning: %s does not give its colour range (no XCOLORRANGE): read as full range\n",
+        std::fprintf(stderr,
+                     "wqcsc: warning: %s does not give its colour range (no XCOLORRANGE), so it is read as full "
+                     "range: its colours are wrong if it is limited-range video, as most video is\n",
                      in.name().c_str());
 }
 

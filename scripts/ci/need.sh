@@ -7,9 +7,13 @@ for p in "$@"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo_cmd=""
-[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "need.sh: installing ${missing[*]} needs root or sudo" >&2; exit 1; }
+  sudo_cmd="sudo"
+fi
 stamp=/tmp/wqcsc-apt-updated
-if [ ! -e "$stamp" ]; then
+# A fresh machine or container may come with empty package lists.
+if [ ! -e "$stamp" ] || ! ls /var/lib/apt/lists/*_Packages* >/dev/null 2>&1; then
   $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 update -qq && touch "$stamp"
 fi
 echo "installing: ${missing[*]}"
