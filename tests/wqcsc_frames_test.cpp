@@ -179,37 +179,22 @@ TEST(FrameSequence, ReadsSelectsAndWritesFrames) {
     }
 }
 
-// A header may promise far more than arrives: the short frame is reported
-// and the buffer grows only with the bytes read (not to 6 GB).
-TEST(FrameSequence, HugeHeaderWithLittleData) {
-    Bytes s = "YUV4MPEG2 W65535 H65535 XCOLORRANGE=FULL\nFRAME\nabc";
-    FILE *f = fmemopen(&s[0], s.size(), "rb");
-    ASSERT_NE(f, nullptr);
-    InputFile in(f, "in", std::nullopt);
-    Image frame;
-    try {
-        const auto reader = open_y4m_reader(in);
-        reader->next(frame);
-        ADD_FAILURE() << "a short frame was accepted";
-    } catch (const ToolError &e) {
-        EXPECT_TRUE(std::string(e.what()) == "in: frame 0 is short: 3 of 6442319873 bytes" ||
-                    std::string(e.what()).find("does not fit in memory") != std::string::npos)
-            << e.what();
-    }
-    EXPECT_LE(frame.bytes.size(), size_t(1) << 20);
-    std::fclose(f);
-}
-
-TEST(FrameSequence, Y4mFrameHeaderErrors) {
+// Faults inside a Y4M stream, each reported with the frame it is in. A
+// header may promise far more than arrives: the frame's buffer grows only
+// with the bytes read (not to the 6 GB of a 65535x65535 frame).
+TEST(FrameSequence, Y4mStreamErrors) {
     const struct {
         const char *stream;
-        const char *error;
+        const char *error;  // the start of the message
     } cases[] = {
         {"YUV4MPEG2 W2 H2\nFRAME\n012345GARBAGE\n012345", "in: frame 1 starts with 'GARBAGE' instead of FRAME"},
         {"YUV4MPEG2 W2 H2\nFRAME\n012345FRAM", "in: the header of frame 1 is cut off"},
         {"YUV4MPEG2 W2 H2\nFRAME\n012345FRAME\n", "in: frame 1 is short: 0 of 6 bytes"},
         {"YUV4MPEG2 W2 H2 C444\nFRAME\n012345", "in: bad Y4M header: chroma C444 is not supported"},
         {"YUV4MPEG2 W2 H2", "in: the Y4M header is cut off"},
+        {"YUV4MPEG2 W65535 H65535 XCOLORRANGE=FULL\nFRAME\nabc",
+         sizeof(size_t) == 8 ? "in: frame 0 is short: 3 of 6442319873 bytes"
+                             : "in: a 65535x65535 frame does not fit in memory"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stream);
@@ -226,6 +211,7 @@ TEST(FrameSequence, Y4mFrameHeaderErrors) {
         } catch (const ToolError &e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
         }
+        EXPECT_LE(frame.bytes.size(), size_t(1) << 20);
         std::fclose(f);
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "error.h"
 #include "y4m.h"
@@ -17,25 +18,25 @@ namespace {
 
 struct Valid {
     const char *line;
-    int32_t width, height;
-    uint32_t rate_num, rate_den;
-    char interlace;
-    uint32_t aspect_num, aspect_den;
-    Range range;
+    Y4mHeader expected;  // width, height, rate, interlacing, aspect, range
 };
 
 const Valid kValid[] = {
     // FFmpeg 5.1's yuv4mpegpipe for yuv420p, full and limited range.
-    {"YUV4MPEG2 W320 H240 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=FULL", 320, 240, 25, 1, 'p', 1, 1, Range::full},
-    {"YUV4MPEG2 W1920 H1080 F30000:1001 It A0:0 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED", 1920, 1080, 30000, 1001,
-     't', 0, 0, Range::limited},
+    {"YUV4MPEG2 W320 H240 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=FULL", {320, 240, 25, 1, 'p', 1, 1, Range::full}},
+    {"YUV4MPEG2 W1920 H1080 F30000:1001 It A0:0 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED",
+     {1920, 1080, 30000, 1001, 't', 0, 0, Range::limited}},
     // Only W and H are required; C missing means 4:2:0.
-    {"YUV4MPEG2 W2 H2", 2, 2, 25, 1, 'p', 1, 1, Range::unknown},
-    {"YUV4MPEG2 H3 W5 C420paldv I?", 5, 3, 25, 1, '?', 1, 1, Range::unknown},
-    {"YUV4MPEG2 W65535 H1 C420 Ib", 65535, 1, 25, 1, 'b', 1, 1, Range::unknown},
+    {"YUV4MPEG2 W2 H2", {2, 2, 25, 1, 'p', 1, 1, Range::unknown}},
+    {"YUV4MPEG2 H3 W5 C420paldv I?", {5, 3, 25, 1, '?', 1, 1, Range::unknown}},
+    {"YUV4MPEG2 W65535 H1 C420 Ib", {65535, 1, 25, 1, 'b', 1, 1, Range::unknown}},
     // Unknown parameters and extensions, doubled spaces, leading zeros.
-    {"YUV4MPEG2  W007 H1 Zwhatever XFOO=1 Im  F50:2", 7, 1, 50, 2, 'm', 1, 1, Range::unknown},
+    {"YUV4MPEG2  W007 H1 Zwhatever XFOO=1 Im  F50:2", {7, 1, 50, 2, 'm', 1, 1, Range::unknown}},
 };
+
+std::tuple<int32_t, int32_t, uint32_t, uint32_t, char, uint32_t, uint32_t, int> fields(const Y4mHeader &h) {
+    return {h.width, h.height, h.rate_num, h.rate_den, h.interlace, h.aspect_num, h.aspect_den, int(h.range)};
+}
 
 struct Invalid {
     const char *line;
@@ -75,29 +76,16 @@ TEST(Y4mHeader, ReadsValidHeaders) {
     for (const Valid &v : kValid) {
         SCOPED_TRACE(v.line);
         const Y4mHeader h = parse_y4m_header(v.line);
-        EXPECT_EQ(h.width, v.width);
-        EXPECT_EQ(h.height, v.height);
-        EXPECT_EQ(h.rate_num, v.rate_num);
-        EXPECT_EQ(h.rate_den, v.rate_den);
-        EXPECT_EQ(h.interlace, v.interlace);
-        EXPECT_EQ(h.aspect_num, v.aspect_num);
-        EXPECT_EQ(h.aspect_den, v.aspect_den);
-        EXPECT_EQ(h.range, v.range);
+        EXPECT_EQ(fields(h), fields(v.expected));
 
         // What we write for the same stream reads back the same, full range.
         std::string line = wqcsc_tool::y4m_header_line(h);
         ASSERT_EQ(line.back(), '\n');
         line.pop_back();
         EXPECT_NE(line.find(" C420paldv "), std::string::npos);
-        const Y4mHeader back = parse_y4m_header(line);
-        EXPECT_EQ(back.width, h.width);
-        EXPECT_EQ(back.height, h.height);
-        EXPECT_EQ(back.rate_num, h.rate_num);
-        EXPECT_EQ(back.rate_den, h.rate_den);
-        EXPECT_EQ(back.interlace, h.interlace);
-        EXPECT_EQ(back.aspect_num, h.aspect_num);
-        EXPECT_EQ(back.aspect_den, h.aspect_den);
-        EXPECT_EQ(back.range, Range::full);
+        Y4mHeader full = h;
+        full.range = Range::full;
+        EXPECT_EQ(fields(parse_y4m_header(line)), fields(full));
     }
 }
 
