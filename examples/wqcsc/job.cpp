@@ -25,14 +25,19 @@ std::unique_ptr<FrameReader> open_reader(InputFile &in, Format from, const Optio
 }
 
 // Limited range would need other arithmetic: refused rather than converted
-// into wrong colours. A stream that does not say is taken as full range.
-void check_range(const FrameReader &reader, const InputFile &in, const Options &o) {
+// into wrong colours.
+void check_range(const FrameReader &reader, const InputFile &in) {
     if (reader.stream().range == Range::limited)
         throw ToolError(in.name() + " is limited-range video (XCOLORRANGE=LIMITED), and wqcsc converts full range "
                         "only: have FFmpeg write full range (-vf scale=out_range=full -color_range pc)");
+}
+
+// A stream that does not say is taken as full range, with a warning once it
+// is converted (a failure reports its own one line instead).
+void warn_unknown_range(const FrameReader &reader, const InputFile &in, const Options &o) {
     if (reader.stream().range == Range::unknown && !o.quiet)
         std::fprintf(stderr,
-                     "wqcsc: warning: %s does not give its colour range (no XCOLORRANGE), so it is read as full "
+                     "wqcsc: warning: %s does not give its colour range (no XCOLORRANGE), so it was read as full "
                      "range: its colours are wrong if it is limited-range video, as most video is\n",
                      in.name().c_str());
 }
@@ -62,7 +67,7 @@ uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRan
 JobResult run_job(const Job &job, const Options &o) {
     InputFile in(job.in);
     const std::unique_ptr<FrameReader> reader = open_reader(in, job.from, o);
-    if (job.from == Format::y4m) check_range(*reader, in, o);
+    if (job.from == Format::y4m) check_range(*reader, in);
 
     const FrameRange &range = o.frames;
     std::optional<uint64_t> selected;
@@ -80,6 +85,7 @@ JobResult run_job(const Job &job, const Options &o) {
     const uint64_t done = convert_frames(*reader, *writer, range, layout_of(job.to), &progress, in.name());
     writer->finish();
     progress.finish(done);
+    if (job.from == Format::y4m) warn_unknown_range(*reader, in, o);
     return JobResult{reader->stream().width, reader->stream().height, done, writer->bytes()};
 }
 

@@ -65,7 +65,8 @@ std::vector<Job> plan(const Options &o) {
 }
 
 void print_summary(const Job &job, const JobResult &r) {
-    std::printf("%s (%dx%d %s", job.in.c_str(), r.width, r.height, format_name(job.from));
+    std::printf("%s (%dx%d %s", job.in == "-" ? "standard input" : job.in.c_str(), r.width, r.height,
+                format_name(job.from));
     if (r.frames > 1) std::printf(", %" PRIu64 " frames", r.frames);
     std::printf(") -> %s (%s", job.out.c_str(), format_name(job.to));
     if (job.to != Format::png) std::printf(", %" PRIu64 " bytes", r.bytes);
