@@ -129,7 +129,7 @@ const char *usage_text() {
            "  -s, --size WxH   width and height of raw inputs (PNG and Y4M carry their own)\n"
            "  --frames A:B     convert frames A to B-1 only (counted from 0; A: and :B too)\n"
            "  --frame K        convert frame K only\n"
-           "  -r, --rate N[/D] frame rate written to Y4M output from raw or PNG input (25)\n"
+           "  -r, --rate N[/D] frame rate of Y4M output (default: a Y4M input's, else 25)\n"
            "  -d, --dir DIR    output directory for several inputs (made if missing)\n"
            "  -q, --quiet      print nothing but errors\n"
            "  -h, --help       this text\n"
