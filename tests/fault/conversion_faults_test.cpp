@@ -117,8 +117,8 @@ TEST(ConversionFaults, BandedDriversAndEntryPointsSurviveEveryFailure) {
         }
 }
 
-// 10001 bands: more bands than the pool has task records, so the driver
-// waits for records while it prepares the last band. Failing every call would
+// 10001 bands: more bands than the pool has task records, so the driver may
+// have to wait for a record before it can queue a band. Failing every call would
 // take 60000 conversions of the image; the first and last 5 calls of each
 // kind (the band list, the pool and its thread list, the first and the last
 // bands) and 3 evenly spaced ones between them are failed instead, for one
