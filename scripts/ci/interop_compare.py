@@ -203,10 +203,12 @@ def bounded_memory(wqcsc, report):
                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
     for _ in range(frames):
         p.stdin.write(frame)
+    # The peak since exec (the fork's copy of this script is not counted),
+    # read while the last frames are still on their way.
+    with open("/proc/%d/status" % p.pid) as f:
+        peak_mib = int(next(l for l in f if l.startswith("VmHWM:")).split()[1]) / 1024
     p.stdin.close()
-    _, status, usage = os.wait4(p.pid, 0)
-    p.returncode = os.waitstatus_to_exitcode(status)
-    peak_mib = usage.ru_maxrss / 1024
+    p.wait()
     print("6. %d MB of RGBA (%d frames of %dx%d) through the tool in a pipe: peak memory %.1f MiB, exit %d"
           % (frames * len(frame) // 10**6, frames, w, h, peak_mib, p.returncode))
     report("  peak resident memory under 64 MiB", 0 if peak_mib < 64 and p.returncode == 0 else 1, 0.0, 0)
