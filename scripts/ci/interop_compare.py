@@ -135,14 +135,12 @@ def pipeline(*commands):
     return out
 
 
-def frame_report(report, label, data, frame_bytes):
+def frame_report(verdict, label, data, frame_bytes):
     frames, rest = divmod(len(data), frame_bytes)
-    ok = rest == 0 and frames == SEQUENCE_FRAMES
-    report("%s: %d frames, %d bytes" % (label, frames, len(data)), 0 if ok else 1, 0.0, 0)
-    return ok
+    return verdict("%s: %d frames, %d bytes" % (label, frames, len(data)), rest == 0 and frames == SEQUENCE_FRAMES)
 
 
-def pipes(wqcsc, ffmpeg, w, h, report, failures):
+def pipes(wqcsc, ffmpeg, w, h, report, verdict):
     size = "%dx%d" % (w, h)
     yuv = w * h + 2 * ((w + 1) // 2) * ((h + 1) // 2)
     full = ",scale=out_range=full:out_color_matrix=bt601:flags=" + SWS
@@ -164,7 +162,7 @@ def pipes(wqcsc, ffmpeg, w, h, report, failures):
     ff_rgba = pipeline(ffmpeg_sequence(ffmpeg, w, h, ["-pix_fmt", "rgba", "-f", "rawvideo"]),
                        [wqcsc, "-q", "-s", size, "-f", "rgba", "-t", "nv12", "-", "-"],
                        read_nv12 + decode_full + ["-f", "rawvideo", "-pix_fmt", "rgba", "-"])
-    if frame_report(report, "  rawvideo rgba | tool nv12 | FFmpeg rgba", ff_rgba, 4 * w * h):
+    if frame_report(verdict, "  rawvideo rgba | tool nv12 | FFmpeg rgba", ff_rgba, 4 * w * h):
         if w % 2 == 0 and h % 2 == 0:
             worst, mean = diff_stats(ff_rgba, tool_rgba, 4, 3)
             report("  FFmpeg's decode vs the tool's, every frame", worst, mean, DECODE_TOL)
@@ -178,12 +176,12 @@ def pipes(wqcsc, ffmpeg, w, h, report, failures):
     y4m_out = pipeline(y4m_in, [wqcsc, "-q", "-t", "y4m", "-f", "y4m", "-", "-"],
                        [ffmpeg, "-v", "error", "-f", "yuv4mpegpipe", "-i", "-", "-f", "rawvideo", "-pix_fmt",
                         "yuv420p", "-"])
-    if frame_report(report, "  y4m | tool y4m | FFmpeg yuv420p", y4m_out, yuv):
+    if frame_report(verdict, "  y4m | tool y4m | FFmpeg yuv420p", y4m_out, yuv):
         worst, mean = diff_stats(y4m_out, ref420)
         report("  ... vs FFmpeg's yuv420p of the sequence", worst, mean, 0)
     nv12_out = pipeline(y4m_in, [wqcsc, "-q", "-f", "y4m", "-t", "nv12", "-", "-"],
                         read_nv12 + decode_full + ["-f", "rawvideo", "-pix_fmt", "yuv420p", "-"])
-    if frame_report(report, "  y4m | tool nv12 | FFmpeg yuv420p", nv12_out, yuv):
+    if frame_report(verdict, "  y4m | tool nv12 | FFmpeg yuv420p", nv12_out, yuv):
         worst, mean = diff_stats(nv12_out, ref420)
         report("  ... vs FFmpeg's yuv420p of the sequence", worst, mean, 0)
 
@@ -193,10 +191,10 @@ def pipes(wqcsc, ffmpeg, w, h, report, failures):
     probe = subprocess.run([ffmpeg.replace("ffmpeg", "ffprobe"), "-v", "error", "-show_entries",
                             "stream=pix_fmt,color_range,chroma_location", "-of", "compact=p=0:nk=1", "-"],
                            input=header, stdout=subprocess.PIPE, check=True).stdout.decode().strip()
-    report("  FFmpeg reads the tool's Y4M as %s" % probe, 0 if probe == "yuv420p|pc|topleft" else 1, 0.0, 0)
+    verdict("  FFmpeg reads the tool's Y4M as %s" % probe, probe == "yuv420p|pc|topleft")
 
 
-def bounded_memory(wqcsc, report):
+def bounded_memory(wqcsc, verdict):
     w, h, frames = 1280, 720, 400
     frame = bytes(range(256)) * (4 * w * h // 256)
     p = subprocess.Popen([wqcsc, "-q", "-s", "%dx%d" % (w, h), "-f", "rgba", "-t", "nv12", "-", "-"],
@@ -211,7 +209,7 @@ def bounded_memory(wqcsc, report):
     p.wait()
     print("6. %d MB of RGBA (%d frames of %dx%d) through the tool in a pipe: peak memory %.1f MiB, exit %d"
           % (frames * len(frame) // 10**6, frames, w, h, peak_mib, p.returncode))
-    report("  peak resident memory under 64 MiB", 0 if peak_mib < 64 and p.returncode == 0 else 1, 0.0, 0)
+    verdict("  peak resident memory under 64 MiB", peak_mib < 64 and p.returncode == 0)
 
 
 def main():
@@ -223,6 +221,12 @@ def main():
     size = "%dx%d" % (w, h)
     j = lambda name: os.path.join(work, name)
     failures = []
+
+    def verdict(label, ok):
+        print("  %-70s %s" % (label, "ok" if ok else "FAIL"))
+        if not ok:
+            failures.append(label)
+        return ok
 
     def report(label, worst, mean, tol, extra=""):
         ok = worst <= tol
@@ -278,9 +282,9 @@ def main():
         worst, mean = diff_stats(y + cb + cr, read(j("odd_%s.yuv420p" % fmt)))
         report("tool %s (%dx%d) as FFmpeg reads it vs tool planes" % (fmt, ow, oh), worst, mean, 0)
 
-    pipes(wqcsc, ffmpeg, w, h, report, failures)
-    pipes(wqcsc, ffmpeg, ow, oh, report, failures)
-    bounded_memory(wqcsc, report)
+    pipes(wqcsc, ffmpeg, w, h, report, verdict)
+    pipes(wqcsc, ffmpeg, ow, oh, report, verdict)
+    bounded_memory(wqcsc, verdict)
 
     if failures:
         print("interop: %d comparison(s) out of tolerance: %s" % (len(failures), ", ".join(failures)))
