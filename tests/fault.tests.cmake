@@ -20,7 +20,8 @@ foreach(sym ${WQCSC_FAULT_WRAPPED})
   target_link_options(wqcsc_fault INTERFACE "LINKER:--wrap=${sym}")
 endforeach()
 
-foreach(name conversion_faults_test threadpool_faults_test handle_faults_test kernel_choice_faults_test)
+foreach(name fault_fixture_test conversion_faults_test threadpool_faults_test handle_faults_test
+             kernel_choice_faults_test)
   wqcsc_test(${name} SOURCES fault/${name}.cpp LABELS tsan)
   target_link_libraries(${name} PRIVATE wqcsc_fault)
   # A hang is a failure: no case may wait forever.
