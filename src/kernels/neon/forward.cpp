@@ -12,29 +12,93 @@ namespace {
 alignas(32) constexpr RgbToYuvCoeffs kCoeffs = rgb_to_yuv_coeffs;
 static_assert(sizeof(kCoeffs) == 32);
 
-// Multiply(-accumulate)s by coefficient I of the block held in one q register.
-template <int I>
-WQ_NEON_INLINE uint16x4_t half_of(uint16x8_t k) {
-    if constexpr (I < 4)
-        return vget_low_u16(k);
+// Byte kLane of v to *p, and p moves past it. On ARMv7 the store
+// increments the address itself; the compilers would otherwise compute each
+// address of a run of such stores with an integer add.
+template <int kLane>
+WQ_NEON_INLINE void store_byte(uint8_t *&p, uint8x8_t v) {
+#if defined(__arm__)
+    asm("vst1.8 {%P2[%c3]}, [%0]!" : "+r"(p), "=m"(*p) : "w"(v), "i"(kLane));
+#elif defined(__aarch64__)
+    // (GCC would gather a run of them into one vector by lane moves.)
+    asm("st1 {%2.b}[%c3], [%0], #1" : "+r"(p), "=m"(*p) : "w"(v), "i"(kLane));
+#else
+    vst1_lane_u8(p++, v, kLane);
+#endif
+}
+
+// Multiply(-accumulate)s of half H (0 low, 1 high) of a widened channel by
+// coefficient I of the block held in one q register, one instruction each.
+// On ARMv7 they are written in inline assembly: from the intrinsics the
+// compilers regroup the sums (clang turns two subtracted products into a
+// sum of products and a subtraction) or copy halves between registers
+// (GCC). "x" keeps the block in q0-q3, where a 16-bit scalar has to be.
+#if defined(__arm__)
+#define WQ_BY_LANE(op, dst)                                                                      \
+    if constexpr (H == 0 && I < 4)                                                             \
+        asm(op " %q0, %e1, %e2[%c3]" : dst : "w"(a), "x"(k), "i"(I % 4));                      \
+    else if constexpr (H == 0)                                                                 \
+        asm(op " %q0, %e1, %f2[%c3]" : dst : "w"(a), "x"(k), "i"(I % 4));                      \
+    else if constexpr (I < 4)                                                                  \
+        asm(op " %q0, %f1, %e2[%c3]" : dst : "w"(a), "x"(k), "i"(I % 4));                      \
+    else                                                                                       \
+        asm(op " %q0, %f1, %f2[%c3]" : dst : "w"(a), "x"(k), "i"(I % 4));
+template <int I, int H>
+WQ_NEON_INLINE uint32x4_t mull(uint16x8_t a, uint16x8_t k) {
+    uint32x4_t acc;
+    WQ_BY_LANE("vmull.u16", "=w"(acc))
+    return acc;
+}
+template <int I, int H>
+WQ_NEON_INLINE uint32x4_t mlal(uint32x4_t acc, uint16x8_t a, uint16x8_t k) {
+    WQ_BY_LANE("vmlal.u16", "+w"(acc))
+    return acc;
+}
+template <int I, int H>
+WQ_NEON_INLINE uint32x4_t mlsl(uint32x4_t acc, uint16x8_t a, uint16x8_t k) {
+    WQ_BY_LANE("vmlsl.u16", "+w"(acc))
+    return acc;
+}
+#undef WQ_BY_LANE
+#else
+template <int I, int H>
+WQ_NEON_INLINE uint32x4_t mull(uint16x8_t a, uint16x8_t k) {
+    if constexpr (H == 0)
+        return vmull_laneq_u16(vget_low_u16(a), k, I);
     else
-        return vget_high_u16(k);
+        return vmull_high_laneq_u16(a, k, I);
 }
-template <int I>
-WQ_NEON_INLINE uint32x4_t mull(uint16x4_t a, uint16x8_t k) {
-    return vmull_lane_u16(a, half_of<I>(k), I % 4);
+template <int I, int H>
+WQ_NEON_INLINE uint32x4_t mlal(uint32x4_t acc, uint16x8_t a, uint16x8_t k) {
+    if constexpr (H == 0)
+        return vmlal_laneq_u16(acc, vget_low_u16(a), k, I);
+    else
+        return vmlal_high_laneq_u16(acc, a, k, I);
 }
-template <int I>
-WQ_NEON_INLINE uint32x4_t mlal(uint32x4_t acc, uint16x4_t a, uint16x8_t k) {
-    return vmlal_lane_u16(acc, a, half_of<I>(k), I % 4);
+template <int I, int H>
+WQ_NEON_INLINE uint32x4_t mlsl(uint32x4_t acc, uint16x8_t a, uint16x8_t k) {
+    if constexpr (H == 0)
+        return vmlsl_laneq_u16(acc, vget_low_u16(a), k, I);
+    else
+        return vmlsl_high_laneq_u16(acc, a, k, I);
 }
-template <int I>
-WQ_NEON_INLINE uint32x4_t mlsl(uint32x4_t acc, uint16x4_t a, uint16x8_t k) {
-    return vmlsl_lane_u16(acc, a, half_of<I>(k), I % 4);
+#endif
+
+// Both halves of Y rounded and shifted by 16 into one q register (on ARMv7
+// written into its two halves directly, where GCC would copy them there).
+WQ_NEON_INLINE uint16x8_t round_narrow(uint32x4_t lo, uint32x4_t hi) {
+#if defined(__arm__)
+    uint16x8_t v;
+    asm("vrshrn.i32 %e0, %q1, #16\n\tvrshrn.i32 %f0, %q2, #16" : "=&w"(v) : "w"(lo), "w"(hi));
+    return v;
+#else
+    return vcombine_u16(vrshrn_n_u32(lo, 16), vrshrn_n_u32(hi, 16));
+#endif
 }
 
 // The 32-bit sums of one block, low and high halves of 4 lanes each. Kept
-// as separate vectors (no arrays) so that they live in registers.
+// as separate vectors (no arrays) so that they live in registers. The chroma
+// sums leave out the bias, which the narrowing adds.
 struct Sums {
     uint32x4_t y_lo, y_hi, cb_lo, cb_hi, cr_lo, cr_hi;
 };
@@ -42,61 +106,88 @@ struct Sums {
 // kCbAt: byte of each chroma pair that receives Cb (0 NV12, 1 NV21); -1 for
 // the luma-only kernel, which computes no chroma.
 template <int kCbAt>
-WQ_NEON_INLINE void multiply(uint8x8x4_t px, uint16x8_t k, uint32x4_t bias, Sums &s) {
+WQ_NEON_INLINE void multiply(uint8x8x4_t px, uint16x8_t k, Sums &s) {
     const uint16x8_t r = vmovl_u8(px.val[0]), g = vmovl_u8(px.val[1]), b = vmovl_u8(px.val[2]);
-    const uint16x4_t r0 = vget_low_u16(r), r1 = vget_high_u16(r);
-    const uint16x4_t g0 = vget_low_u16(g), g1 = vget_high_u16(g);
-    const uint16x4_t b0 = vget_low_u16(b), b1 = vget_high_u16(b);
-    s.y_lo = mlal<kYB>(mlal<kYG>(mull<kYR>(r0, k), g0, k), b0, k);
-    s.y_hi = mlal<kYB>(mlal<kYG>(mull<kYR>(r1, k), g1, k), b1, k);
+    s.y_lo = mlal<kYB, 0>(mlal<kYG, 0>(mull<kYR, 0>(r, k), g, k), b, k);
+    s.y_hi = mlal<kYB, 1>(mlal<kYG, 1>(mull<kYR, 1>(r, k), g, k), b, k);
     if constexpr (kCbAt >= 0) {
-        // In the order of arithmetic.h, so that no sum leaves 0..2^24-1.
-        s.cb_lo = mlal<kCbB_CrR>(mlsl<kCbG>(mlsl<kCbR>(bias, r0, k), g0, k), b0, k);
-        s.cb_hi = mlal<kCbB_CrR>(mlsl<kCbG>(mlsl<kCbR>(bias, r1, k), g1, k), b1, k);
-        s.cr_lo = mlsl<kCrB>(mlsl<kCrG>(mlal<kCbB_CrR>(bias, r0, k), g0, k), b0, k);
-        s.cr_hi = mlsl<kCrB>(mlsl<kCrG>(mlal<kCbB_CrR>(bias, r1, k), g1, k), b1, k);
+        // Sums modulo 2^32: with the bias added, each is the exact sum of
+        // arithmetic.h, which lies in 0..2^24-1, so the order of the terms
+        // does not matter and no copy of the bias is needed per sum.
+        s.cb_lo = mlsl<kCbG, 0>(mlsl<kCbR, 0>(mull<kCbB_CrR, 0>(b, k), r, k), g, k);
+        s.cb_hi = mlsl<kCbG, 1>(mlsl<kCbR, 1>(mull<kCbB_CrR, 1>(b, k), r, k), g, k);
+        s.cr_lo = mlsl<kCrB, 0>(mlsl<kCrG, 0>(mull<kCbB_CrR, 0>(r, k), g, k), b, k);
+        s.cr_hi = mlsl<kCrB, 1>(mlsl<kCrG, 1>(mull<kCbB_CrR, 1>(r, k), g, k), b, k);
     }
 }
 
-// Y rounds (halves upwards, the 32768 of the formula); Cb and Cr truncate,
-// their rounding being in the bias.
+// Y rounds (halves upwards, the 32768 of the formula) and is narrowed to
+// bytes. Cb and Cr add the bias (its 32767 is their rounding) and keep the
+// upper 16 bits, in 16-bit lanes: a chroma byte is the low byte of its lane,
+// which the single-byte stores take directly (bytes 0 and 4 of each half
+// are lanes 0, 2, 4 and 6).
 struct Bytes {
-    uint8x8_t y, cb, cr;
+    uint8x8_t y, cb_lo, cb_hi, cr_lo, cr_hi;
 };
 
 template <int kCbAt>
-WQ_NEON_INLINE Bytes narrow(const Sums &s) {
+WQ_NEON_INLINE Bytes narrow(const Sums &s, uint32x4_t bias) {
     Bytes b;
-    b.y = vmovn_u16(vcombine_u16(vrshrn_n_u32(s.y_lo, 16), vrshrn_n_u32(s.y_hi, 16)));
+    b.y = vmovn_u16(round_narrow(s.y_lo, s.y_hi));
     if constexpr (kCbAt >= 0) {
-        b.cb = vmovn_u16(vcombine_u16(vshrn_n_u32(s.cb_lo, 16), vshrn_n_u32(s.cb_hi, 16)));
-        b.cr = vmovn_u16(vcombine_u16(vshrn_n_u32(s.cr_lo, 16), vshrn_n_u32(s.cr_hi, 16)));
+        b.cb_lo = vreinterpret_u8_u16(vaddhn_u32(s.cb_lo, bias));
+        b.cb_hi = vreinterpret_u8_u16(vaddhn_u32(s.cb_hi, bias));
+        b.cr_lo = vreinterpret_u8_u16(vaddhn_u32(s.cr_lo, bias));
+        b.cr_hi = vreinterpret_u8_u16(vaddhn_u32(s.cr_hi, bias));
     } else {
-        b.cb = b.cr = b.y;
+        (void)bias;
+        b.cb_lo = b.cb_hi = b.cr_lo = b.cr_hi = b.y;
     }
     return b;
 }
 
-// The chroma pair of lane `kLane` at c[0], c[1] in the kernel's byte order;
-// c moves past it (post-incremented single-byte stores).
+// The chroma pair of lane `kLane` (0, 2, 4 or 6) at c[0], c[1] in the
+// kernel's byte order; c moves past it.
 template <int kCbAt, int kLane>
 WQ_NEON_INLINE void store_pair(uint8_t *&c, const Bytes &b) {
-    const uint8x8_t first = kCbAt == 0 ? b.cb : b.cr;
-    const uint8x8_t second = kCbAt == 0 ? b.cr : b.cb;
-    vst1_lane_u8(c++, first, kLane);
-    vst1_lane_u8(c++, second, kLane);
+    const uint8x8_t cb = kLane < 4 ? b.cb_lo : b.cb_hi;
+    const uint8x8_t cr = kLane < 4 ? b.cr_lo : b.cr_hi;
+    constexpr int kByte = 2 * (kLane % 4);
+    store_byte<kByte>(c, kCbAt == 0 ? cb : cr);
+    store_byte<kByte>(c, kCbAt == 0 ? cr : cb);
 }
 
 template <int kCbAt>
 WQ_NEON_INLINE void store_block(uint8_t *&y, uint8_t *&c, const Bytes &b) {
+#if defined(__arm__)
+    asm("vst1.8 {%P2}, [%0]!" : "+r"(y), "=m"(*reinterpret_cast<uint8_t(*)[8]>(y)) : "w"(b.y));
+#else
     vst1_u8(y, b.y);
     y += 8;
+#endif
     if constexpr (kCbAt >= 0) {
         store_pair<kCbAt, 0>(c, b);
         store_pair<kCbAt, 2>(c, b);
         store_pair<kCbAt, 4>(c, b);
         store_pair<kCbAt, 6>(c, b);
     }
+}
+
+// The next 8 pixels, and a prefetch hint 128 bytes past them; s moves past
+// them (written so that the load itself moves the address).
+WQ_NEON_INLINE uint8x8x4_t load_block(const uint8_t *&s) {
+    uint8x8x4_t px;
+#if defined(__arm__) && !defined(__clang__)
+    asm("vld4.8 %h0, [%1]!" : "=w"(px), "+r"(s) : "m"(*reinterpret_cast<const uint8_t(*)[32]>(s)));
+#else
+    px = vld4_u8(s);
+    s += 32;
+#if defined(__arm__)
+    s = opaque(s);  // else clang rederives each block's address from the first
+#endif
+#endif
+    prefetch(s + 128);
+    return px;
 }
 
 template <int kLane>
@@ -119,30 +210,22 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
     // is narrowed and stored. Two sets of sums take turns (the loop body
     // covers two blocks), so no sums are copied between registers.
     Sums a{}, b{};
-    size_t blocks = w >> 3;
+    const size_t blocks = w >> 3;
     if (blocks != 0) {
-        multiply<kCbAt>(vld4_u8(s), k, bias, a);
-        prefetch(s + 32 + 128);
-        s += 32;
-        for (; blocks >= 3; blocks -= 2) {
+        multiply<kCbAt>(load_block(s), k, a);
+        for (size_t pairs = (blocks - 1) >> 1; pairs != 0; --pairs) {
             keep_lanes(k);
-            keep_lanes(bias);
-            multiply<kCbAt>(vld4_u8(s), k, bias, b);
-            prefetch(s + 32 + 128);
-            store_block<kCbAt>(y, c, narrow<kCbAt>(a));
-            multiply<kCbAt>(vld4_u8(s + 32), k, bias, a);
-            prefetch(s + 64 + 128);
-            s += 64;
-            store_block<kCbAt>(y, c, narrow<kCbAt>(b));
+            multiply<kCbAt>(load_block(s), k, b);
+            store_block<kCbAt>(y, c, narrow<kCbAt>(a, bias));
+            multiply<kCbAt>(load_block(s), k, a);
+            store_block<kCbAt>(y, c, narrow<kCbAt>(b, bias));
         }
-        if (blocks == 2) {
-            multiply<kCbAt>(vld4_u8(s), k, bias, b);
-            prefetch(s + 32 + 128);
-            s += 32;
-            store_block<kCbAt>(y, c, narrow<kCbAt>(a));
+        if ((blocks - 1) & 1) {
+            multiply<kCbAt>(load_block(s), k, b);
+            store_block<kCbAt>(y, c, narrow<kCbAt>(a, bias));
             a = b;
         }
-        store_block<kCbAt>(y, c, narrow<kCbAt>(a));
+        store_block<kCbAt>(y, c, narrow<kCbAt>(a, bias));
     }
 
     // The last width % 8 pixels: groups of 4, 2 and 1 into lanes 0-3, 4-5
@@ -162,8 +245,8 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
         t += 8;
     }
     if (r & 1) load_pixel<6>(t, px);
-    multiply<kCbAt>(px, k, bias, a);
-    const Bytes out = narrow<kCbAt>(a);
+    multiply<kCbAt>(px, k, a);
+    const Bytes out = narrow<kCbAt>(a, bias);
     if (r & 4) {
         vst1_lane_u8(y, out.y, 0), vst1_lane_u8(y + 1, out.y, 1), vst1_lane_u8(y + 2, out.y, 2),
             vst1_lane_u8(y + 3, out.y, 3);
