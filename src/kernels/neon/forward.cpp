@@ -19,9 +19,6 @@ template <int kLane>
 WQ_NEON_INLINE void store_byte(uint8_t *&p, uint8x8_t v) {
 #if defined(__arm__)
     asm("vst1.8 {%P2[%c3]}, [%0]!" : "+r"(p), "=m"(*p) : "w"(v), "i"(kLane));
-#elif defined(__aarch64__)
-    // (GCC would gather a run of them into one vector by lane moves.)
-    asm("st1 {%2.b}[%c3], [%0], #1" : "+r"(p), "=m"(*p) : "w"(v), "i"(kLane));
 #else
     vst1_lane_u8(p++, v, kLane);
 #endif

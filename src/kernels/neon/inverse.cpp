@@ -19,13 +19,22 @@ static_assert(sizeof(kCoeffs) == 32);
 struct Consts {
     int16x4_t k;       // elements 4-7: the four multipliers
     int16x8_t offset;  // elements 8-15: the chroma offset
-    uint8x8_t alpha;
+    uint8x8_t alpha, alpha1;  // one per output row of a pair, kept in their store registers
 };
+
+// v, as a value the compiler cannot tell equal to v: the second alpha vector
+// gets a register of its own instead of a copy at every block.
+WQ_NEON_INLINE uint8x8_t distinct(uint8x8_t v) {
+#if defined(__arm__)
+    asm("" : "+w"(v));
+#endif
+    return v;
+}
 
 WQ_NEON_INLINE Consts load_consts() {
     static_assert(kCrToR >= 4 && kCbToG >= 4 && kCrToG >= 4 && kCbToB >= 4 && kCbToB < 8 && kChromaOffset == 8);
     const uint16x8x2_t block = load_block32(reinterpret_cast<const uint16_t *>(opaque(&kCoeffs)->v));
-    return {vget_high_s16(vreinterpretq_s16_u16(block.val[0])), vreinterpretq_s16_u16(block.val[1]), vdup_n_u8(255)};
+    return {vget_high_s16(vreinterpretq_s16_u16(block.val[0])), vreinterpretq_s16_u16(block.val[1]), vdup_n_u8(255), distinct(vdup_n_u8(255))};
 }
 
 template <int I>
@@ -46,12 +55,40 @@ WQ_NEON_INLINE void load_pair(const uint8_t *c1, const uint8_t *c2, uint8x8_t &c
     }
 }
 
+// Byte *p into lanes kLane and kLane + 1 of v, and p moves past it: the
+// second load increments the address itself (the compilers would compute
+// the address of each lane load with an integer add).
+template <int kLane>
+WQ_NEON_INLINE uint8x8_t load_twice(const uint8_t *&p, uint8x8_t v) {
+#if defined(__arm__)
+    asm("vld1.8 {%P0[%c3]}, [%1]\n\tvld1.8 {%P0[%c4]}, [%1]!"
+        : "+w"(v), "+r"(p)
+        : "m"(*p), "i"(kLane), "i"(kLane + 1));
+#else
+    v = vld1_lane_u8(p, v, kLane);
+    v = vld1_lane_u8(p++, v, kLane + 1);
+#endif
+    return v;
+}
+
+// The 4 chroma pairs of one block, each sample into the two lanes of its
+// two pixels, in the order of the bytes; c1 (and c2) move past them.
 template <Layout L>
-WQ_NEON_INLINE void load_chroma_block(const uint8_t *c1, const uint8_t *c2, uint8x8_t &cb, uint8x8_t &cr) {
-    load_pair<L, 0, 0, 2>(c1, c2, cb, cr);
-    load_pair<L, 1, 2, 2>(c1, c2, cb, cr);
-    load_pair<L, 2, 4, 2>(c1, c2, cb, cr);
-    load_pair<L, 3, 6, 2>(c1, c2, cb, cr);
+WQ_NEON_INLINE void load_chroma_block(const uint8_t *&c1, const uint8_t *&c2, uint8x8_t &cb, uint8x8_t &cr) {
+    constexpr LayoutInfo l = layout_info(L);
+    if constexpr (l.interleaved) {
+        uint8x8_t &first = l.cb_offset == 0 ? cb : cr;
+        uint8x8_t &second = l.cb_offset == 0 ? cr : cb;
+        first = load_twice<0>(c1, first), second = load_twice<0>(c1, second);
+        first = load_twice<2>(c1, first), second = load_twice<2>(c1, second);
+        first = load_twice<4>(c1, first), second = load_twice<4>(c1, second);
+        first = load_twice<6>(c1, first), second = load_twice<6>(c1, second);
+    } else {
+        cb = load_twice<0>(c1, cb), cr = load_twice<0>(c2, cr);
+        cb = load_twice<2>(c1, cb), cr = load_twice<2>(c2, cr);
+        cb = load_twice<4>(c1, cb), cr = load_twice<4>(c2, cr);
+        cb = load_twice<6>(c1, cb), cr = load_twice<6>(c2, cr);
+    }
 }
 
 // The 32-bit chroma products of one block, low and high halves of 4 lanes
@@ -60,20 +97,57 @@ struct Products {
     int32x4_t r_lo, r_hi, g_lo, g_hi, b_lo, b_hi;
 };
 
+// Products of half H (0 low, 1 high) of a chroma vector by multiplier
+// lane I, one instruction each. On ARMv7 in inline assembly, where the
+// compilers would otherwise copy halves and multipliers between registers;
+// "x" keeps the multipliers in d0-d7, where a 16-bit scalar has to be.
+#if defined(__arm__)
+#define WQ_BY_LANE(op, dst)                                                      \
+    if constexpr (H == 0)                                                      \
+        asm(op " %q0, %e1, %P2[%c3]" : dst : "w"(a), "x"(k), "i"(I));          \
+    else                                                                       \
+        asm(op " %q0, %f1, %P2[%c3]" : dst : "w"(a), "x"(k), "i"(I));
+template <int I, int H>
+WQ_NEON_INLINE int32x4_t mull(int16x8_t a, int16x4_t k) {
+    int32x4_t acc;
+    WQ_BY_LANE("vmull.s16", "=w"(acc))
+    return acc;
+}
+template <int I, int H>
+WQ_NEON_INLINE int32x4_t mlal(int32x4_t acc, int16x8_t a, int16x4_t k) {
+    WQ_BY_LANE("vmlal.s16", "+w"(acc))
+    return acc;
+}
+#undef WQ_BY_LANE
+#else
+template <int I, int H>
+WQ_NEON_INLINE int32x4_t mull(int16x8_t a, int16x4_t k) {
+    if constexpr (H == 0)
+        return vmull_lane_s16(vget_low_s16(a), k, I);
+    else
+        return vmull_high_lane_s16(a, k, I);
+}
+template <int I, int H>
+WQ_NEON_INLINE int32x4_t mlal(int32x4_t acc, int16x8_t a, int16x4_t k) {
+    if constexpr (H == 0)
+        return vmlal_lane_s16(acc, vget_low_s16(a), k, I);
+    else
+        return vmlal_high_lane_s16(acc, a, k, I);
+}
+#endif
+
 WQ_NEON_INLINE void multiply(uint8x8_t cb8, uint8x8_t cr8, const Consts &k, Products &p) {
     // cb - 128 and cr - 128: one widening add each to the offset vector
     // (modulo 2^16, which is the signed sum).
     const int16x8_t cb = vreinterpretq_s16_u16(vaddw_u8(vreinterpretq_u16_s16(k.offset), cb8));
     const int16x8_t cr = vreinterpretq_s16_u16(vaddw_u8(vreinterpretq_u16_s16(k.offset), cr8));
-    const int16x4_t cb0 = vget_low_s16(cb), cb1 = vget_high_s16(cb);
-    const int16x4_t cr0 = vget_low_s16(cr), cr1 = vget_high_s16(cr);
-    p.r_lo = vmull_lane_s16(cr0, k.k, lane<kCrToR>);
-    p.r_hi = vmull_lane_s16(cr1, k.k, lane<kCrToR>);
+    p.r_lo = mull<lane<kCrToR>, 0>(cr, k.k);
+    p.r_hi = mull<lane<kCrToR>, 1>(cr, k.k);
     // G's two products are summed before its shift.
-    p.g_lo = vmlal_lane_s16(vmull_lane_s16(cb0, k.k, lane<kCbToG>), cr0, k.k, lane<kCrToG>);
-    p.g_hi = vmlal_lane_s16(vmull_lane_s16(cb1, k.k, lane<kCbToG>), cr1, k.k, lane<kCrToG>);
-    p.b_lo = vmull_lane_s16(cb0, k.k, lane<kCbToB>);
-    p.b_hi = vmull_lane_s16(cb1, k.k, lane<kCbToB>);
+    p.g_lo = mlal<lane<kCrToG>, 0>(mull<lane<kCbToG>, 0>(cb, k.k), cr, k.k);
+    p.g_hi = mlal<lane<kCrToG>, 1>(mull<lane<kCbToG>, 1>(cb, k.k), cr, k.k);
+    p.b_lo = mull<lane<kCbToB>, 0>(cb, k.k);
+    p.b_hi = mull<lane<kCbToB>, 1>(cb, k.k);
 }
 
 // Rounding shifts back to 16 bits: 14 fraction bits for R and B, 15 for G.
@@ -81,10 +155,21 @@ struct Terms {
     int16x8_t r, g, b;
 };
 
+// Both halves into one q register (on ARMv7 written into its two halves
+// directly, where GCC would copy them there).
+template <int kShift>
+WQ_NEON_INLINE int16x8_t round_narrow(int32x4_t lo, int32x4_t hi) {
+#if defined(__arm__)
+    int16x8_t v;
+    asm("vrshrn.i32 %e0, %q1, #%c3\n\tvrshrn.i32 %f0, %q2, #%c3" : "=&w"(v) : "w"(lo), "w"(hi), "i"(kShift));
+    return v;
+#else
+    return vcombine_s16(vrshrn_n_s32(lo, kShift), vrshrn_n_s32(hi, kShift));
+#endif
+}
+
 WQ_NEON_INLINE Terms narrow(const Products &p) {
-    return {vcombine_s16(vrshrn_n_s32(p.r_lo, 14), vrshrn_n_s32(p.r_hi, 14)),
-            vcombine_s16(vrshrn_n_s32(p.g_lo, 15), vrshrn_n_s32(p.g_hi, 15)),
-            vcombine_s16(vrshrn_n_s32(p.b_lo, 14), vrshrn_n_s32(p.b_hi, 14))};
+    return {round_narrow<14>(p.r_lo, p.r_hi), round_narrow<15>(p.g_lo, p.g_hi), round_narrow<14>(p.b_lo, p.b_hi)};
 }
 
 template <Order O>
@@ -106,14 +191,6 @@ WQ_NEON_INLINE PixelVectors<O> pixels(uint8x8_t luma, const Terms &t, uint8x8_t 
     if constexpr (o.a >= 0) v.val[o.a] = alpha;
     else (void)alpha;
     return v;
-}
-
-template <Order O>
-WQ_NEON_INLINE void store_block(uint8_t *out, const PixelVectors<O> &v) {
-    if constexpr (order_info(O).bpp == 4)
-        vst4_u8(out, v);
-    else
-        vst3_u8(out, v);
 }
 
 template <Order O, int kLane>
@@ -143,32 +220,55 @@ struct Rows {
     uint8_t *o0, *o1;
 };
 
-// One block's chroma and luma loads (luma into l0, and l1 for a pair).
+// 8 luma bytes, and p moves past them (in the load itself on ARMv7).
+WQ_NEON_INLINE uint8x8_t load_luma_block(const uint8_t *&p) {
+    uint8x8_t v;
+#if defined(__arm__)
+    asm("vld1.8 {%P0}, [%1]!" : "=w"(v), "+r"(p) : "m"(*reinterpret_cast<const uint8_t(*)[8]>(p)));
+#else
+    v = vld1_u8(p);
+    p += 8;
+#endif
+    return v;
+}
+
+// One block's chroma and luma loads (luma into l0, and l1 for a pair). The
+// prefetch addresses are relative to the block's first bytes.
 template <Layout L, int kRows>
 WQ_NEON_INLINE void load_block(Rows &at, uint8x8_t &cb, uint8x8_t &cr, uint8x8_t &l0, uint8x8_t &l1) {
     constexpr bool kPlanar = !layout_info(L).interleaved;
-    load_chroma_block<L>(at.c1, at.c2, cb, cr);
     prefetch(at.c1 + 32);
     if constexpr (kPlanar) prefetch(at.c2 + 32);
-    l0 = vld1_u8(at.y0);
+    load_chroma_block<L>(at.c1, at.c2, cb, cr);
     prefetch(at.y0 + 64);
-    if constexpr (kRows == 2) l1 = vld1_u8(at.y1);
-    at.c1 += kPlanar ? 4 : 8;
-    if constexpr (kPlanar) at.c2 += 4;
-    at.y0 += 8;
-    if constexpr (kRows == 2) at.y1 += 8;
+    l0 = load_luma_block(at.y0);
+    if constexpr (kRows == 2) l1 = load_luma_block(at.y1);
+}
+
+// 8 pixels to out, and out moves past them (GCC on ARMv7 would add to the
+// address separately).
+template <Order O>
+WQ_NEON_INLINE void store_block(uint8_t *&out, const PixelVectors<O> &v) {
+    constexpr size_t kBytes = 8 * order_info(O).bpp;
+#if defined(__arm__) && !defined(__clang__)
+    if constexpr (order_info(O).bpp == 4)
+        asm("vst4.8 %h2, [%0]!" : "+r"(out), "=m"(*reinterpret_cast<uint8_t(*)[kBytes]>(out)) : "w"(v));
+    else
+        asm("vst3.8 %h2, [%0]!" : "+r"(out), "=m"(*reinterpret_cast<uint8_t(*)[kBytes]>(out)) : "w"(v));
+#else
+    if constexpr (order_info(O).bpp == 4)
+        vst4_u8(out, v);
+    else
+        vst3_u8(out, v);
+    out += kBytes;
+#endif
 }
 
 // One block's luma additions, saturation and interleaving stores.
 template <Order O, int kRows>
 WQ_NEON_INLINE void store_block(Rows &at, const Consts &k, const Terms &t, uint8x8_t l0, uint8x8_t l1) {
-    constexpr size_t kOutStep = 8 * order_info(O).bpp;
     store_block<O>(at.o0, pixels<O>(l0, t, k.alpha));
-    at.o0 += kOutStep;
-    if constexpr (kRows == 2) {
-        store_block<O>(at.o1, pixels<O>(l1, t, k.alpha));
-        at.o1 += kOutStep;
-    }
+    if constexpr (kRows == 2) store_block<O>(at.o1, pixels<O>(l1, t, k.alpha1));
 }
 
 // Converts `w` pixels of kRows (1 or 2) luma rows that share one chroma row
@@ -180,7 +280,9 @@ WQ_NEON_INLINE void convert_rows(size_t w, Rows at, Consts k) {
     // Software pipelined: the chroma and luma loads and the chroma products
     // of block n+1 are issued before block n is added and stored. Only one
     // block's products are live: block n's are narrowed to 16 bits before
-    // block n+1's overwrite them.
+    // block n+1's overwrite them. On ARMv7 block n+1's products follow block
+    // n's stores: with the 16-bit terms, the luma of two blocks and two
+    // output register groups live, they would not fit in the 32 registers.
     Products prod;
     uint8x8_t cb = vdup_n_u8(0), cr = cb, l0 = cb, l1 = cb;
     size_t blocks = w >> 3;
@@ -192,9 +294,14 @@ WQ_NEON_INLINE void convert_rows(size_t w, Rows at, Consts k) {
             keep_lanes(k.k);
             uint8x8_t n0, n1 = l1;
             load_block<L, kRows>(at, cb, cr, n0, n1);
+#if defined(__arm__)
+            store_block<O, kRows>(at, k, narrow(prod), l0, l1);
+            multiply(cb, cr, k, prod);
+#else
             const Terms t = narrow(prod);
             multiply(cb, cr, k, prod);
             store_block<O, kRows>(at, k, t, l0, l1);
+#endif
             l0 = n0;
             l1 = n1;
         }
