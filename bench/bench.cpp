@@ -3,18 +3,20 @@
 //
 // Every workload runs at 640x480, 1280x720, 1920x1080, 1920x1200 (the
 // first banded height) and 3840x2160 as
-//   <workload>/floor/<size>   read the source bytes once, write the destination bytes once
+//   <workload>/floor/<size>   read the source bytes once with vector loads, write the
+//                             destination bytes once with plain vector stores
+//   <workload>/floor_nt/<size> the same with non-temporal (streaming) stores
 //   <workload>/libyuv/<size>  the closest libyuv function (when built with libyuv)
 //   <workload>/ours/<size>    the single-pass driver with the active kernel set, one thread
 //   <workload>/entry/<size>   the exported entry point (banded on worker threads from 1200 rows)
-// and the "ours" and "entry" rows carry the counters x_floor (time / floor
-// time) and x_libyuv (time / libyuv time); "entry" also carries x_single
+// and the "ours" and "entry" rows carry the counters x_floor (time / the
+// faster floor's time) and x_libyuv (time / libyuv time); "entry" also carries x_single
 // (time / single-pass time). With --benchmark_repetitions the ratios are
 // formed between the matching aggregates (median with median).
 //
 // For figures to compare: pin the single-thread rows to one core and let
 // the entry rows use the worker threads, with repetitions interleaved, e.g.
-//   taskset -c 5 wqcsc_bench --benchmark_filter='/(floor|libyuv|ours)/'
+//   taskset -c 5 wqcsc_bench --benchmark_filter='/(floor|floor_nt|libyuv|ours)/'
 //       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //   (one command line)
 //   wqcsc_bench --benchmark_filter='3840x2160' --benchmark_repetitions=9
@@ -30,33 +32,22 @@
 #include <cstring>
 #include <map>
 
+#include "traffic_floor.h"
 #include "workloads.h"
 
 namespace {
 
 using namespace wqbench;
 
-// Reads every source byte once (the sum keeps the reads alive) and writes
-// every destination byte once.
-uint64_t traffic_floor(const uint8_t *src, size_t src_n, uint8_t *dst, size_t dst_n) {
-    const size_t copied = src_n < dst_n ? src_n : dst_n;
-    std::memcpy(dst, src, copied);
-    if (dst_n > copied) std::memset(dst + copied, 0x5A, dst_n - copied);
-    uint64_t acc = 0;
-    for (size_t i = copied; i + 8 <= src_n; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, src + i, 8);
-        acc += v;
-    }
-    return acc;
-}
+enum class Kind { convert, floor_plain, floor_streaming };
 
-void run(benchmark::State &state, Size size, size_t src_n, size_t dst_n, const Convert &fn, bool floor) {
+void run(benchmark::State &state, Size size, size_t src_n, size_t dst_n, const Convert &fn, Kind kind) {
     const std::vector<uint8_t> src = make_input(src_n, 12345u);
     std::vector<uint8_t> dst(dst_n);
     for (auto _ : state) {
-        if (floor) {
-            benchmark::DoNotOptimize(traffic_floor(src.data(), src_n, dst.data(), dst_n));
+        if (kind != Kind::convert) {
+            const FloorStores stores = kind == Kind::floor_plain ? FloorStores::plain : FloorStores::streaming;
+            benchmark::DoNotOptimize(traffic_floor(stores, src.data(), src_n, dst.data(), dst_n));
         } else {
             fn(size, src.data(), dst.data());
         }
@@ -85,7 +76,7 @@ public:
             if (k != "ours" && k != "entry") continue;
             if (r.aggregate_name == "stddev" || r.aggregate_name == "cv") continue;
             const double t = r.GetAdjustedRealTime();
-            add_ratio(r, "x_floor", t, time, key(r, "floor"));
+            add_floor_ratio(r, t, time);
             add_ratio(r, "x_libyuv", t, time, key(r, "libyuv"));
             if (k == "entry") add_ratio(r, "x_single", t, time, key(r, "ours"));
         }
@@ -118,6 +109,15 @@ private:
         const std::string which = r.run_type == Run::RT_Aggregate ? r.aggregate_name : std::to_string(r.repetition_index);
         return p[0] + "|" + k + "|" + p[2] + "|" + which;
     }
+    // Against the faster of the two floors of the same size and aggregate.
+    static void add_floor_ratio(Run &r, double t, const std::map<std::string, double> &time) {
+        double best = 0;
+        for (const char *f : {"floor", "floor_nt"}) {
+            const auto it = time.find(key(r, f));
+            if (it != time.end() && it->second > 0 && (best == 0 || it->second < best)) best = it->second;
+        }
+        if (best > 0) r.counters["x_floor"] = benchmark::Counter(t / best);
+    }
     static void add_ratio(Run &r, const char *name, double t, const std::map<std::string, double> &time,
                           const std::string &other) {
         const auto it = time.find(other);
@@ -140,16 +140,17 @@ int main(int argc, char **argv) {
             const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
             const size_t rgba = rgba_bytes(s), yuv = yuv_bytes(s);
             const size_t src_n = wl.src_rgba ? rgba : yuv, dst_n = wl.src_rgba ? yuv : rgba;
-            auto add = [&](const char *kind, const Convert *fn, bool floor) {
-                benchmark::RegisterBenchmark((wl.name + "/" + kind + "/" + size).c_str(),
-                                             [=](benchmark::State &st) { run(st, s, src_n, dst_n, floor ? Convert{} : *fn, floor); })
+            auto add = [&](const char *name, const Convert *fn, Kind kind) {
+                benchmark::RegisterBenchmark((wl.name + "/" + name + "/" + size).c_str(),
+                                             [=](benchmark::State &st) { run(st, s, src_n, dst_n, fn ? *fn : Convert{}, kind); })
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
             };
-            add("floor", nullptr, true);
-            if (wl.libyuv) add("libyuv", &wl.libyuv, false);
-            add("ours", &wl.ours, false);
-            if (wl.entry) add("entry", &wl.entry, false);
+            add("floor", nullptr, Kind::floor_plain);
+            add("floor_nt", nullptr, Kind::floor_streaming);
+            if (wl.libyuv) add("libyuv", &wl.libyuv, Kind::convert);
+            add("ours", &wl.ours, Kind::convert);
+            if (wl.entry) add("entry", &wl.entry, Kind::convert);
         }
     }
     benchmark::ConsoleReporter console;

@@ -2,8 +2,9 @@
 // every RGB triple through the forward kernels, every (Y, Cb, Cr) triple
 // through row-pair and single-row kernels; the dispatch choice; and the
 // drivers giving the same bytes whichever set runs them. (Widths, tails and
-// exact bytes touched are covered for every set by forward_test and
-// inverse_test.)
+// exact bytes touched are covered for every set, streaming forms included,
+// by forward_test and inverse_test; the streaming forms' handling of every
+// output alignment is covered here.)
 //
 // With WQCSC_SLOW set in the environment (valgrind, sanitizers, emulators)
 // the exhaustive tests take every 16th row of their image: 2^20 triples.
@@ -204,6 +205,133 @@ TEST(X86Drivers, SameBytesWhicheverSetRunsThem) {
                 std::fill(got.begin(), got.end(), 0);
                 yuv_to_rgba_single_pass(*k, l, s.w, s.h, yuv_in, got.data() + 1);
                 EXPECT_EQ(got, want) << k->name << " " << layout_info(l).name << "_to_rgba " << w << "x" << h;
+            }
+        }
+    }
+}
+
+// A row buffer whose row starts `offset` bytes past a 64-byte boundary,
+// with canary bytes on both sides.
+class OffsetRow {
+public:
+    OffsetRow(size_t bytes, size_t offset) : bytes_(bytes), store_(bytes + 192, kCanary) {
+        const auto base = reinterpret_cast<uintptr_t>(store_.data());
+        row_ = store_.data() + (64 - base % 64) % 64 + 64 + offset;
+    }
+    uint8_t *data() { return row_; }
+    bool same(const std::vector<uint8_t> &want) const { return std::memcmp(row_, want.data(), bytes_) == 0; }
+    bool canaries_intact() const {
+        for (const uint8_t *p = store_.data(); p < row_; ++p)
+            if (*p != kCanary) return false;
+        for (const uint8_t *p = row_ + bytes_; p < store_.data() + store_.size(); ++p)
+            if (*p != kCanary) return false;
+        return true;
+    }
+
+private:
+    static constexpr uint8_t kCanary = 0xA5;
+    size_t bytes_;
+    std::vector<uint8_t> store_;
+    uint8_t *row_;
+};
+
+std::vector<int32_t> streaming_widths() {
+    std::vector<int32_t> widths;
+    for (int32_t w = 0; w <= 72; ++w) widths.push_back(w);
+    for (int32_t w : {95, 96, 97, 130, 161, 1921}) widths.push_back(w);
+    return widths;
+}
+
+std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
+    std::vector<uint8_t> v(n);
+    for (auto &b : v) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return v;
+}
+
+// The streaming forms write the vector-aligned middle of a row with
+// non-temporal stores and its edges plainly. At every alignment of the
+// luma row, with the chroma row aligned alike or not, they write the
+// portable set's bytes and nothing outside the rows.
+TEST(X86Streaming, ForwardKernelsAtEveryOutputAlignment) {
+    const auto sets = vector_sets();
+    if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
+    const KernelSet &ref = portable_kernels();
+    for (const KernelSet *plain : sets) {
+        ASSERT_NE(plain->streaming, nullptr) << plain->name;
+        const KernelSet &k = *plain->streaming;
+        for (int32_t w : streaming_widths()) {
+            const size_t n = static_cast<size_t>(w), cn = 2 * ((n + 1) / 2);
+            const std::vector<uint8_t> src = random_bytes(4 * n + 1, uint32_t(w) * 77 + 5);
+            for (int kind = 0; kind < 3; ++kind) {
+                const ForwardRowFn want_fn = kind == 0 ? ref.row_rgba8888_to_nv12 : kind == 1 ? ref.row_rgba8888_to_nv21 : ref.row_rgba8888_to_y;
+                const ForwardRowFn got_fn = kind == 0 ? k.row_rgba8888_to_nv12 : kind == 1 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_y;
+                std::vector<uint8_t> want_y(n + 1), want_c(cn + 1);
+                uint8_t *src_rows[1] = {const_cast<uint8_t *>(src.data()) + 1};  // odd source address
+                {
+                    uint8_t *cells[4][1] = {{want_y.data()}, {want_c.data()}, {nullptr}, {nullptr}};
+                    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+                    want_fn(w, src_rows, table);
+                }
+                want_c.resize(kind == 2 ? 0 : cn);
+                want_y.resize(n);
+                for (size_t y_at = 0; y_at < 32; ++y_at)
+                    for (size_t c_at : {y_at, (y_at + 1) % 32, (y_at + 2) % 32, (y_at + 16) % 32}) {
+                        OffsetRow y(n, y_at), c(want_c.size(), c_at);
+                        uint8_t *cells[4][1] = {{y.data()}, {kind == 2 ? nullptr : c.data()}, {nullptr}, {nullptr}};
+                        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+                        got_fn(w, src_rows, table);
+                        ASSERT_TRUE(y.same(want_y) && c.same(want_c) && y.canaries_intact() && c.canaries_intact())
+                            << k.name << " kernel " << kind << " width " << w << " luma at " << y_at << " chroma at "
+                            << c_at;
+                        if (kind == 2) break;
+                    }
+            }
+        }
+    }
+}
+
+// The same for the row-pair and single-row kernels: every alignment of the
+// upper output row, the lower row aligned alike or not.
+TEST(X86Streaming, InverseKernelsAtEveryOutputAlignment) {
+    const auto sets = vector_sets();
+    if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
+    const KernelSet &ref = portable_kernels();
+    struct Case {
+        Layout layout;
+        Order order;
+    };
+    const Case cases[] = {{Layout::yuv420, Order::rgba8888}, {Layout::nv12, Order::bgra8888}, {Layout::nv21, Order::rgb888}};
+    for (const KernelSet *plain : sets) {
+        const KernelSet &k = *plain->streaming;
+        for (int32_t w : streaming_widths()) {
+            const size_t n = static_cast<size_t>(w), cw = (n + 1) / 2;
+            std::vector<uint8_t> y0 = random_bytes(n, uint32_t(w) * 3 + 1), y1 = random_bytes(n, uint32_t(w) * 3 + 2);
+            std::vector<uint8_t> c1 = random_bytes(2 * cw, uint32_t(w) * 3 + 3), c2 = random_bytes(cw, uint32_t(w) * 3 + 4);
+            uint8_t *cells[4][1] = {{y0.data()}, {c1.data()}, {c2.data()}, {y1.data()}};
+            uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+            for (const Case &c : cases) {
+                const size_t bytes = order_info(c.order).bpp * n;
+                std::vector<uint8_t> want0(bytes), want1(bytes);
+                uint8_t *want[2] = {want0.data(), want1.data()};
+                ref.pair_for(c.layout, c.order)(w, table, want);
+                for (size_t at0 = 0; at0 < 32; ++at0)
+                    for (size_t at1 : {at0, (at0 + 4) % 32, (at0 + 1) % 32}) {
+                        OffsetRow out0(bytes, at0), out1(bytes, at1);
+                        uint8_t *dest[2] = {out0.data(), out1.data()};
+                        k.pair_for(c.layout, c.order)(w, table, dest);
+                        ASSERT_TRUE(out0.same(want0) && out1.same(want1) && out0.canaries_intact() &&
+                                    out1.canaries_intact())
+                            << k.name << " pair_" << layout_info(c.layout).name << "_to_" << order_info(c.order).name
+                            << " width " << w << " rows at " << at0 << ", " << at1;
+                    }
+                for (size_t at0 = 0; at0 < 32; ++at0) {
+                    OffsetRow out0(bytes, at0);
+                    uint8_t *dest[1] = {out0.data()};
+                    k.line_for(c.layout, c.order)(w, table, 0, dest, 1);
+                    ASSERT_TRUE(out0.same(want0) && out0.canaries_intact())
+                        << k.name << " line_" << layout_info(c.layout).name << "_to_" << order_info(c.order).name
+                        << " width " << w << " row at " << at0;
+                }
             }
         }
     }

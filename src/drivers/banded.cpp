@@ -4,6 +4,11 @@
 // bytes do not depend on the cut. Whatever cannot be handed to the pool (a
 // failed allocation, pool creation or add) is converted on the calling
 // thread: a conversion never returns with rows unconverted.
+//
+// A frame larger than the last-level cache is written with the streaming
+// form of the kernel set (kernels_for_frame), decided once per call: the
+// driver then queues the streaming band tasks below instead of the exported
+// ones, which convert a band alike with the plain set.
 #include <cstdlib>
 
 #include "drivers/layouts.h"
@@ -61,23 +66,42 @@ void place_band(const ImageGeometry &g, Layout layout, const uint8_t *src, uint8
 }
 
 template <bool kForward>
-void convert_here(Layout layout, const ImageGeometry &g, int32_t rows, const uint8_t *src, uint8_t *dst,
-                  size_t first_row) {
+void convert_here(const KernelSet &k, Layout layout, const ImageGeometry &g, int32_t rows, const uint8_t *src,
+                  uint8_t *dst, size_t first_row) {
     if constexpr (kForward)
-        convert_rgba_to_nv_rows(active_kernels(), layout, g, first_row, rows, src, dst);
+        convert_rgba_to_nv_rows(k, layout, g, first_row, rows, src, dst);
     else
-        convert_yuv_to_rgba_rows(active_kernels(), layout, g, first_row, rows, src, dst);
+        convert_yuv_to_rgba_rows(k, layout, g, first_row, rows, src, dst);
+    if (k.drain != nullptr) k.drain();
 }
 
+// One band's rows with kernel set k; the rows are written when it returns.
 template <bool kForward>
-void convert_banded(Layout layout, BandTask task, int32_t width, int32_t height, const uint8_t *src,
-                    uint8_t *dst) {
+void convert_band(const KernelSet &k, Layout layout, csc_band *b) {
+    if constexpr (kForward)
+        walk_rgba_to_nv(k, layout, b->width, b->rows, b->rgba_rows, b->cursors);
+    else
+        walk_yuv_to_rgba(k, layout, b->width, b->rows, b->rgba_rows, b->cursors);
+    if (k.drain != nullptr) k.drain();
+}
+
+// Queued only when kernels_for_frame chose the active set's streaming form.
+template <bool kForward, Layout kLayout>
+void *streaming_band_task(void *band) {
+    convert_band<kForward>(*active_kernels().streaming, kLayout, static_cast<csc_band *>(band));
+    return nullptr;
+}
+
+template <bool kForward, Layout layout>
+void convert_banded(BandTask plain_task, int32_t width, int32_t height, const uint8_t *src, uint8_t *dst) {
     if (height <= 0) return;
     const ImageGeometry g(width, height);
+    const KernelSet &kernels = kernels_for_frame(active_kernels(), g.frame_bytes());
+    const BandTask task = &kernels == &active_kernels() ? plain_task : &streaming_band_task<kForward, layout>;
     const int32_t count = band_count(height);
     auto **band_list = static_cast<csc_band **>(std::malloc(sizeof(csc_band *) * static_cast<size_t>(count)));
     if (band_list == nullptr) {
-        convert_here<kForward>(layout, g, height, src, dst, 0);
+        convert_here<kForward>(kernels, layout, g, height, src, dst, 0);
         return;
     }
     movra_threadpool *pool = movra_threadpool_init(POOL_THREADS);
@@ -87,7 +111,7 @@ void convert_banded(Layout layout, BandTask task, int32_t width, int32_t height,
         csc_band *band = allocate_band();
         band_list[k] = band;
         if (band == nullptr) {
-            convert_here<kForward>(layout, g, rows, src, dst, first_row);
+            convert_here<kForward>(kernels, layout, g, rows, src, dst, first_row);
             continue;
         }
         band->width = width;
@@ -110,34 +134,30 @@ using wqcsc::Layout;
 extern "C" {
 
 WQCSC_API void *_rgba8888_to_nv12_tp(void *band) {
-    auto *b = static_cast<csc_band *>(band);
-    wqcsc::walk_rgba_to_nv(wqcsc::active_kernels(), Layout::nv12, b->width, b->rows, b->rgba_rows, b->cursors);
+    wqcsc::convert_band<true>(wqcsc::active_kernels(), Layout::nv12, static_cast<csc_band *>(band));
     return nullptr;
 }
 
 WQCSC_API void *_rgba8888_to_nv21_tp(void *band) {
-    auto *b = static_cast<csc_band *>(band);
-    wqcsc::walk_rgba_to_nv(wqcsc::active_kernels(), Layout::nv21, b->width, b->rows, b->rgba_rows, b->cursors);
+    wqcsc::convert_band<true>(wqcsc::active_kernels(), Layout::nv21, static_cast<csc_band *>(band));
     return nullptr;
 }
 
 WQCSC_API void *_yuv420_to_rgba8888_tp(void *band) {
-    auto *b = static_cast<csc_band *>(band);
-    wqcsc::walk_yuv_to_rgba(wqcsc::active_kernels(), Layout::yuv420, b->width, b->rows, b->rgba_rows,
-                            b->cursors);
+    wqcsc::convert_band<false>(wqcsc::active_kernels(), Layout::yuv420, static_cast<csc_band *>(band));
     return nullptr;
 }
 
 WQCSC_API void _rgba8888_to_nv12_tps(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst) {
-    wqcsc::convert_banded<true>(Layout::nv12, _rgba8888_to_nv12_tp, width, height, src, dst);
+    wqcsc::convert_banded<true, Layout::nv12>(_rgba8888_to_nv12_tp, width, height, src, dst);
 }
 
 WQCSC_API void _rgba8888_to_nv21_tps(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst) {
-    wqcsc::convert_banded<true>(Layout::nv21, _rgba8888_to_nv21_tp, width, height, src, dst);
+    wqcsc::convert_banded<true, Layout::nv21>(_rgba8888_to_nv21_tp, width, height, src, dst);
 }
 
 WQCSC_API void _yuv420_to_rgba8888_tps(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst) {
-    wqcsc::convert_banded<false>(Layout::yuv420, _yuv420_to_rgba8888_tp, width, height, src, dst);
+    wqcsc::convert_banded<false, Layout::yuv420>(_yuv420_to_rgba8888_tp, width, height, src, dst);
 }
 
 }  // extern "C"

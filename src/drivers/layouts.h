@@ -29,6 +29,8 @@ struct ImageGeometry {
     size_t planar_chroma_bytes() const { return chroma_width * chroma_height; }
     size_t yuv_bytes() const { return luma_bytes() + 2 * planar_chroma_bytes(); }
     size_t rgba_bytes() const { return rgba_stride() * height; }
+    // Both sides of a conversion in either direction.
+    size_t frame_bytes() const { return rgba_bytes() + yuv_bytes(); }
 };
 
 // Points a cursor table and its RGBA row list at image row `row` (even).

@@ -2,6 +2,7 @@
 // cursor table and its cells in this frame (no allocation to fail).
 #include "drivers/single_pass.h"
 
+#include "drivers/layouts.h"
 #include "drivers/row_walk.h"
 #include "wqcore/csc.h"
 
@@ -10,13 +11,19 @@ namespace wqcsc {
 void rgba_to_nv_single_pass(const KernelSet &k, Layout layout, int32_t width, int32_t height, const uint8_t *src,
                             uint8_t *dst) {
     if (height <= 0 || width <= 0) return;
-    convert_rgba_to_nv_rows(k, layout, ImageGeometry(width, height), 0, height, src, dst);
+    const ImageGeometry g(width, height);
+    const KernelSet &use = kernels_for_frame(k, g.frame_bytes());
+    convert_rgba_to_nv_rows(use, layout, g, 0, height, src, dst);
+    if (use.drain != nullptr) use.drain();
 }
 
 void yuv_to_rgba_single_pass(const KernelSet &k, Layout layout, int32_t width, int32_t height, const uint8_t *src,
                              uint8_t *dst) {
     if (height <= 0 || width <= 0) return;
-    convert_yuv_to_rgba_rows(k, layout, ImageGeometry(width, height), 0, height, src, dst);
+    const ImageGeometry g(width, height);
+    const KernelSet &use = kernels_for_frame(k, g.frame_bytes());
+    convert_yuv_to_rgba_rows(use, layout, g, 0, height, src, dst);
+    if (use.drain != nullptr) use.drain();
 }
 
 }  // namespace wqcsc

@@ -14,6 +14,13 @@ void append_cpu_kernel_sets(std::vector<const KernelSet *> &sets);
 void append_cpu_kernel_sets(std::vector<const KernelSet *> &) {}
 #endif
 
+// Bytes of the last-level cache one core uses; 0 when unknown.
+size_t last_level_cache_bytes();
+
+#ifndef WQCSC_HAVE_CACHE_SIZE
+size_t last_level_cache_bytes() { return 0; }
+#endif
+
 namespace {
 KernelSet make_portable() {
     KernelSet k{};
@@ -35,6 +42,14 @@ std::vector<const KernelSet *> supported_kernel_sets() {
     std::vector<const KernelSet *> sets{&portable_kernels()};
     append_cpu_kernel_sets(sets);
     return sets;
+}
+
+const KernelSet &kernels_for_frame(const KernelSet &k, size_t frame_bytes) {
+    // Beyond the cache the destination cannot stay cached for its reader
+    // anyway, and streaming stores save reading every line before writing.
+    const size_t cache = last_level_cache_bytes();
+    if (k.streaming == nullptr || cache == 0 || frame_bytes <= cache) return k;
+    return *k.streaming;
 }
 
 namespace {

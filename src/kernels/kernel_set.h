@@ -6,6 +6,7 @@
 // Kernels only read the table, the cells and the row lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,12 +35,23 @@ struct KernelSet {
     // line_<layout>_to_<order>: yuv420 reads Cb and Cr rows from cells 1 and 2;
     // nv12/nv21 read one interleaved chroma row from cell 1.
     LineFn line[kLayoutCount][kOrderCount];
+    // The same kernels writing with non-temporal stores, for frames larger
+    // than the last-level cache (null: this set has no such form).
+    const KernelSet *streaming = nullptr;
+    // Called once after a run of this set's kernels when non-null: makes
+    // their non-temporal stores visible before the caller's next store.
+    void (*drain)() = nullptr;
 
     PairFn pair_for(Layout l, Order o) const { return pair[static_cast<int>(l)][static_cast<int>(o)]; }
     LineFn line_for(Layout l, Order o) const { return line[static_cast<int>(l)][static_cast<int>(o)]; }
 };
 
 const KernelSet &portable_kernels();
+
+// The set to convert one frame of `frame_bytes` (source plus destination)
+// with: k's streaming form when the frame exceeds the last-level cache and
+// k has one, else k. Decided once per conversion, never per row.
+const KernelSet &kernels_for_frame(const KernelSet &k, size_t frame_bytes);
 
 // The set the drivers use: chosen once, on first use (thread-safe), from the
 // CPU's features; never changes afterwards. Out of memory on first use, it

@@ -6,6 +6,7 @@
 
 namespace wqcsc::x86 {
 
-constexpr KernelSet avx2_kernel_set = make_kernel_set<Avx2>("avx2");
+constexpr KernelSet avx2_streaming_kernel_set = make_kernel_set<Avx2, true>("avx2_stream", nullptr);
+constexpr KernelSet avx2_kernel_set = make_kernel_set<Avx2, false>("avx2", &avx2_streaming_kernel_set);
 
 }  // namespace wqcsc::x86

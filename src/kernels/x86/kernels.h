@@ -15,6 +15,13 @@
 // addresses moved to that pixel. Rows shorter than N go to the next narrower
 // set (I::Smaller: AVX2 to SSE4.1) or to the portable kernels. No byte
 // outside the rows is read or written, and no alignment is needed.
+//
+// Each kernel also comes in a streaming form (kStream) for frames larger
+// than the last-level cache: the same blocks, but the vector-aligned run of
+// each row is written with non-temporal stores, which bypass the caches and
+// skip reading the destination lines first. The first and last blocks of a
+// row, and rows whose outputs cannot be aligned alike, use plain stores, so
+// the bytes written are the same. Callers finish with drain_stores().
 #pragma once
 
 #include <cstddef>
@@ -63,6 +70,19 @@ constexpr Bytes64 lanes(Lane l) {
     for (int i = 0; i < 64; ++i) r.b[i] = l.b[i % 16];
     return r;
 }
+
+// One vector store: plain (any address) or non-temporal (aligned address).
+template <class I, bool kStream>
+WQCSC_INLINE void put(uint8_t *p, typename I::V v) {
+    if constexpr (kStream)
+        I::stream(p, v);
+    else
+        I::store(p, v);
+}
+
+// Orders this thread's non-temporal stores before its later stores (and so
+// before whatever tells another thread that the rows are written).
+inline void drain_stores() { _mm_sfence(); }
 
 template <class T>
 inline const T *opaque(const T *p) {
@@ -145,7 +165,8 @@ WQCSC_INLINE typename I::V luma_sums(typename I::V rb, typename I::V gg, const C
 
 // One block of N pixels: N Y bytes, and for kCbAt >= 0 N chroma bytes
 // (N/2 pairs from the even pixels; Cb at byte kCbAt of each pair).
-template <class I, int kCbAt>
+// kStreamY/kStreamC: non-temporal stores to y/c, which are then aligned.
+template <class I, int kCbAt, bool kStreamY = false, bool kStreamC = false>
 WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) {
     using V = typename I::V;
     constexpr size_t kBytes = 16 * I::kLanes;  // one vector of RGBA pixels
@@ -187,10 +208,10 @@ WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I
     }
     const V ybytes = I::packus16(w[0], w[1]);
     if constexpr (kCbAt < 0) {
-        I::store(y, I::forward_fix(I::shuffle8(ybytes, k.luma_order())));
+        put<I, kStreamY>(y, I::forward_fix(I::shuffle8(ybytes, k.luma_order())));
     } else {
-        I::store(y, I::forward_fix(ybytes));
-        I::store(c, I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128())));
+        put<I, kStreamY>(y, I::forward_fix(ybytes));
+        put<I, kStreamC>(c, I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128())));
     }
 }
 
@@ -204,17 +225,17 @@ inline ForwardRowFn portable_row() {
         return portable::row_rgba8888_to_nv21;
 }
 
-template <class I, int kCbAt>
+template <class I, int kCbAt, bool kStream>
 void row(int32_t width, row_list src, cursor_table cursors);
 
 // Rows shorter than a block, out of line so that the block loop's code is
-// not shaped by them.
+// not shaped by them. They are too short to gain from streaming stores.
 template <class I, int kCbAt>
 [[gnu::noinline]] void short_row(int32_t width, row_list src, cursor_table cursors) {
-    row<I, kCbAt>(width, src, cursors);
+    row<I, kCbAt, false>(width, src, cursors);
 }
 
-template <class I, int kCbAt>
+template <class I, int kCbAt, bool kStream>
 void row(int32_t width, row_list src, cursor_table cursors) {
     constexpr size_t N = 16 * I::kLanes;
     const size_t w = static_cast<size_t>(width);
@@ -230,18 +251,46 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     uint8_t *c = nullptr;
     if constexpr (kCbAt >= 0) c = cursors[1][0];
     const Consts<I> k;
-    auto at = [&](size_t x) WQCSC_INLINE_LAMBDA { block<I, kCbAt>(s + 4 * x, y + x, kCbAt >= 0 ? c + x : nullptr, k); };
+    // Whole blocks from x on while they fit; returns where they stop.
+    auto blocks = [&](auto stream_y, auto stream_c, size_t x) WQCSC_INLINE_LAMBDA {
+        auto at = [&](size_t p) WQCSC_INLINE_LAMBDA {
+            block<I, kCbAt, decltype(stream_y)::value, decltype(stream_c)::value>(s + 4 * p, y + p,
+                                                                                 kCbAt >= 0 ? c + p : nullptr, k);
+        };
+        for (; x + 4 * N <= w; x += 4 * N) {
+            at(x);
+            at(x + N);
+            at(x + 2 * N);
+            at(x + 3 * N);
+        }
+        for (; x + N <= w; x += N) at(x);
+        return x;
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
     size_t x = 0;
-    for (; x + 4 * N <= w; x += 4 * N) {
-        at(x);
-        at(x + N);
-        at(x + 2 * N);
-        at(x + 3 * N);
+    if constexpr (kStream) {
+        // After a first plain block, continue from the first pixel whose Y
+        // byte is vector-aligned, when that pixel is even (chroma pairs
+        // start at even pixels); the chroma row streams too when it is
+        // aligned alike. Otherwise the row is written plainly.
+        const size_t shift = (N - reinterpret_cast<uintptr_t>(y) % N) % N;
+        if (shift % 2 == 0 && w >= shift + N) {
+            if (shift != 0) block<I, kCbAt>(s, y, c, k);
+            if constexpr (kCbAt >= 0) {
+                if (reinterpret_cast<uintptr_t>(c + shift) % N == 0)
+                    x = blocks(Yes{}, Yes{}, shift);
+                else
+                    x = blocks(Yes{}, No{}, shift);
+            } else {
+                x = blocks(Yes{}, No{}, shift);
+            }
+        }
     }
-    for (; x + N <= w; x += N) at(x);
+    x = blocks(No{}, No{}, x);  // the whole row, unless it was streamed
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};
-    at(last);
+    block<I, kCbAt>(s + 4 * last, y + last, kCbAt >= 0 ? c + last : nullptr, k);
     if (last + N == w) return;
     // The odd last pixel (an even column) with its chroma pair.
     const size_t p = w - 1;
@@ -355,7 +404,8 @@ WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, cons
             I::shuffle8(gpn, k.green_neg()), I::shuffle8(rbp, k.blue()), I::shuffle8(rbn, k.blue())};
 }
 
-template <class I, Layout L, Order O>
+// kStream: non-temporal stores (four-byte orders only), out vector-aligned.
+template <class I, Layout L, Order O, bool kStream = false>
 WQCSC_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
     using V = typename I::V;
     const V y = I::luma_block(luma);
@@ -377,23 +427,23 @@ WQCSC_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t
     const V o2 = I::unpacklo16(t1, t3), o3 = I::unpackhi16(t1, t3);
     if constexpr (o.bpp == 4) {
         constexpr size_t kStep = 16 * I::kLanes;  // bytes of one output vector
-        I::store(out, o0);
-        I::store(out + kStep, o1);
-        I::store(out + 2 * kStep, o2);
-        I::store(out + 3 * kStep, o3);
+        put<I, kStream>(out, o0);
+        put<I, kStream>(out + kStep, o1);
+        put<I, kStream>(out + 2 * kStep, o2);
+        put<I, kStream>(out + 3 * kStep, o3);
     } else {
         I::store_rgb24(out, o0, o1, o2, o3);
     }
 }
 
-template <class I, Layout L, Order O, int kRows, class Portable>
+template <class I, Layout L, Order O, int kRows, bool kStream, class Portable>
 inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2, uint8_t *const out[2],
                  Portable portable);
 
 template <class I, Layout L, Order O, int kRows, class Portable>
 [[gnu::noinline]] void short_rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2,
                                   uint8_t *const out[2], Portable portable) {
-    rows<I, L, O, kRows>(w, luma, c1, c2, out, portable);
+    rows<I, L, O, kRows, false>(w, luma, c1, c2, out, portable);
 }
 
 // One block of up to two rows at pixel x, out of line: for the first and
@@ -409,7 +459,7 @@ template <class I, Layout L, Order O, int kRows>
 
 // Up to two luma rows sharing one chroma row. `portable` converts `n`
 // pixels of the same rows from pixel `p` on (row addresses moved there).
-template <class I, Layout L, Order O, int kRows, class Portable>
+template <class I, Layout L, Order O, int kRows, bool kStream, class Portable>
 inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2, uint8_t *const out[2],
                  Portable portable) {
     constexpr size_t N = 16 * I::kLanes;
@@ -422,6 +472,7 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
         return;
     }
     size_t x = 0;
+    bool aligned = false;  // every out[r] + bpp * x vector-aligned from x on
     if constexpr (bpp == 4) {
         // Stores that straddle cache lines cost more than the few pixels
         // converted twice: after a first block, continue from the first pixel
@@ -429,16 +480,25 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
         constexpr size_t kVector = 16 * I::kLanes;
         const size_t misaligned = reinterpret_cast<uintptr_t>(out[0]) % kVector;
         const size_t shift = (kVector - misaligned) % kVector / bpp;
-        if (misaligned % (2 * bpp) == 0 && shift != 0 && w >= N + shift) {
-            one_block<I, L, O, kRows>(luma, c1, c2, out, 0);
+        if (misaligned % (2 * bpp) == 0 && (shift == 0 || w >= N + shift)) {
+            if (shift != 0) one_block<I, L, O, kRows>(luma, c1, c2, out, 0);
             x = shift;
+            aligned = kRows == 1 || static_cast<size_t>(out[1] - out[0]) % kVector == 0;
         }
     }
     const Consts<I, L> k;
-    for (; x + N <= w; x += N) {
-        const Terms<I> t = terms<I, L>(c1, c2, x, k);
-        for (int r = 0; r < kRows; ++r) store_row<I, L, O>(luma[r] + x, out[r] + bpp * x, t, k);
+    auto blocks = [&](auto stream) WQCSC_INLINE_LAMBDA {
+        for (; x + N <= w; x += N) {
+            const Terms<I> t = terms<I, L>(c1, c2, x, k);
+            for (int r = 0; r < kRows; ++r)
+                store_row<I, L, O, decltype(stream)::value>(luma[r] + x, out[r] + bpp * x, t, k);
+        }
+    };
+    if constexpr (kStream && bpp == 4) {
+        if (aligned) blocks(std::true_type{});
     }
+    (void)aligned;
+    blocks(std::false_type{});  // the whole row, unless it was streamed
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};
     one_block<I, L, O, kRows>(luma, c1, c2, out, last);
@@ -450,14 +510,14 @@ inline const uint8_t *chroma_at(const uint8_t *row, size_t pixel) {
     return layout_info(L).interleaved ? row + pixel : row + pixel / 2;
 }
 
-template <class I, Layout L, Order O>
+template <class I, Layout L, Order O, bool kStream>
 void pair(int32_t width, cursor_table cursors, dest_rows dest) {
     constexpr bool planar = !layout_info(L).interleaved;
     const uint8_t *const luma[2] = {cursors[0][0], cursors[3][0]};
     const uint8_t *c1 = cursors[1][0];
     const uint8_t *c2 = planar ? cursors[2][0] : nullptr;
     uint8_t *const out[2] = {dest[0], dest[1]};
-    rows<I, L, O, 2>(static_cast<size_t>(width), luma, c1, c2, out, [&](size_t p, size_t n) {
+    rows<I, L, O, 2, kStream>(static_cast<size_t>(width), luma, c1, c2, out, [&](size_t p, size_t n) {
         constexpr size_t bpp = order_info(O).bpp;
         uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
                                 {const_cast<uint8_t *>(chroma_at<L>(c1, p))},
@@ -469,7 +529,7 @@ void pair(int32_t width, cursor_table cursors, dest_rows dest) {
     });
 }
 
-template <class I, Layout L, Order O>
+template <class I, Layout L, Order O, bool kStream>
 void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count) {
     constexpr bool planar = !layout_info(L).interleaved;
     for (int32_t i = 0; i < count; ++i) {
@@ -478,7 +538,7 @@ void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, in
         const uint8_t *c1 = cursors[1][at];
         const uint8_t *c2 = planar ? cursors[2][at] : nullptr;
         uint8_t *const out[2] = {dest[i], nullptr};
-        rows<I, L, O, 1>(static_cast<size_t>(width), luma, c1, c2, out, [&](size_t p, size_t n) {
+        rows<I, L, O, 1, kStream>(static_cast<size_t>(width), luma, c1, c2, out, [&](size_t p, size_t n) {
             constexpr size_t bpp = order_info(O).bpp;
             uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
                                     {const_cast<uint8_t *>(chroma_at<L>(c1, p))},
@@ -496,22 +556,26 @@ void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, in
 
 // ---- The set ---------------------------------------------------------------
 
-template <class I>
+template <class I, bool kStream>
 struct InverseFamily {
     template <Layout L, Order O>
-    static constexpr PairFn pair = &inv::pair<I, L, O>;
+    static constexpr PairFn pair = &inv::pair<I, L, O, kStream>;
     template <Layout L, Order O>
-    static constexpr LineFn line = &inv::line<I, L, O>;
+    static constexpr LineFn line = &inv::line<I, L, O, kStream>;
 };
 
-template <class I>
-constexpr KernelSet make_kernel_set(const char *name) {
+// kStream: the streaming form of the set, which the plain form names as its
+// `streaming` sibling.
+template <class I, bool kStream>
+constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming) {
     KernelSet k{};
     k.name = name;
-    k.row_rgba8888_to_nv12 = &fwd::row<I, 0>;
-    k.row_rgba8888_to_nv21 = &fwd::row<I, 1>;
-    k.row_rgba8888_to_y = &fwd::row<I, -1>;
-    fill_inverse_table<InverseFamily<I>>(k);
+    k.row_rgba8888_to_nv12 = &fwd::row<I, 0, kStream>;
+    k.row_rgba8888_to_nv21 = &fwd::row<I, 1, kStream>;
+    k.row_rgba8888_to_y = &fwd::row<I, -1, kStream>;
+    fill_inverse_table<InverseFamily<I, kStream>>(k);
+    k.streaming = streaming;
+    if constexpr (kStream) k.drain = &drain_stores;
     return k;
 }
 

@@ -23,6 +23,8 @@ struct Avx2 {
 
     static V load(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
     static void store(uint8_t *p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+    // Non-temporal: p must be 32-byte aligned.
+    static void stream(uint8_t *p, V v) { _mm256_stream_si256(reinterpret_cast<__m256i *>(p), v); }
     static V zero() { return _mm256_setzero_si256(); }
 
     static V and_(V a, V b) { return _mm256_and_si256(a, b); }

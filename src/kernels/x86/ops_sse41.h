@@ -18,6 +18,8 @@ struct Sse41 {
 
     static V load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
     static void store(uint8_t *p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
+    // Non-temporal: p must be 16-byte aligned.
+    static void stream(uint8_t *p, V v) { _mm_stream_si128(reinterpret_cast<__m128i *>(p), v); }
     static V zero() { return _mm_setzero_si128(); }
 
     static V and_(V a, V b) { return _mm_and_si128(a, b); }

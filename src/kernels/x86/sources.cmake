@@ -4,8 +4,9 @@
 set(_wqcsc_x86 ${CMAKE_CURRENT_LIST_DIR})
 target_sources(wqcsc_objects PRIVATE
   ${_wqcsc_x86}/dispatch.cpp
+  ${_wqcsc_x86}/cache_size.cpp
   ${_wqcsc_x86}/sse41.cpp
   ${_wqcsc_x86}/avx2.cpp)
 set_source_files_properties(${_wqcsc_x86}/sse41.cpp PROPERTIES COMPILE_OPTIONS "-mssse3;-msse4.1")
 set_source_files_properties(${_wqcsc_x86}/avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2")
-target_compile_definitions(wqcsc_objects PRIVATE WQCSC_HAVE_CPU_KERNELS)
+target_compile_definitions(wqcsc_objects PRIVATE WQCSC_HAVE_CPU_KERNELS WQCSC_HAVE_CACHE_SIZE)

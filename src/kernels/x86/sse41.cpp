@@ -6,6 +6,7 @@
 
 namespace wqcsc::x86 {
 
-constexpr KernelSet sse41_kernel_set = make_kernel_set<Sse41>("sse41");
+constexpr KernelSet sse41_streaming_kernel_set = make_kernel_set<Sse41, true>("sse41_stream", nullptr);
+constexpr KernelSet sse41_kernel_set = make_kernel_set<Sse41, false>("sse41", &sse41_streaming_kernel_set);
 
 }  // namespace wqcsc::x86
