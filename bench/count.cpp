@@ -1,14 +1,18 @@
 // Runs one conversion of one workload under callgrind's collection switch,
 // for instruction counts per pixel:
 //   valgrind --tool=callgrind --collect-atstart=no wqcsc_count rgba_to_nv12 ours 1920 1080
-// kind: ours | entry | libyuv | floor-free kinds only. The conversion runs
-// once untimed first so that page faults and first-use set-up are not
+// kind: ours | entry | libyuv, or plain | streaming: the single pass with
+// the active set's plain or streaming kernels whatever the frame size
+// (valgrind reports a last-level cache of its own, so "ours" may switch to
+// streaming at sizes where this machine would not). The conversion runs
+// once uncounted first so that page faults and first-use set-up are not
 // counted.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "workloads.h"
 
@@ -19,9 +23,19 @@ int main(int argc, char **argv) {
         return 2;
     }
     const Size s{std::atoi(argv[3]), std::atoi(argv[4])};
-    for (const Workload &wl : workloads()) {
+    const std::string kind = argv[2];
+    wqcsc::KernelSet plain = wqcsc::active_kernels();
+    plain.streaming = nullptr;
+    const wqcsc::KernelSet *streaming = wqcsc::active_kernels().streaming;
+    if (kind == "streaming" && streaming == nullptr) {
+        std::fprintf(stderr, "kernel set %s has no streaming form\n", plain.name);
+        return 2;
+    }
+    const wqcsc::KernelSet &set = kind == "plain" ? plain : kind == "streaming" ? *streaming : wqcsc::active_kernels();
+    for (const Workload &wl : workloads(set)) {
         if (wl.name != argv[1]) continue;
-        const Convert &fn = !std::strcmp(argv[2], "ours") ? wl.ours : !std::strcmp(argv[2], "entry") ? wl.entry : wl.libyuv;
+        const bool single = kind == "ours" || kind == "plain" || kind == "streaming";
+        const Convert &fn = single ? wl.ours : kind == "entry" ? wl.entry : wl.libyuv;
         if (!fn) {
             std::fprintf(stderr, "no %s conversion for %s\n", argv[2], argv[1]);
             return 2;
@@ -33,7 +47,7 @@ int main(int argc, char **argv) {
         CALLGRIND_TOGGLE_COLLECT;
         fn(s, src.data(), dst.data());
         CALLGRIND_TOGGLE_COLLECT;
-        std::printf("%s %s %dx%d kernel set %s\n", argv[1], argv[2], s.w, s.h, wqcsc::active_kernels().name);
+        std::printf("%s %s %dx%d kernel set %s\n", argv[1], argv[2], s.w, s.h, set.name);
         return 0;
     }
     std::fprintf(stderr, "unknown workload %s\n", argv[1]);

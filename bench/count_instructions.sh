@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# Instructions per pixel of one conversion, ours and libyuv, under callgrind
-# (deterministic; valgrind reports no AVX-512, so both sides run AVX2 code).
+# Instructions per pixel of one conversion under callgrind (deterministic;
+# valgrind reports no AVX-512, so both sides run AVX2 code): this library's
+# single pass with plain and with streaming stores, and libyuv.
 #   bench/count_instructions.sh <build dir> [width height]
 set -euo pipefail
 build=${1:?build directory}
 w=${2:-1920}
 h=${3:-1080}
 count=$build/bench/wqcsc_count
-printf '%-16s %-8s %10s %12s\n' workload kind "${w}x${h}" instr/pixel
+printf '%-16s %-10s %10s %12s\n' workload kind "${w}x${h}" instr/pixel
 for wl in rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba rgba_to_yuv420; do
-  for kind in ours libyuv; do
+  for kind in plain streaming libyuv; do
     out=$(mktemp)
     if valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null "$count" "$wl" "$kind" "$w" "$h" \
         >/dev/null 2>"$out"; then
       ir=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out")
       awk -v wl="$wl" -v k="$kind" -v ir="$ir" -v px=$((w * h)) \
-        'BEGIN { printf "%-16s %-8s %10d %12.3f\n", wl, k, ir, ir / px }'
+        'BEGIN { printf "%-16s %-10s %10d %12.3f\n", wl, k, ir, ir / px }'
     fi
     rm -f "$out"
   done

@@ -53,8 +53,9 @@ struct Workload {
     Convert ours, entry, libyuv;
 };
 
-inline std::vector<Workload> workloads() {
-    const auto &k = wqcsc::active_kernels();
+// k: the kernel set of the single-pass ("ours") conversions; the drivers
+// switch to its streaming form for frames beyond the last-level cache.
+inline std::vector<Workload> workloads(const wqcsc::KernelSet &k = wqcsc::active_kernels()) {
     std::vector<Workload> w;
     w.push_back({"rgba_to_nv12", true, true,
                  [&k](Size s, const uint8_t *a, uint8_t *b) { wqcsc::rgba_to_nv_single_pass(k, Layout::nv12, s.w, s.h, a, b); },
