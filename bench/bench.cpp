@@ -9,9 +9,10 @@
 //   <workload>/libyuv/<size>  the closest libyuv function (when built with libyuv)
 //   <workload>/ours/<size>    the single-pass driver with the active kernel set, one thread
 //   <workload>/entry/<size>   the exported entry point (banded on worker threads from 1200 rows)
-// and the "ours" and "entry" rows carry the counters x_floor (time / the
-// faster floor's time) and x_libyuv (time / libyuv time); "entry" also carries x_single
-// (time / single-pass time). With --benchmark_repetitions the ratios are
+//   <workload>/banded/<size>  the banded driver (_*_tps) at every height, where there is one
+// and the "ours", "entry" and "banded" rows carry the counters x_floor (time
+// / the faster floor's time) and x_libyuv (time / libyuv time); "entry" and
+// "banded" also carry x_single (time / single-pass time). With --benchmark_repetitions the ratios are
 // formed between the matching aggregates (median with median).
 //
 // For figures to compare: pin the single-thread rows to one core and let
@@ -73,12 +74,12 @@ public:
         for (const Run &r : runs_) time[key(r, kind(r))] = r.GetAdjustedRealTime();
         for (Run &r : runs_) {
             const std::string k = kind(r);
-            if (k != "ours" && k != "entry") continue;
+            if (k != "ours" && k != "entry" && k != "banded") continue;
             if (r.aggregate_name == "stddev" || r.aggregate_name == "cv") continue;
             const double t = r.GetAdjustedRealTime();
             add_floor_ratio(r, t, time);
             add_ratio(r, "x_libyuv", t, time, key(r, "libyuv"));
-            if (k == "entry") add_ratio(r, "x_single", t, time, key(r, "ours"));
+            if (k != "ours") add_ratio(r, "x_single", t, time, key(r, "ours"));
         }
         inner_->ReportRuns(runs_);
         inner_->Finalize();
@@ -151,6 +152,7 @@ int main(int argc, char **argv) {
             if (wl.libyuv) add("libyuv", &wl.libyuv, Kind::convert);
             add("ours", &wl.ours, Kind::convert);
             if (wl.entry) add("entry", &wl.entry, Kind::convert);
+            if (wl.banded) add("banded", &wl.banded, Kind::convert);
         }
     }
     benchmark::ConsoleReporter console;

@@ -51,6 +51,7 @@ struct Workload {
     bool src_rgba;     // else YUV source
     bool interleaved;  // the YUV side is NV12/NV21
     Convert ours, entry, libyuv;
+    Convert banded;  // the banded driver at any height (where there is one)
 };
 
 // k: the kernel set of the single-pass ("ours") conversions; the drivers
@@ -59,21 +60,24 @@ inline std::vector<Workload> workloads(const wqcsc::KernelSet &k = wqcsc::active
     std::vector<Workload> w;
     w.push_back({"rgba_to_nv12", true, true,
                  [&k](Size s, const uint8_t *a, uint8_t *b) { wqcsc::rgba_to_nv_single_pass(k, Layout::nv12, s.w, s.h, a, b); },
-                 [](Size s, const uint8_t *a, uint8_t *b) { rgba8888_to_nv12(s.w, s.h, a, b); }, nullptr});
+                 [](Size s, const uint8_t *a, uint8_t *b) { rgba8888_to_nv12(s.w, s.h, a, b); }, nullptr,
+                 [](Size s, const uint8_t *a, uint8_t *b) { _rgba8888_to_nv12_tps(s.w, s.h, a, b); }});
     w.push_back({"rgba_to_nv21", true, true,
                  [&k](Size s, const uint8_t *a, uint8_t *b) { wqcsc::rgba_to_nv_single_pass(k, Layout::nv21, s.w, s.h, a, b); },
-                 [](Size s, const uint8_t *a, uint8_t *b) { rgba8888_to_nv21(s.w, s.h, a, b); }, nullptr});
+                 [](Size s, const uint8_t *a, uint8_t *b) { rgba8888_to_nv21(s.w, s.h, a, b); }, nullptr,
+                 [](Size s, const uint8_t *a, uint8_t *b) { _rgba8888_to_nv21_tps(s.w, s.h, a, b); }});
     w.push_back({"i420_to_rgba", false, false,
                  [&k](Size s, const uint8_t *a, uint8_t *b) { wqcsc::yuv_to_rgba_single_pass(k, Layout::yuv420, s.w, s.h, a, b); },
-                 [](Size s, const uint8_t *a, uint8_t *b) { yuv420_to_rgba8888(s.w, s.h, a, b); }, nullptr});
+                 [](Size s, const uint8_t *a, uint8_t *b) { yuv420_to_rgba8888(s.w, s.h, a, b); }, nullptr,
+                 [](Size s, const uint8_t *a, uint8_t *b) { _yuv420_to_rgba8888_tps(s.w, s.h, a, b); }});
     w.push_back({"nv12_to_rgba", false, true,
                  [&k](Size s, const uint8_t *a, uint8_t *b) { wqcsc::yuv_to_rgba_single_pass(k, Layout::nv12, s.w, s.h, a, b); },
-                 nullptr, nullptr});
+                 nullptr, nullptr, nullptr});
     w.push_back({"nv21_to_rgba", false, true,
                  [&k](Size s, const uint8_t *a, uint8_t *b) { wqcsc::yuv_to_rgba_single_pass(k, Layout::nv21, s.w, s.h, a, b); },
-                 nullptr, nullptr});
+                 nullptr, nullptr, nullptr});
     w.push_back({"rgba_to_yuv420", true, false,
-                 [](Size s, const uint8_t *a, uint8_t *b) { rgba8888_to_yuv420(s.w, s.h, a, b); }, nullptr, nullptr});
+                 [](Size s, const uint8_t *a, uint8_t *b) { rgba8888_to_yuv420(s.w, s.h, a, b); }, nullptr, nullptr, nullptr});
 #ifdef WQCSC_BENCH_LIBYUV
     auto planes = [](Size s, const uint8_t *base, size_t &cw) {
         cw = (size_t(s.w) + 1) / 2;

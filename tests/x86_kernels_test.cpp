@@ -10,6 +10,7 @@
 // the exhaustive tests take every 16th row of their image: 2^20 triples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -219,7 +220,7 @@ public:
         row_ = store_.data() + (64 - base % 64) % 64 + 64 + offset;
     }
     uint8_t *data() { return row_; }
-    bool same(const std::vector<uint8_t> &want) const { return std::memcmp(row_, want.data(), bytes_) == 0; }
+    bool same(const std::vector<uint8_t> &want) const { return std::equal(want.begin(), want.end(), row_); }
     bool canaries_intact() const {
         for (const uint8_t *p = store_.data(); p < row_; ++p)
             if (*p != kCanary) return false;
