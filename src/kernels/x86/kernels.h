@@ -483,7 +483,7 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
         if (misaligned % (2 * bpp) == 0 && (shift == 0 || w >= N + shift)) {
             if (shift != 0) one_block<I, L, O, kRows>(luma, c1, c2, out, 0);
             x = shift;
-            aligned = kRows == 1 || static_cast<size_t>(out[1] - out[0]) % kVector == 0;
+            aligned = kRows == 1 || reinterpret_cast<uintptr_t>(out[1]) % kVector == misaligned;
         }
     }
     const Consts<I, L> k;
