@@ -13,14 +13,16 @@
 // run (the tests make no allocation of their own there).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace testing {
+class AssertionResult;
+}
 
 namespace wqfault {
 
