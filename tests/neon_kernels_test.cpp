@@ -1,10 +1,13 @@
-// The NEON kernel set against the portable one, byte for byte: every row
-// kernel over widths 0..70 and a few large ones with random, extreme and
-// saturating data at every luma alignment, and a strided sample of the whole
-// 2^24 input space of each direction's arithmetic. (The shared kernel tests
-// already check every set against the formula and the bytes it touches.)
+// The NEON kernel set of the build (either family) against the portable one,
+// byte for byte: every row kernel over widths 0..70 and a few large ones with
+// random, extreme and saturating data at every luma alignment, and the whole
+// input space of each direction's arithmetic (every 2^24 RGB colour; every
+// chroma pair with every luma value), a strided sample of it under
+// WQCSC_SLOW. (The shared kernel tests already check every set against the
+// formula and the bytes it touches.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,11 +21,18 @@ using namespace wqtest;
 
 namespace {
 
+// The NEON family this build was configured with (WQCSC_NEON_KERNEL_SET:
+// "neon" or "neon_fast").
 const KernelSet &neon_set() {
     for (const KernelSet *k : supported_kernel_sets())
-        if (std::string(k->name) == "neon") return *k;
-    ADD_FAILURE() << "no NEON kernel set";
+        if (std::string(k->name) == WQCSC_NEON_KERNEL_SET) return *k;
+    ADD_FAILURE() << "no kernel set " << WQCSC_NEON_KERNEL_SET;
     std::abort();
+}
+
+TEST(NeonSet, TheConfiguredFamilyIsTheActiveSet) {
+    EXPECT_STREQ(active_kernels().name, WQCSC_NEON_KERNEL_SET);
+    EXPECT_EQ(&active_kernels(), &neon_set());
 }
 
 // WQCSC_SLOW (set under qemu) thins out the exhaustive sweeps.
@@ -100,29 +110,32 @@ TEST(NeonForward, MatchesPortableForEveryWidthFillAndAlignment) {
                 }
 }
 
-// Every RGB triple (or every stride-th under qemu), each once at an even
-// and once at an odd column, so that its Y, Cb and Cr are all compared.
-TEST(NeonForward, SampleOfAllColoursMatchesPortable) {
+// Every RGB triple (or every stride-th under qemu), each at an even and at
+// an odd column of whole blocks, so that its Y, Cb and Cr are all compared
+// whatever the kernels do at a row's end. Pixel x of a pass holds colour
+// base + x; the pass runs at shifts 0 and 1 (pixel x at column x or x - 1),
+// and the next pass starts 4096 colours on, so every colour is at a column
+// below 4096 with either parity.
+TEST(NeonForward, EveryColourMatchesPortable) {
     const KernelSet &neon = neon_set(), &ref = portable_kernels();
     const uint32_t stride = slow() ? 3 : 1;
-    constexpr int32_t kRow = 4099;  // odd: blocks, every tail group, and both parities
+    constexpr uint32_t kColours = 1u << 24;
+    constexpr int32_t kRow = 4099;  // odd: blocks, every tail, and both parities
+    constexpr uint32_t kStep = 4096;
     std::vector<uint8_t> src(4 * (kRow + 1));
     ForwardOut a(kRow), b(kRow);
-    uint32_t colour = 0;
-    bool done = false;
-    while (!done) {
-        for (int32_t x = 0; x <= kRow; ++x, colour += stride) {
-            const uint32_t c = colour < (1u << 24) ? colour : (1u << 24) - 1;
-            done = done || colour >= (1u << 24) - 1;
+    for (uint32_t base = 0; base < kColours; base += kStep * stride) {
+        for (int32_t x = 0; x <= kRow; ++x) {
+            const uint32_t c = std::min(base + uint32_t(x) * stride, kColours - 1);
             src[4 * x] = uint8_t(c), src[4 * x + 1] = uint8_t(c >> 8), src[4 * x + 2] = uint8_t(c >> 16);
             src[4 * x + 3] = uint8_t(x);
         }
         for (size_t shift : {0, 1}) {
-            for (Fwd f : {Fwd::nv12, Fwd::y}) {
+            for (Fwd f : {Fwd::nv12, Fwd::nv21, Fwd::y}) {
                 run_forward(forward_fn(neon, f), kRow, src.data() + 4 * shift, a);
                 run_forward(forward_fn(ref, f), kRow, src.data() + 4 * shift, b);
-                ASSERT_EQ(a.y.bytes, b.y.bytes) << "colours before " << colour;
-                ASSERT_EQ(a.uv.bytes, b.uv.bytes) << "colours before " << colour;
+                ASSERT_EQ(a.y.bytes, b.y.bytes) << "colours from " << base;
+                ASSERT_EQ(a.uv.bytes, b.uv.bytes) << "colours from " << base;
             }
         }
     }

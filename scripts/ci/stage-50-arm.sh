@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ARM stage: cross-builds the library and its tests for ARMv7-A with NEON
-# (clang, the default, and GCC) and for AArch64, runs every test under qemu
+# (clang, the default, and GCC, with the classic NEON kernels; clang with the
+# fast ones) and for AArch64 (fast kernels), runs every test under qemu
 # user-mode emulation, and checks that each ARM library exports exactly the
 # names of the export map (and the same names as the native build, if that
 # was built first).
@@ -14,19 +15,22 @@ scripts/ci/need.sh cmake clang g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qem
 # WQCSC_SLOW scales the heaviest test loops down for the emulator.
 export WQCSC_SLOW=1
 
-# name, toolchain file, compiler
+# name, toolchain file, compiler, ARMv7 kernel family
 builds=(
-  "armv7 cmake/toolchain-armv7-linux-gnueabihf.cmake clang"
-  "armv7-gcc cmake/toolchain-armv7-linux-gnueabihf.cmake gcc"
-  "aarch64 cmake/toolchain-aarch64-linux-gnu.cmake gcc"
+  "armv7 cmake/toolchain-armv7-linux-gnueabihf.cmake clang classic"
+  "armv7-gcc cmake/toolchain-armv7-linux-gnueabihf.cmake gcc classic"
+  "armv7-fast cmake/toolchain-armv7-linux-gnueabihf.cmake clang fast"
+  "aarch64 cmake/toolchain-aarch64-linux-gnu.cmake gcc -"
 )
 for b in "${builds[@]}"; do
-  read -r name toolchain compiler <<<"$b"
+  read -r name toolchain compiler family <<<"$b"
+  family_opt=()
+  if [[ $family != - ]]; then family_opt=(-DWQCSC_ARMV7_KERNELS="$family"); fi
   dir=build-ci-$name
   t0=$(date +%s)
-  echo "--- $name ($compiler)"
+  echo "--- $name ($compiler, ${family/-/fast} kernels)"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DWQCSC_ARM_COMPILER="$compiler" -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+    -DWQCSC_ARM_COMPILER="$compiler" "${family_opt[@]}" -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --no-tests=error
   if [[ -f build-ci/src/libwqcore_csc.so ]]; then

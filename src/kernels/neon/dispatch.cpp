@@ -1,16 +1,28 @@
 // The NEON kernel set. NEON is part of every core this build targets
 // (ARMv7-A built with -mfpu=neon, and AArch64), so the set is chosen at
-// compile time and always offered, after the portable one.
+// compile time and always offered, after the portable one. The build picks
+// one of the two families (sources.cmake): "neon", 16-bit lanes and 8-pixel
+// blocks, or "neon_fast", 8 x 8-bit products and 16-pixel blocks.
+#if defined(WQCSC_NEON_FAST)
+#include "kernels/neon/fast_kernels.h"
+#else
 #include "kernels/neon/neon_common.h"
+#endif
 
 namespace wqcsc {
 
 namespace {
 KernelSet make_neon() {
     KernelSet k{};
+#if defined(WQCSC_NEON_FAST)
+    k.name = "neon_fast";
+    neon::fast::fill_forward_kernels(k);
+    neon::fast::fill_inverse_kernels(k);
+#else
     k.name = "neon";
     neon::fill_forward_kernels(k);
     neon::fill_inverse_kernels(k);
+#endif
     return k;
 }
 }  // namespace

@@ -1,0 +1,216 @@
+// Fast NEON YCbCr to packed RGB kernels: the row-pair and single-row
+// families from one template over (chroma layout, byte order, rows per
+// call), 16 pixels per block. Same bytes as kernels/arithmetic.h:
+//
+// With cb2 = 2 (Cb - 128) and cr2 = 2 (Cr - 128) as words,
+//   dR = (22971 cr + 2^13) >> 14 = (2 cr2 22971 + 2^15) >> 16,
+// a rounding doubling high multiply (vqrdmulh), likewise dB; and
+//   dG = (-11277 cb - 23401 cr + 2^14) >> 15
+//      = (-11277 cb2 - 23401 cr2 + 2^15) >> 16,
+// the two products summed in 32 bits and narrowed with rounding. No rounding
+// tie occurs for 8-bit input (22971 and 29033 are odd), so -dR and -dB are the
+// same multiplies by -22971 and -29033.
+//
+// A channel is then sat(Y + d) = (Y +sat max(d, 0)) -sat max(-d, 0), two
+// byte operations per 16 pixels: the chroma of 8 pairs becomes six byte
+// vectors (positive and negative parts of dR, dG, dB), each pair's value
+// doubled into the lanes of its two pixels by a zip, and serves both rows.
+#include <type_traits>
+
+#include "kernels/arithmetic.h"
+#include "kernels/inverse_table.h"
+#include "kernels/neon/fast_kernels.h"
+#include "kernels/neon/fast_ops.h"
+#include "kernels/portable/portable.h"
+
+namespace wqcsc::neon::fast {
+namespace {
+
+constexpr auto &kC = yuv_to_rgb_coeffs.v;
+static_assert(kC[kChromaOffset] == -128, "chroma is centred by flipping the top bit");
+static_assert(kC[kCrToR] % 2 != 0 && kC[kCbToB] % 2 != 0, "odd multipliers: no rounding ties");
+
+// The multipliers, for the one constant load per call.
+alignas(16) constexpr int16_t kMultipliers[8] = {
+    kC[kCrToR], static_cast<int16_t>(-kC[kCrToR]), kC[kCbToB], static_cast<int16_t>(-kC[kCbToB]),
+    kC[kCbToG], kC[kCrToG],                       0,          0};
+
+struct Consts {
+    int16x4_t rb;  // Cr to R, its negation, Cb to B, its negation
+    int16x4_t g;   // Cb to G, Cr to G
+    uint8x8_t centre;
+    uint8x16_t alpha;
+};
+
+WQ_NEON_INLINE Consts load_consts() {
+    const int16x8_t m = vld1q_s16(opaque(kMultipliers));
+    return {vget_low_s16(m), vget_high_s16(m), vdup_n_u8(0x80), vdupq_n_u8(0xFF)};
+}
+
+// Positive and negative parts of each chroma term, per pixel of a block.
+struct Terms {
+    uint8x16_t rp, rn, gp, gn, bp, bn;
+};
+
+// 2 (x - 128) as words: the top bit flipped gives x - 128 as a signed byte.
+WQ_NEON_INLINE int16x8_t centred2(uint8x8_t x, uint8x8_t centre) {
+    return vshll_n_s8(vreinterpret_s8_u8(veor_u8(x, centre)), 1);
+}
+
+// The chroma of the 8 pairs of one block (NV12/NV21: 16 bytes at c1;
+// I420: 8 bytes at c1 and at c2).
+template <Layout L>
+WQ_NEON_INLINE Terms terms(const uint8_t *c1, const uint8_t *c2, const Consts &k) {
+    constexpr LayoutInfo l = layout_info(L);
+    uint8x8_t cb8, cr8;
+    if constexpr (l.interleaved) {
+        const uint8x8x2_t v = vld2_u8(c1);
+        cb8 = v.val[l.cb_offset];
+        cr8 = v.val[l.cr_offset];
+    } else {
+        cb8 = vld1_u8(c1);
+        cr8 = vld1_u8(c2);
+    }
+    const int16x8_t cb = centred2(cb8, k.centre), cr = centred2(cr8, k.centre);
+    const int16x8_t rp = vqrdmulhq_lane_s16(cr, k.rb, 0), rn = vqrdmulhq_lane_s16(cr, k.rb, 1);
+    const int16x8_t bp = vqrdmulhq_lane_s16(cb, k.rb, 2), bn = vqrdmulhq_lane_s16(cb, k.rb, 3);
+    // G's two products are summed before the shift.
+    const int16x8_t dg = round_narrow16(mlal_lo<1>(mull_lo<0>(cb, k.g), cr, k.g),
+                                        mlal_hi<1>(mull_hi<0>(cb, k.g), cr, k.g));
+    const uint8x16x2_t r = vzipq_u8(positive_parts(rp, rn), positive_parts(rp, rn));
+    const uint8x16_t gpn = positive_parts(dg, vnegq_s16(dg));
+    const uint8x16x2_t g = vzipq_u8(gpn, gpn);
+    const uint8x16x2_t b = vzipq_u8(positive_parts(bp, bn), positive_parts(bp, bn));
+    return {r.val[0], r.val[1], g.val[0], g.val[1], b.val[0], b.val[1]};
+}
+
+template <Order O>
+using PixelVectors = std::conditional_t<order_info(O).bpp == 4, uint8x16x4_t, uint8x16x3_t>;
+
+WQ_NEON_INLINE uint8x16_t apply(uint8x16_t luma, uint8x16_t plus, uint8x16_t minus) {
+    return vqsubq_u8(vqaddq_u8(luma, plus), minus);
+}
+
+// 16 pixels of one row; the byte order only decides which vector feeds which
+// lane of the interleaving store.
+template <Order O>
+WQ_NEON_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms &t, const Consts &k) {
+    constexpr OrderInfo o = order_info(O);
+    const uint8x16_t y = vld1q_u8(luma);
+    PixelVectors<O> v;
+    v.val[o.r] = apply(y, t.rp, t.rn);
+    v.val[o.g] = apply(y, t.gp, t.gn);
+    v.val[o.b] = apply(y, t.bp, t.bn);
+    if constexpr (o.a >= 0) {
+        v.val[o.a] = k.alpha;
+        vst4q_u8(out, v);
+    } else {
+        vst3q_u8(out, v);
+    }
+}
+
+// The rows of one call: kRows luma and output rows sharing one chroma row
+// (I420: c1 Cb, c2 Cr; NV12/NV21: c1 interleaved).
+struct Rows {
+    const uint8_t *luma[2];
+    const uint8_t *c1, *c2;
+    uint8_t *out[2];
+};
+
+template <Layout L>
+constexpr size_t chroma_bytes(size_t pixels) {
+    return layout_info(L).interleaved ? pixels : pixels / 2;
+}
+
+// The block of kRows rows at pixel x (even).
+template <Layout L, Order O, int kRows>
+WQ_NEON_INLINE void block_at(const Rows &at, size_t x, const Consts &k) {
+    constexpr size_t bpp = order_info(O).bpp;
+    const Terms t = terms<L>(at.c1 + chroma_bytes<L>(x), layout_info(L).interleaved ? nullptr : at.c2 + x / 2, k);
+    store_row<O>(at.luma[0] + x, at.out[0] + bpp * x, t, k);
+    if constexpr (kRows == 2) store_row<O>(at.luma[1] + x, at.out[1] + bpp * x, t, k);
+}
+
+// Pixels p.. p + n - 1 (p even) by the portable kernel, with the row
+// addresses moved there.
+template <Layout L, Order O, int kRows>
+void portable_part(const Rows &at, size_t p, size_t n) {
+    constexpr size_t bpp = order_info(O).bpp;
+    const bool planar = !layout_info(L).interleaved;
+    uint8_t *cells[4][1] = {{const_cast<uint8_t *>(at.luma[0]) + p},
+                            {const_cast<uint8_t *>(at.c1) + chroma_bytes<L>(p)},
+                            {planar ? const_cast<uint8_t *>(at.c2) + p / 2 : nullptr},
+                            {kRows == 2 ? const_cast<uint8_t *>(at.luma[1]) + p : nullptr}};
+    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+    uint8_t *moved[2] = {at.out[0] + bpp * p, kRows == 2 ? at.out[1] + bpp * p : nullptr};
+    const KernelSet &ref = portable_kernels();
+    if constexpr (kRows == 2)
+        ref.pair_for(L, O)(static_cast<int32_t>(n), table, moved);
+    else
+        ref.line_for(L, O)(static_cast<int32_t>(n), table, 0, moved, 1);
+}
+
+// Whole blocks, then one more block ending at the last even column when the
+// width is not a multiple of 16 (it overlaps the previous block and writes
+// the same bytes again), then an odd last pixel by the portable kernel.
+// Rows shorter than one block go to the portable kernel.
+template <Layout L, Order O, int kRows>
+WQ_NEON_INLINE void convert_rows(size_t w, const Rows &at, const Consts &k) {
+    constexpr size_t bpp = order_info(O).bpp;
+    if (w < kBlock) {
+        if (w != 0) portable_part<L, O, kRows>(at, 0, w);
+        return;
+    }
+    Rows p = at;
+    for (size_t n = w / kBlock; n != 0; --n) {
+        block_at<L, O, kRows>(p, 0, k);
+        p.luma[0] += kBlock;
+        p.out[0] += bpp * kBlock;
+        if constexpr (kRows == 2) {
+            p.luma[1] += kBlock;
+            p.out[1] += bpp * kBlock;
+        }
+        p.c1 += chroma_bytes<L>(kBlock);
+        if constexpr (!layout_info(L).interleaved) p.c2 += kBlock / 2;
+    }
+    if (w % kBlock == 0) return;
+    const size_t last = (w - kBlock) & ~size_t{1};
+    block_at<L, O, kRows>(at, last, k);
+    if (last + kBlock < w) portable_part<L, O, kRows>(at, w - 1, 1);
+}
+
+template <Layout L, Order O>
+void pair_kernel(int32_t width, cursor_table cursors, dest_rows dest) {
+    const Consts k = load_consts();
+    // NV12 and NV21 take nothing from cell 2.
+    const uint8_t *c2 = layout_info(L).interleaved ? nullptr : cursors[2][0];
+    const Rows at{{cursors[0][0], cursors[3][0]}, cursors[1][0], c2, {dest[0], dest[1]}};
+    convert_rows<L, O, 2>(static_cast<size_t>(width), at, k);
+}
+
+template <Layout L, Order O>
+void line_kernel(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count) {
+    const Consts k = load_consts();
+    uint8_t *const *const luma = cursors[0];
+    uint8_t *const *const chroma1 = cursors[1];
+    uint8_t *const *const chroma2 = layout_info(L).interleaved ? nullptr : cursors[2];
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(start) + static_cast<size_t>(i);
+        const uint8_t *c2 = layout_info(L).interleaved ? nullptr : chroma2[at];
+        const Rows rows{{luma[at], nullptr}, chroma1[at], c2, {dest[i], nullptr}};
+        convert_rows<L, O, 1>(static_cast<size_t>(width), rows, k);
+    }
+}
+
+struct InverseFamily {
+    template <Layout L, Order O>
+    static constexpr PairFn pair = &pair_kernel<L, O>;
+    template <Layout L, Order O>
+    static constexpr LineFn line = &line_kernel<L, O>;
+};
+
+}  // namespace
+
+void fill_inverse_kernels(KernelSet &k) { fill_inverse_table<InverseFamily>(k); }
+
+}  // namespace wqcsc::neon::fast
