@@ -20,7 +20,7 @@ builds=(
   "armv7 cmake/toolchain-armv7-linux-gnueabihf.cmake clang classic"
   "armv7-gcc cmake/toolchain-armv7-linux-gnueabihf.cmake gcc classic"
   "armv7-fast cmake/toolchain-armv7-linux-gnueabihf.cmake clang fast"
-  "aarch64 cmake/toolchain-aarch64-linux-gnu.cmake gcc -"
+  "aarch64 cmake/toolchain-aarch64-linux-gnu.cmake clang -"
 )
 for b in "${builds[@]}"; do
   read -r name toolchain compiler family <<<"$b"

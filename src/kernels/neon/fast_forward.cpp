@@ -43,35 +43,44 @@ static_assert(kChromaBias == (128u << 16) + 32767u);
 alignas(8) constexpr int16_t kChromaQ[4] = {static_cast<int16_t>(kY[kCbR]), static_cast<int16_t>(kY[kCrB]), 0, 0};
 
 struct Consts {
-    uint8x16_t a_r, a_g, a_b, b_r, b_g, b_b;  // the coefficients' high and low bytes
+    ByteCoeff a_r, a_g, a_b, b_r, b_g, b_b;   // the coefficients' high and low bytes
     int16x4_t q;                              // lane 0: Cb's R multiplier, lane 1: Cr's B multiplier
     uint8x16_t centre;                        // 128 in every byte
 };
 
 WQ_NEON_INLINE Consts load_consts() {
-    return {vdupq_n_u8(high_byte(kY[kYR])), vdupq_n_u8(high_byte(kY[kYG])), vdupq_n_u8(high_byte(kY[kYB])),
-            vdupq_n_u8(low_byte(kY[kYR])),  vdupq_n_u8(low_byte(kY[kYG])),  vdupq_n_u8(low_byte(kY[kYB])),
+    return {byte_coeff(high_byte(kY[kYR])), byte_coeff(high_byte(kY[kYG])), byte_coeff(high_byte(kY[kYB])),
+            byte_coeff(low_byte(kY[kYR])),  byte_coeff(low_byte(kY[kYG])),  byte_coeff(low_byte(kY[kYB])),
             vld1_s16(opaque(kChromaQ)),     vdupq_n_u8(0x80)};
 }
 
 // One block: 16 Y bytes and, for kCbAt >= 0, 8 chroma pairs (16 bytes)
 // from the even pixels, Cb at byte kCbAt of each pair.
+template <class V>
+WQ_NEON_INLINE void keep_lanes3(V &a, V &b, V &c) {
+#if defined(__clang__) && defined(__aarch64__)
+    asm("" : "+w"(a), "+w"(b), "+w"(c));
+#else
+    (void)a, (void)b, (void)c;
+#endif
+}
+
 template <int kCbAt>
 WQ_NEON_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts &k) {
-    const uint8x16x4_t px = vld4q_u8(s);
-    const uint8x16_t r = px.val[0], g = px.val[1], b = px.val[2];
+    const Rgb px = load_rgb<(kCbAt >= 0)>(s);
+    const Channel r = px.r, g = px.g, b = px.b;
     uint16x8_t a0 = mlal_lo(mlal_lo(mull_lo(r, k.a_r), g, k.a_g), b, k.a_b);
     uint16x8_t a1 = mlal_hi(mlal_hi(mull_hi(r, k.a_r), g, k.a_g), b, k.a_b);
     const uint16x8_t b0 = mlal_lo(mlal_lo(mull_lo(r, k.b_r), g, k.b_g), b, k.b_b);
     const uint16x8_t b1 = mlal_hi(mlal_hi(mull_hi(r, k.b_r), g, k.b_g), b, k.b_b);
     a0 = vsraq_n_u16(a0, b0, 8);
     a1 = vsraq_n_u16(a1, b1, 8);
-    vst1q_u8(y, round_narrow8(a0, a1));
+    store_luma<(kCbAt >= 0)>(y, a0, a1);
     if constexpr (kCbAt >= 0) {
-        // The even pixels' bytes are the low bytes of the 16-bit lanes.
-        const uint8x8_t re = vmovn_u16(vreinterpretq_u16_u8(r));
-        const uint8x8_t ge = vmovn_u16(vreinterpretq_u16_u8(g));
-        const uint8x8_t be = vmovn_u16(vreinterpretq_u16_u8(b));
+        // (keep_lanes3: clang on AArch64 would turn each narrow and widening
+        // subtract into a mask and a subtract of whole registers.)
+        uint8x8_t re = evens(r), ge = evens(g), be = evens(b);
+        keep_lanes3(re, ge, be);
         const int16x8_t v = vreinterpretq_s16_u16(vsubl_u8(re, ge));  // R - G
         const int16x8_t u = vreinterpretq_s16_u16(vsubl_u8(be, ge));  // B - G
         const int16x8_t cb = vhsubq_s16(u, vqdmulhq_lane_s16(v, k.q, 0));
@@ -117,10 +126,11 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
         portable_part<kCbAt>(s, y, c, 0, w);
         return;
     }
-    const Consts k = load_consts();
+    Consts k = load_consts();
     const uint8_t *ps = s;
     uint8_t *py = y, *pc = c;
     for (size_t n = w / kBlock; n != 0; --n) {
+        keep_lanes(k.q);
         block<kCbAt>(ps, py, pc, k);
         ps += 4 * kBlock;
         py += kBlock;
