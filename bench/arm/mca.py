@@ -73,10 +73,12 @@ def for_mca(text):
     text = re.sub(r"\s*(//|@|;).*$", "", text)
     text = re.sub(r"\s*<[^>]*>", "", text)
     parts = text.split(None, 1)
-    if parts and BRANCH.match(parts[0]):
-        ops = parts[1].rsplit(",", 1) if len(parts) > 1 else [""]
-        ops[-1] = " .Lloop"
-        text = parts[0] + " " + ",".join(ops).strip()
+    if parts and len(parts) > 1 and BRANCH.match(parts[0]):
+        # a direct target (an address or an offset) becomes the block's start
+        ops = parts[1].rsplit(",", 1)
+        if re.match(r"^\s*(#?-?[0-9]|0x)", ops[-1]):
+            ops[-1] = " .Lloop" if len(ops) > 1 else ".Lloop"
+            text = parts[0] + " " + ",".join(ops)
     return text.strip()
 
 

@@ -65,7 +65,7 @@ def main():
     for arch, name in ARCHES:
         if not columns[arch]:
             continue
-        print(f"\n## {name}")
+        print(f"\n### {name}")
         for size in sizes:
             table(f"Instructions per pixel, one conversion at {size} (counted under qemu):", arch,
                   lambda t, c, wl, size=size: per_pixel(t, c, wl, size))
