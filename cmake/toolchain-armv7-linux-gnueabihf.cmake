@@ -9,9 +9,9 @@
 #
 # WQCSC_ARM_COMPILER chooses the compiler: "gcc" (arm-linux-gnueabihf-g++) or
 # "clang" (clang++ --target=arm-linux-gnueabihf, against the same GCC cross
-# runtime and binutils). The default is clang: from the same intrinsics its
-# kernel loops issue about 15% fewer NEON instructions per 8-pixel block and
-# almost no register moves or stack accesses (docs/arm-performance.md).
+# runtime and binutils). The default is clang: from the same sources it
+# executes as many or fewer instructions per pixel than GCC in every
+# conversion (bench/arm/, docs/arm-performance.md).
 set(CMAKE_SYSTEM_PROCESSOR armv7)
 set(WQCSC_CROSS_TRIPLE arm-linux-gnueabihf)
 set(WQCSC_CROSS_QEMU qemu-arm)

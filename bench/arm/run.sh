@@ -12,6 +12,9 @@
 #   bench/arm/run.sh --smoke --build-dir build-ci-armv7 ...
 #                                         a quick check of the counting (CI)
 set -euo pipefail
+# The whole script is one brace group, read before it runs, so that editing
+# the file during a long run cannot change what the run does.
+{
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
@@ -136,7 +139,11 @@ for dir in "${build_dirs[@]}"; do
   esac
   compiler=$(cache_value "$dir" WQCSC_ARM_COMPILER)
   family=$(cache_value "$dir" WQCSC_ARMV7_KERNELS)
-  [[ $arch == aarch64 ]] && family=""
+  if [[ $arch == aarch64 ]]; then
+    # one family on AArch64; named when the build has the fast kernels' objects
+    family=""
+    find "$dir/src" -name 'fast_forward*.o' | grep -q . && family=fast
+  fi
   label="ours ${compiler:-?}${family:+ $family}"
   tag=$arch-${compiler:-cc}${family:+-$family}-$(basename "$dir")
   ours+=("$tag $arch $dir $label")
@@ -261,3 +268,5 @@ for p in "${peers[@]}"; do
 done
 python3 "$here/table.py" "$contenders" "$results" "$mcafile" $sizes
 echo "bench/arm/run.sh: $(( $(date +%s) - start )) s" >&2
+exit 0
+}
