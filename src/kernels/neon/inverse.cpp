@@ -22,9 +22,12 @@ struct Consts {
     uint8x8_t alpha, alpha1;  // one per output row of a pair, kept in their store registers
 };
 
-// v, as a value the compiler cannot tell equal to v: the second alpha vector
-// gets a register of its own instead of a copy at every block.
-WQ_NEON_INLINE uint8x8_t distinct(uint8x8_t v) {
+// v, as a value the compiler cannot tell apart from any other: the second
+// alpha vector gets a register of its own instead of a copy at every block,
+// and the offset vector no longer counts as half of the 32-byte constant
+// load (clang would spill and reload the whole block for it).
+template <class V>
+WQ_NEON_INLINE V distinct(V v) {
 #if defined(__arm__)
     asm("" : "+w"(v));
 #endif
@@ -34,7 +37,8 @@ WQ_NEON_INLINE uint8x8_t distinct(uint8x8_t v) {
 WQ_NEON_INLINE Consts load_consts() {
     static_assert(kCrToR >= 4 && kCbToG >= 4 && kCrToG >= 4 && kCbToB >= 4 && kCbToB < 8 && kChromaOffset == 8);
     const uint16x8x2_t block = load_block32(reinterpret_cast<const uint16_t *>(opaque(&kCoeffs)->v));
-    return {vget_high_s16(vreinterpretq_s16_u16(block.val[0])), vreinterpretq_s16_u16(block.val[1]), vdup_n_u8(255), distinct(vdup_n_u8(255))};
+    return {distinct(vget_high_s16(vreinterpretq_s16_u16(block.val[0]))), distinct(vreinterpretq_s16_u16(block.val[1])),
+            vdup_n_u8(255), distinct(vdup_n_u8(255))};
 }
 
 template <int I>
@@ -223,11 +227,16 @@ struct Rows {
 // 8 luma bytes, and p moves past them (in the load itself on ARMv7).
 WQ_NEON_INLINE uint8x8_t load_luma_block(const uint8_t *&p) {
     uint8x8_t v;
-#if defined(__arm__)
+#if defined(__arm__) && !defined(__clang__)
     asm("vld1.8 {%P0}, [%1]!" : "=w"(v), "+r"(p) : "m"(*reinterpret_cast<const uint8_t(*)[8]>(p)));
 #else
     v = vld1_u8(p);
     p += 8;
+#if defined(__arm__)
+    // (clang schedules the intrinsic's load better than the statement's,
+    // but would rederive each block's address from the first.)
+    p = opaque(p);
+#endif
 #endif
     return v;
 }
@@ -264,11 +273,25 @@ WQ_NEON_INLINE void store_block(uint8_t *&out, const PixelVectors<O> &v) {
 #endif
 }
 
+// Ties v to the stores before it, so that the lower row's pixels are made
+// after the upper row's are stored (GCC on ARMv7 otherwise runs out of
+// registers making both at once).
+WQ_NEON_INLINE void after_store(uint8x8_t &v) {
+#if defined(__arm__) && !defined(__clang__)
+    asm volatile("" : "+w"(v) : : "memory");
+#else
+    (void)v;
+#endif
+}
+
 // One block's luma additions, saturation and interleaving stores.
 template <Order O, int kRows>
 WQ_NEON_INLINE void store_block(Rows &at, const Consts &k, const Terms &t, uint8x8_t l0, uint8x8_t l1) {
     store_block<O>(at.o0, pixels<O>(l0, t, k.alpha));
-    if constexpr (kRows == 2) store_block<O>(at.o1, pixels<O>(l1, t, k.alpha1));
+    if constexpr (kRows == 2) {
+        after_store(l1);
+        store_block<O>(at.o1, pixels<O>(l1, t, k.alpha1));
+    }
 }
 
 // Converts `w` pixels of kRows (1 or 2) luma rows that share one chroma row
