@@ -19,8 +19,6 @@ template <int kLane>
 WQ_NEON_INLINE void store_byte(uint8_t *&p, uint8x8_t v) {
 #if defined(__arm__)
     asm("vst1.8 {%P2[%c3]}, [%0]!" : "+r"(p), "=m"(*p) : "w"(v), "i"(kLane));
-#elif defined(__aarch64__)
-    asm("st1 {%2.b}[%c3], [%0], #1" : "+r"(p), "=m"(*p) : "w"(v), "i"(kLane));
 #else
     vst1_lane_u8(p++, v, kLane);
 #endif
@@ -56,29 +54,6 @@ WQ_NEON_INLINE uint32x4_t mlal(uint32x4_t acc, uint16x8_t a, uint16x8_t k) {
 template <int I, int H>
 WQ_NEON_INLINE uint32x4_t mlsl(uint32x4_t acc, uint16x8_t a, uint16x8_t k) {
     WQ_BY_LANE("vmlsl.u16", "+w"(acc))
-    return acc;
-}
-#undef WQ_BY_LANE
-#elif defined(__aarch64__)
-#define WQ_BY_LANE(op, dst)                                                                      \
-    if constexpr (H == 0)                                                                      \
-        asm(op " %0.4s, %1.4h, %2.h[%c3]" : dst : "w"(a), "x"(k), "i"(I));                     \
-    else                                                                                       \
-        asm(op "2 %0.4s, %1.8h, %2.h[%c3]" : dst : "w"(a), "x"(k), "i"(I));
-template <int I, int H>
-WQ_NEON_INLINE uint32x4_t mull(uint16x8_t a, uint16x8_t k) {
-    uint32x4_t acc;
-    WQ_BY_LANE("umull", "=w"(acc))
-    return acc;
-}
-template <int I, int H>
-WQ_NEON_INLINE uint32x4_t mlal(uint32x4_t acc, uint16x8_t a, uint16x8_t k) {
-    WQ_BY_LANE("umlal", "+w"(acc))
-    return acc;
-}
-template <int I, int H>
-WQ_NEON_INLINE uint32x4_t mlsl(uint32x4_t acc, uint16x8_t a, uint16x8_t k) {
-    WQ_BY_LANE("umlsl", "+w"(acc))
     return acc;
 }
 #undef WQ_BY_LANE
