@@ -246,18 +246,15 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
     multiply<kCbAt>(px, k, a);
     const Bytes out = narrow<kCbAt>(a, bias);
     if (r & 4) {
-        vst1_lane_u8(y, out.y, 0), vst1_lane_u8(y + 1, out.y, 1), vst1_lane_u8(y + 2, out.y, 2),
-            vst1_lane_u8(y + 3, out.y, 3);
-        y += 4;
+        store_byte<0>(y, out.y), store_byte<1>(y, out.y), store_byte<2>(y, out.y), store_byte<3>(y, out.y);
         if constexpr (kCbAt >= 0) store_pair<kCbAt, 0>(c, out), store_pair<kCbAt, 2>(c, out);
     }
     if (r & 2) {
-        vst1_lane_u8(y, out.y, 4), vst1_lane_u8(y + 1, out.y, 5);
-        y += 2;
+        store_byte<4>(y, out.y), store_byte<5>(y, out.y);
         if constexpr (kCbAt >= 0) store_pair<kCbAt, 4>(c, out);
     }
     if (r & 1) {
-        vst1_lane_u8(y, out.y, 6);
+        store_byte<6>(y, out.y);
         if constexpr (kCbAt >= 0) store_pair<kCbAt, 6>(c, out);
     }
 }
