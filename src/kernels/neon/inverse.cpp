@@ -44,21 +44,6 @@ WQ_NEON_INLINE Consts load_consts() {
 template <int I>
 constexpr int lane = I - 4;  // lane of multiplier I in Consts::k
 
-// Chroma pair of the current position into kCount (2 or 1) adjacent lanes
-// from kLane on: each sample lands in the lanes of the pixels it serves.
-template <Layout L, int kPair, int kLane, int kCount>
-WQ_NEON_INLINE void load_pair(const uint8_t *c1, const uint8_t *c2, uint8x8_t &cb, uint8x8_t &cr) {
-    constexpr LayoutInfo l = layout_info(L);
-    const uint8_t *pcb = l.interleaved ? c1 + 2 * kPair + l.cb_offset : c1 + kPair;
-    const uint8_t *pcr = l.interleaved ? c1 + 2 * kPair + l.cr_offset : c2 + kPair;
-    cb = load_lane<kLane>(pcb, cb);
-    cr = load_lane<kLane>(pcr, cr);
-    if constexpr (kCount == 2) {
-        cb = load_lane<kLane + 1>(pcb, cb);
-        cr = load_lane<kLane + 1>(pcr, cr);
-    }
-}
-
 // Byte *p into lanes kLane and kLane + 1 of v, and p moves past it: the
 // second load increments the address itself (the compilers would compute
 // the address of each lane load with an integer add).
@@ -75,24 +60,49 @@ WQ_NEON_INLINE uint8x8_t load_twice(const uint8_t *&p, uint8x8_t v) {
     return v;
 }
 
-// The 4 chroma pairs of one block, each sample into the two lanes of its
-// two pixels, in the order of the bytes; c1 (and c2) move past them.
+// Byte *p into lane kLane of v, and p moves past it.
+template <int kLane>
+WQ_NEON_INLINE uint8x8_t load_once(const uint8_t *&p, uint8x8_t v) {
+#if defined(__arm__)
+    asm("vld1.8 {%P0[%c3]}, [%1]!" : "+w"(v), "+r"(p) : "m"(*p), "i"(kLane));
+#else
+    v = vld1_lane_u8(p++, v, kLane);
+#endif
+    return v;
+}
+
+// kCount (1 to 4) chroma pairs in sequence, each sample into the two lanes
+// of its two pixels from lane kLane on (for kTwice; else into lane kLane
+// alone, the single last pixel); c1 (and c2) move past them.
+template <Layout L, int kLane, bool kTwice = true>
+WQ_NEON_INLINE void load_chroma_pair(const uint8_t *&c1, const uint8_t *&c2, uint8x8_t &cb, uint8x8_t &cr) {
+    constexpr LayoutInfo l = layout_info(L);
+    uint8x8_t &first = l.cb_offset == 0 ? cb : cr;
+    uint8x8_t &second = l.cb_offset == 0 ? cr : cb;
+    const uint8_t *&p2 = l.interleaved ? c1 : c2;
+    if constexpr (kTwice)
+        first = load_twice<kLane>(c1, first), second = load_twice<kLane>(p2, second);
+    else
+        first = load_once<kLane>(c1, first), second = load_once<kLane>(p2, second);
+}
+
+template <Layout L, int... kLanes>
+WQ_NEON_INLINE void load_chroma(const uint8_t *&c1, const uint8_t *&c2, uint8x8_t &cb, uint8x8_t &cr,
+                                std::integer_sequence<int, kLanes...>) {
+    (load_chroma_pair<L, kLanes>(c1, c2, cb, cr), ...);
+}
+
+// The 4 chroma pairs of one block, in the order of the bytes.
 template <Layout L>
 WQ_NEON_INLINE void load_chroma_block(const uint8_t *&c1, const uint8_t *&c2, uint8x8_t &cb, uint8x8_t &cr) {
-    constexpr LayoutInfo l = layout_info(L);
-    if constexpr (l.interleaved) {
-        uint8x8_t &first = l.cb_offset == 0 ? cb : cr;
-        uint8x8_t &second = l.cb_offset == 0 ? cr : cb;
-        first = load_twice<0>(c1, first), second = load_twice<0>(c1, second);
-        first = load_twice<2>(c1, first), second = load_twice<2>(c1, second);
-        first = load_twice<4>(c1, first), second = load_twice<4>(c1, second);
-        first = load_twice<6>(c1, first), second = load_twice<6>(c1, second);
-    } else {
-        cb = load_twice<0>(c1, cb), cr = load_twice<0>(c2, cr);
-        cb = load_twice<2>(c1, cb), cr = load_twice<2>(c2, cr);
-        cb = load_twice<4>(c1, cb), cr = load_twice<4>(c2, cr);
-        cb = load_twice<6>(c1, cb), cr = load_twice<6>(c2, cr);
-    }
+    load_chroma<L>(c1, c2, cb, cr, std::integer_sequence<int, 0, 2, 4, 6>{});
+}
+
+// Luma bytes into lanes kLanes of v, from p on; p moves past them.
+template <int... kLanes>
+WQ_NEON_INLINE uint8x8_t load_luma(const uint8_t *&p, uint8x8_t v, std::integer_sequence<int, kLanes...>) {
+    ((v = load_once<kLanes>(p, v)), ...);
+    return v;
 }
 
 // The 32-bit chroma products of one block, low and high halves of 4 lanes
@@ -197,25 +207,20 @@ WQ_NEON_INLINE PixelVectors<O> pixels(uint8x8_t luma, const Terms &t, uint8x8_t 
     return v;
 }
 
+// Pixel kLane of v to out, and out moves past it.
 template <Order O, int kLane>
-WQ_NEON_INLINE void store_pixel(uint8_t *out, const PixelVectors<O> &v) {
+WQ_NEON_INLINE void store_pixel(uint8_t *&out, const PixelVectors<O> &v) {
     if constexpr (order_info(O).bpp == 4)
-        vst4_lane_u8(out + 4 * kLane, v, kLane);
+        vst4_lane_u8(out, v, kLane);
     else
-        vst3_lane_u8(out + 3 * kLane, v, kLane);
+        vst3_lane_u8(out, v, kLane);
+    out += order_info(O).bpp;
 }
 
-// Pixels kFirst.. kFirst + kCount - 1 of the tail pass, each stored from its
-// own lane, at out + bpp * (lane - kFirst).
-template <Order O, int kFirst, int... kOffsets>
-WQ_NEON_INLINE void store_piece(uint8_t *out, const PixelVectors<O> &v, std::integer_sequence<int, kOffsets...>) {
-    constexpr int bpp = order_info(O).bpp;
-    (store_pixel<O, kFirst + kOffsets>(out - bpp * kFirst, v), ...);
-}
-
-template <int kLane>
-WQ_NEON_INLINE uint8x8_t load_luma(const uint8_t *y, uint8x8_t v) {
-    return load_lane<kLane>(y, v);
+// Pixels kLanes of the tail pass, each from its own lane, from out on.
+template <Order O, int... kLanes>
+WQ_NEON_INLINE void store_piece(uint8_t *&out, const PixelVectors<O> &v, std::integer_sequence<int, kLanes...>) {
+    (store_pixel<O, kLanes>(out, v), ...);
 }
 
 // The rows of one call and the position in them.
@@ -298,7 +303,6 @@ WQ_NEON_INLINE void store_block(Rows &at, const Consts &k, const Terms &t, uint8
 // (I420: c1 Cb, c2 Cr; NV12/NV21: c1 interleaved).
 template <Layout L, Order O, int kRows>
 WQ_NEON_INLINE void convert_rows(size_t w, Rows at, Consts k) {
-    constexpr bool kPlanar = !layout_info(L).interleaved;
 
     // Software pipelined: the chroma and luma loads and the chroma products
     // of block n+1 are issued before block n is added and stored. Only one
@@ -330,73 +334,46 @@ WQ_NEON_INLINE void convert_rows(size_t w, Rows at, Consts k) {
         }
         store_block<O, kRows>(at, k, narrow(prod), l0, l1);
     }
-    const uint8_t *y0 = at.y0, *y1 = at.y1, *c1 = at.c1, *c2 = at.c2;
-    uint8_t *o0 = at.o0, *o1 = at.o1;
-
     // The last width % 8 pixels, gathered byte by byte into one pass: 4
     // pixels into lanes 0-3, 2 into lanes 4-5, 1 into lane 6, then stored
     // piece by piece, pixel by pixel. Chroma is read strictly in sequence.
     const size_t r = w & 7;
     if (r == 0) return;
+    using Lanes0to3 = std::integer_sequence<int, 0, 1, 2, 3>;
+    using Lanes4to5 = std::integer_sequence<int, 4, 5>;
+    using Lane6 = std::integer_sequence<int, 6>;
     l0 = l1 = vdup_n_u8(0);
-    {
-        const uint8_t *a0 = y0, *a1 = y1;
-        if (r & 4) {
-            load_pair<L, 0, 0, 2>(c1, c2, cb, cr);
-            load_pair<L, 1, 2, 2>(c1, c2, cb, cr);
-            c1 += kPlanar ? 2 : 4;
-            if constexpr (kPlanar) c2 += 2;
-            l0 = load_luma<0>(a0, l0), l0 = load_luma<1>(a0 + 1, l0), l0 = load_luma<2>(a0 + 2, l0),
-            l0 = load_luma<3>(a0 + 3, l0);
-            a0 += 4;
-            if constexpr (kRows == 2) {
-                l1 = load_luma<0>(a1, l1), l1 = load_luma<1>(a1 + 1, l1), l1 = load_luma<2>(a1 + 2, l1),
-                l1 = load_luma<3>(a1 + 3, l1);
-                a1 += 4;
-            }
-        }
-        if (r & 2) {
-            load_pair<L, 0, 4, 2>(c1, c2, cb, cr);
-            c1 += kPlanar ? 1 : 2;
-            if constexpr (kPlanar) c2 += 1;
-            l0 = load_luma<4>(a0, l0), l0 = load_luma<5>(a0 + 1, l0);
-            a0 += 2;
-            if constexpr (kRows == 2) {
-                l1 = load_luma<4>(a1, l1), l1 = load_luma<5>(a1 + 1, l1);
-                a1 += 2;
-            }
-        }
-        if (r & 1) {
-            load_pair<L, 0, 6, 1>(c1, c2, cb, cr);
-            l0 = load_luma<6>(a0, l0);
-            if constexpr (kRows == 2) l1 = load_luma<6>(a1, l1);
-        }
+    if (r & 4) {
+        load_chroma<L>(at.c1, at.c2, cb, cr, std::integer_sequence<int, 0, 2>{});
+        l0 = load_luma(at.y0, l0, Lanes0to3{});
+        if constexpr (kRows == 2) l1 = load_luma(at.y1, l1, Lanes0to3{});
+    }
+    if (r & 2) {
+        load_chroma<L>(at.c1, at.c2, cb, cr, std::integer_sequence<int, 4>{});
+        l0 = load_luma(at.y0, l0, Lanes4to5{});
+        if constexpr (kRows == 2) l1 = load_luma(at.y1, l1, Lanes4to5{});
+    }
+    if (r & 1) {
+        load_chroma_pair<L, 6, false>(at.c1, at.c2, cb, cr);
+        l0 = load_luma(at.y0, l0, Lane6{});
+        if constexpr (kRows == 2) l1 = load_luma(at.y1, l1, Lane6{});
     }
     multiply(cb, cr, k, prod);
     const Terms t = narrow(prod);
     const PixelVectors<O> v0 = pixels<O>(l0, t, k.alpha);
     PixelVectors<O> v1 = v0;
     if constexpr (kRows == 2) v1 = pixels<O>(l1, t, k.alpha);
-    constexpr size_t bpp = order_info(O).bpp;
     if (r & 4) {
-        store_piece<O, 0>(o0, v0, std::integer_sequence<int, 0, 1, 2, 3>{});
-        o0 += 4 * bpp;
-        if constexpr (kRows == 2) {
-            store_piece<O, 0>(o1, v1, std::integer_sequence<int, 0, 1, 2, 3>{});
-            o1 += 4 * bpp;
-        }
+        store_piece<O>(at.o0, v0, Lanes0to3{});
+        if constexpr (kRows == 2) store_piece<O>(at.o1, v1, Lanes0to3{});
     }
     if (r & 2) {
-        store_piece<O, 4>(o0, v0, std::integer_sequence<int, 0, 1>{});
-        o0 += 2 * bpp;
-        if constexpr (kRows == 2) {
-            store_piece<O, 4>(o1, v1, std::integer_sequence<int, 0, 1>{});
-            o1 += 2 * bpp;
-        }
+        store_piece<O>(at.o0, v0, Lanes4to5{});
+        if constexpr (kRows == 2) store_piece<O>(at.o1, v1, Lanes4to5{});
     }
     if (r & 1) {
-        store_piece<O, 6>(o0, v0, std::integer_sequence<int, 0>{});
-        if constexpr (kRows == 2) store_piece<O, 6>(o1, v1, std::integer_sequence<int, 0>{});
+        store_piece<O>(at.o0, v0, Lane6{});
+        if constexpr (kRows == 2) store_piece<O>(at.o1, v1, Lane6{});
     }
 }
 
