@@ -255,8 +255,8 @@ WQ_NEON_INLINE void load_block(Rows &at, uint8x8_t &cb, uint8x8_t &cr, uint8x8_t
     if constexpr (kPlanar) prefetch(at.c2 + 32);
     load_chroma_block<L>(at.c1, at.c2, cb, cr);
     prefetch(at.y0 + 64);
-    l0 = load_luma_block(at.y0);
     if constexpr (kRows == 2) l1 = load_luma_block(at.y1);
+    l0 = load_luma_block(at.y0);
 }
 
 // 8 pixels to out, and out moves past them (GCC on ARMv7 would add to the
