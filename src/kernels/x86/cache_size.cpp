@@ -10,7 +10,8 @@ namespace wqcsc {
 namespace {
 size_t largest_cache(unsigned leaf) {
     unsigned a, b, c, d;
-    if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf) return 0;
+    // (clang declares the result int, GCC unsigned.)
+    if (static_cast<unsigned>(__get_cpuid_max(leaf & 0x80000000u, nullptr)) < leaf) return 0;
     size_t best = 0;
     int best_level = 0;
     for (unsigned i = 0; i < 16; ++i) {
