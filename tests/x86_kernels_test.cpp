@@ -239,7 +239,7 @@ private:
 std::vector<int32_t> streaming_widths() {
     std::vector<int32_t> widths;
     for (int32_t w = 0; w <= 72; ++w) widths.push_back(w);
-    for (int32_t w : {95, 96, 97, 130, 161, 1921}) widths.push_back(w);
+    for (int32_t w : {95, 96, 97, 130, 161, 191, 192, 193, 255, 256, 300, 1921}) widths.push_back(w);
     return widths;
 }
 

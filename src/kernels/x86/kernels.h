@@ -84,6 +84,35 @@ WQCSC_INLINE void put(uint8_t *p, typename I::V v) {
 // before whatever tells another thread that the rows are written).
 inline void drain_stores() { _mm_sfence(); }
 
+// The pixels [begin, end) of a row that a streaming kernel writes with
+// non-temporal stores: whole cache lines of the output only, as a line that
+// gets both kinds of store, or non-temporal stores to part of it, is flushed
+// from the write-combining buffer partially (a read-modify-write in memory).
+// begin is 0 or the first line start at or after one block of kBlock pixels
+// (so plain blocks can cover [0, begin) without reaching past it), end the
+// last line start that leaves a block for the plain tail; both are even
+// pixels, and end - begin is a multiple of the block and of the line. Empty
+// when the output cannot start a line at an even pixel or the row is short.
+struct StreamRun {
+    size_t begin = 0, end = 0;
+};
+template <size_t kBlock, size_t kBpp>
+inline StreamRun stream_run(const uint8_t *out, size_t w) {
+    constexpr size_t kLine = 64;
+    constexpr size_t kLinePixels = kLine / kBpp;
+    static_assert(kLine % kBpp == 0 && kLinePixels % 2 == 0);
+    constexpr size_t kStep = kBlock > kLinePixels ? kBlock : kLinePixels;  // both powers of two
+    const size_t misaligned = reinterpret_cast<uintptr_t>(out) % kLine;
+    if (misaligned % kBpp != 0 || w < kBlock) return {};
+    size_t begin = (kLine - misaligned) % kLine / kBpp;
+    if (begin % 2 != 0) return {};
+    if (begin != 0)
+        while (begin < kBlock) begin += kLinePixels;
+    const size_t last = (w - kBlock) & ~size_t{1};  // the plain tail block
+    if (last < begin + kStep) return {};
+    return {begin, begin + (last - begin) / kStep * kStep};
+}
+
 template <class T>
 inline const T *opaque(const T *p) {
     asm("" : "+r"(p));
@@ -251,43 +280,47 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     uint8_t *c = nullptr;
     if constexpr (kCbAt >= 0) c = cursors[1][0];
     const Consts<I> k;
-    // Whole blocks from x on while they fit; returns where they stop.
-    auto blocks = [&](auto stream_y, auto stream_c, size_t x) WQCSC_INLINE_LAMBDA {
+    // Whole blocks from x on while they fit before `end`; returns where they
+    // stop.
+    auto blocks = [&](auto stream_y, auto stream_c, size_t x, size_t end) WQCSC_INLINE_LAMBDA {
         auto at = [&](size_t p) WQCSC_INLINE_LAMBDA {
             block<I, kCbAt, decltype(stream_y)::value, decltype(stream_c)::value>(s + 4 * p, y + p,
                                                                                  kCbAt >= 0 ? c + p : nullptr, k);
         };
-        for (; x + 4 * N <= w; x += 4 * N) {
+        for (; x + 4 * N <= end; x += 4 * N) {
             at(x);
             at(x + N);
             at(x + 2 * N);
             at(x + 3 * N);
         }
-        for (; x + N <= w; x += N) at(x);
+        for (; x + N <= end; x += N) at(x);
         return x;
     };
     using Yes = std::true_type;
     using No = std::false_type;
     size_t x = 0;
     if constexpr (kStream) {
-        // After a first plain block, continue from the first pixel whose Y
-        // byte is vector-aligned, when that pixel is even (chroma pairs
-        // start at even pixels); the chroma row streams too when it is
-        // aligned alike. Otherwise the row is written plainly.
-        const size_t shift = (N - reinterpret_cast<uintptr_t>(y) % N) % N;
-        if (shift % 2 == 0 && w >= shift + N) {
-            if (shift != 0) block<I, kCbAt>(s, y, c, k);
-            if constexpr (kCbAt >= 0) {
-                if (reinterpret_cast<uintptr_t>(c + shift) % N == 0)
-                    x = blocks(Yes{}, Yes{}, shift);
-                else
-                    x = blocks(Yes{}, No{}, shift);
-            } else {
-                x = blocks(Yes{}, No{}, shift);
+        // The lines of the Y row in the streaming run, written plainly up to
+        // it and from its end; the chroma row streams too when its lines
+        // fall alike. Otherwise the row is written plainly.
+        const StreamRun run = stream_run<N, 1>(y, w);
+        if (run.end != 0) {
+            if (blocks(No{}, No{}, 0, run.begin) != run.begin) {
+                const size_t p = run.begin - N;
+                block<I, kCbAt>(s + 4 * p, y + p, kCbAt >= 0 ? c + p : nullptr, k);
             }
+            if constexpr (kCbAt >= 0) {
+                if (reinterpret_cast<uintptr_t>(c) % 64 == reinterpret_cast<uintptr_t>(y) % 64)
+                    blocks(Yes{}, Yes{}, run.begin, run.end);
+                else
+                    blocks(Yes{}, No{}, run.begin, run.end);
+            } else {
+                blocks(Yes{}, No{}, run.begin, run.end);
+            }
+            x = run.end;
         }
     }
-    x = blocks(No{}, No{}, x);  // the whole row, unless it was streamed
+    x = blocks(No{}, No{}, x, w);  // the whole row, unless part was streamed
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};
     block<I, kCbAt>(s + 4 * last, y + last, kCbAt >= 0 ? c + last : nullptr, k);
@@ -471,34 +504,43 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
             short_rows<typename I::Smaller, L, O, kRows>(w, luma, c1, c2, out, portable);
         return;
     }
+    const Consts<I, L> k;
     size_t x = 0;
-    bool aligned = false;  // every out[r] + bpp * x vector-aligned from x on
-    if constexpr (bpp == 4) {
+    auto blocks = [&](auto stream, size_t end) WQCSC_INLINE_LAMBDA {
+        for (; x + N <= end; x += N) {
+            const Terms<I> t = terms<I, L>(c1, c2, x, k);
+            for (int r = 0; r < kRows; ++r)
+                store_row<I, L, O, decltype(stream)::value>(luma[r] + x, out[r] + bpp * x, t, k);
+        }
+    };
+    bool streamed = false;
+    if constexpr (kStream && bpp == 4) {
+        // The streaming run of whole output lines (the rows' lines falling
+        // alike), written plainly up to it and from its end.
+        const StreamRun run = stream_run<N, bpp>(out[0], w);
+        const bool alike =
+            kRows == 1 || reinterpret_cast<uintptr_t>(out[1]) % 64 == reinterpret_cast<uintptr_t>(out[0]) % 64;
+        if (run.end != 0 && alike) {
+            blocks(std::false_type{}, run.begin);
+            if (x != run.begin) one_block<I, L, O, kRows>(luma, c1, c2, out, run.begin - N);
+            x = run.begin;
+            blocks(std::true_type{}, run.end);
+            streamed = true;
+        }
+    }
+    if (!streamed && bpp == 4) {
         // Stores that straddle cache lines cost more than the few pixels
         // converted twice: after a first block, continue from the first pixel
         // whose output is vector-aligned (when that pixel is even).
         constexpr size_t kVector = 16 * I::kLanes;
         const size_t misaligned = reinterpret_cast<uintptr_t>(out[0]) % kVector;
         const size_t shift = (kVector - misaligned) % kVector / bpp;
-        if (misaligned % (2 * bpp) == 0 && (shift == 0 || w >= N + shift)) {
-            if (shift != 0) one_block<I, L, O, kRows>(luma, c1, c2, out, 0);
+        if (misaligned % (2 * bpp) == 0 && shift != 0 && w >= N + shift) {
+            one_block<I, L, O, kRows>(luma, c1, c2, out, 0);
             x = shift;
-            aligned = kRows == 1 || reinterpret_cast<uintptr_t>(out[1]) % kVector == misaligned;
         }
     }
-    const Consts<I, L> k;
-    auto blocks = [&](auto stream) WQCSC_INLINE_LAMBDA {
-        for (; x + N <= w; x += N) {
-            const Terms<I> t = terms<I, L>(c1, c2, x, k);
-            for (int r = 0; r < kRows; ++r)
-                store_row<I, L, O, decltype(stream)::value>(luma[r] + x, out[r] + bpp * x, t, k);
-        }
-    };
-    if constexpr (kStream && bpp == 4) {
-        if (aligned) blocks(std::true_type{});
-    }
-    (void)aligned;
-    blocks(std::false_type{});  // the whole row, unless it was streamed
+    blocks(std::false_type{}, w);  // the whole row, or what follows the streaming run
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};
     one_block<I, L, O, kRows>(luma, c1, c2, out, last);
