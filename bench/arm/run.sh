@@ -33,7 +33,8 @@ usage: bench/arm/run.sh [options]
   --work DIR        scratch folder for builds, peers and results
                     (default build-armbench/ in the source tree)
   --smoke           quick check for CI: ours only, byte order probes of every
-                    workload, a count of rgba_to_nv12 at 64x32, no llvm-mca
+                    workload and build, a count of rgba_to_nv12 at 64x32 with
+                    the first build of each architecture, no llvm-mca
   -h, --help        this text
 
 Counting: each contender's conversion runs N = 1 and N = 2 times in
@@ -195,7 +196,7 @@ probe() {  # <arch> <binary> <library path> <contender> <label>: checks every wo
   done
 }
 
-declare -A harness_built
+declare -A harness_built smoke_counted
 # One harness per architecture for every build of ours (linked against the
 # first build; each run picks its build's library by LD_LIBRARY_PATH).
 for o in "${ours[@]}"; do
@@ -208,7 +209,9 @@ for o in "${ours[@]}"; do
   libs=$dir/src:$dir/platform/tevimaging
   probe "$arch" "$bin" "$libs" ours "$label"
   if [[ $smoke -eq 1 ]]; then
-    add_jobs "$tag" "$arch" "$bin" "$libs" ours rgba_to_nv12
+    # the counting checked once per architecture, the byte order for every build
+    [[ -n ${smoke_counted[$arch]:-} ]] || add_jobs "$tag" "$arch" "$bin" "$libs" ours rgba_to_nv12
+    smoke_counted[$arch]=1
   else
     add_jobs "$tag" "$arch" "$bin" "$libs" ours "${workloads[@]}"
   fi

@@ -43,7 +43,10 @@ def main():
         return (two - one) / (w * h)
 
     def table(title, arch, cell, note=lambda t, c, wl: ""):
-        cols = columns[arch]
+        # columns without a single figure (not run) are left out
+        cols = [c for c in columns[arch] if any(cell(c[0], c[1], wl) is not None for wl in WORKLOADS)]
+        if not cols:
+            return
         print(f"\n{title}\n")
         print("| workload | " + " | ".join(c[2] for c in cols) + " |")
         print("|---|" + "---:|" * len(cols))
