@@ -31,7 +31,8 @@ usage: bench/arm/run.sh [options]
   --no-mca          no llvm-mca cycle models
   --jobs N          parallel qemu runs (default: number of cores)
   --work DIR        scratch folder for builds, peers and results
-                    (default build-armbench/ in the source tree)
+                    (default build-armbench/ in the source tree, and
+                    build-armbench/smoke/ for --smoke)
   --smoke           quick check for CI: ours only, byte order probes of every
                     workload and build, a count of rgba_to_nv12 at 64x32 with
                     the first build of each architecture, no llvm-mca
@@ -51,6 +52,7 @@ ours_only=0
 smoke=0
 mca=1
 count_one=0
+work_given=""
 build_dirs=()
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -59,7 +61,7 @@ while [[ $# -gt 0 ]]; do
     --sizes) sizes=$2; shift 2 ;;
     --no-mca) mca=0; shift ;;
     --jobs) jobs=$2; shift 2 ;;
-    --work) mkdir -p "$2"; work=$(cd "$2" && pwd); shift 2 ;;
+    --work) mkdir -p "$2"; work=$(cd "$2" && pwd); work_given=1; shift 2 ;;
     --smoke) smoke=1; ours_only=1; mca=0; sizes=64x32; shift ;;
     -h|--help) usage; exit 0 ;;
     --count-one) count_one=1; shift; break ;;
@@ -95,7 +97,11 @@ if [[ $count_one -eq 1 ]]; then
 fi
 
 start=$(date +%s)
+[[ $smoke -eq 1 && -z $work_given ]] && work=$work/smoke
 mkdir -p "$work"
+# one run per work folder: the runs share its files
+exec 9>"$work/.lock"
+flock -n 9 || { echo "another bench/arm/run.sh is using $work" >&2; exit 1; }
 pkgs=(gcc binutils python3 qemu-user)
 [[ $smoke -eq 0 ]] && pkgs+=(cmake clang g++-arm-linux-gnueabihf g++-aarch64-linux-gnu)
 [[ $mca -eq 1 ]] && pkgs+=(llvm-14)
