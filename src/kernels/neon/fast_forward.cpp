@@ -56,18 +56,9 @@ WQ_NEON_INLINE Consts load_consts() {
 
 // One block: 16 Y bytes and, for kCbAt >= 0, 8 chroma pairs (16 bytes)
 // from the even pixels, Cb at byte kCbAt of each pair.
-template <class V>
-WQ_NEON_INLINE void keep_lanes3(V &a, V &b, V &c) {
-#if defined(__clang__) && defined(__aarch64__)
-    asm("" : "+w"(a), "+w"(b), "+w"(c));
-#else
-    (void)a, (void)b, (void)c;
-#endif
-}
-
 template <int kCbAt>
 WQ_NEON_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts &k) {
-    const Rgb px = load_rgb<(kCbAt >= 0)>(s);
+    const Rgb px = load_rgb(s);
     const Channel r = px.r, g = px.g, b = px.b;
     uint16x8_t a0 = mlal_lo(mlal_lo(mull_lo(r, k.a_r), g, k.a_g), b, k.a_b);
     uint16x8_t a1 = mlal_hi(mlal_hi(mull_hi(r, k.a_r), g, k.a_g), b, k.a_b);
@@ -75,14 +66,10 @@ WQ_NEON_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts
     const uint16x8_t b1 = mlal_hi(mlal_hi(mull_hi(r, k.b_r), g, k.b_g), b, k.b_b);
     a0 = vsraq_n_u16(a0, b0, 8);
     a1 = vsraq_n_u16(a1, b1, 8);
-    store_luma<(kCbAt >= 0)>(y, a0, a1);
+    store_luma(y, a0, a1);
     if constexpr (kCbAt >= 0) {
-        // (keep_lanes3: clang on AArch64 would turn each narrow and widening
-        // subtract into a mask and a subtract of whole registers.)
-        uint8x8_t re = evens(r), ge = evens(g), be = evens(b);
-        keep_lanes3(re, ge, be);
-        const int16x8_t v = vreinterpretq_s16_u16(vsubl_u8(re, ge));  // R - G
-        const int16x8_t u = vreinterpretq_s16_u16(vsubl_u8(be, ge));  // B - G
+        const EvenDifferences d = even_differences(px);
+        const int16x8_t v = d.rg, u = d.bg;
         const int16x8_t cb = vhsubq_s16(u, vqdmulhq_lane_s16(v, k.q, 0));
         const int16x8_t cr = vhsubq_s16(v, vqdmulhq_lane_s16(u, k.q, 1));
         // Low byte first in memory: the pair's first sample in the low byte.

@@ -13,13 +13,8 @@ inline constexpr size_t kBlock = 16;
 
 // One channel of 16 pixels and a byte coefficient for it. AArch64 keeps the
 // channel in one register and multiplies its high half with umull2; ARMv7
-// keeps two 8-pixel halves, as two vld4.8 give them.
-//
-// Rows with chroma need the even pixels apart. AArch64 narrows the 16-bit
-// lanes to their low bytes (xtn). ARMv7 unzips each channel in place into
-// its even and odd pixels (vuzp.8) before the luma products, whose results
-// then come out as even and odd halves that an interleaving store (vst2.8)
-// puts back in order.
+// keeps two 8-pixel halves, as two vld4.8 give them (paired into q registers
+// they would cost register copies).
 #if defined(__aarch64__)
 using Channel = uint8x16_t;
 using ByteCoeff = uint8x16_t;
@@ -42,49 +37,55 @@ WQ_NEON_INLINE uint16x8_t mull_hi(Channel a, ByteCoeff k) { return vmull_u8(a.hi
 WQ_NEON_INLINE uint16x8_t mlal_hi(uint16x8_t acc, Channel a, ByteCoeff k) { return vmlal_u8(acc, a.hi, k); }
 #endif
 
-// R, G and B of 16 RGBA pixels (64 bytes), de-interleaved; with kEvens,
-// arranged so that evens() can take the even pixels' bytes.
+// R, G and B of 16 RGBA pixels (64 bytes), de-interleaved.
 struct Rgb {
     Channel r, g, b;
 };
 
-template <bool kEvens>
 WQ_NEON_INLINE Rgb load_rgb(const uint8_t *p) {
 #if defined(__aarch64__)
     const uint8x16x4_t v = vld4q_u8(p);
     return {v.val[0], v.val[1], v.val[2]};
 #else
     const uint8x8x4_t lo = vld4_u8(p), hi = vld4_u8(p + 32);
-    if constexpr (kEvens) {
-        const uint8x8x2_t r = vuzp_u8(lo.val[0], hi.val[0]), g = vuzp_u8(lo.val[1], hi.val[1]),
-                          b = vuzp_u8(lo.val[2], hi.val[2]);
-        return {{r.val[0], r.val[1]}, {g.val[0], g.val[1]}, {b.val[0], b.val[1]}};
-    }
     return {{lo.val[0], hi.val[0]}, {lo.val[1], hi.val[1]}, {lo.val[2], hi.val[2]}};
 #endif
 }
 
-// The 8 even pixels' bytes of a channel loaded by load_rgb<true>.
-WQ_NEON_INLINE uint8x8_t evens(Channel a) {
-#if defined(__aarch64__)
-    return vmovn_u16(vreinterpretq_u16_u8(a));  // the low bytes of the 16-bit lanes
-#else
-    return a.lo;
-#endif
-}
-
-// (lo + 128) >> 8 and (hi + 128) >> 8, the luma bytes of the two halves of
-// a block loaded by load_rgb<kEvens>, stored in pixel order.
-template <bool kEvens>
+// (lo + 128) >> 8 and (hi + 128) >> 8: the 16 luma bytes of a block.
 WQ_NEON_INLINE void store_luma(uint8_t *y, uint16x8_t lo, uint16x8_t hi) {
 #if defined(__aarch64__)
     vst1q_u8(y, vrshrn_high_n_u16(vrshrn_n_u16(lo, 8), hi, 8));
 #else
-    const uint8x8x2_t v = {{vrshrn_n_u16(lo, 8), vrshrn_n_u16(hi, 8)}};
-    if constexpr (kEvens)
-        vst2_u8(y, v);
-    else
-        vst1q_u8(y, vcombine_u8(v.val[0], v.val[1]));
+    vst1q_u8(y, vcombine_u8(vrshrn_n_u16(lo, 8), vrshrn_n_u16(hi, 8)));
+#endif
+}
+
+// R - G and B - G of the 8 even pixels of a block, as words.
+struct EvenDifferences {
+    int16x8_t rg, bg;
+};
+
+WQ_NEON_INLINE EvenDifferences even_differences(const Rgb &p) {
+#if defined(__aarch64__)
+    // The even pixels' bytes are the low bytes of the 16-bit lanes. (The
+    // statement keeps clang from turning narrow and widening subtract into a
+    // mask and a subtract of whole registers; it emits nothing.)
+    uint8x8_t r = vmovn_u16(vreinterpretq_u16_u8(p.r)), g = vmovn_u16(vreinterpretq_u16_u8(p.g)),
+              b = vmovn_u16(vreinterpretq_u16_u8(p.b));
+#if defined(__clang__)
+    asm("" : "+w"(r), "+w"(g), "+w"(b));
+#endif
+    return {vreinterpretq_s16_u16(vsubl_u8(r, g)), vreinterpretq_s16_u16(vsubl_u8(b, g))};
+#else
+    // The differences of all 16 pixels, then their even lanes (an in-place
+    // unzip of two fresh registers; unzipping the loaded bytes instead makes
+    // both compilers copy the load's registers first).
+    const int16x8x2_t rg = vuzpq_s16(vreinterpretq_s16_u16(vsubl_u8(p.r.lo, p.g.lo)),
+                                     vreinterpretq_s16_u16(vsubl_u8(p.r.hi, p.g.hi)));
+    const int16x8x2_t bg = vuzpq_s16(vreinterpretq_s16_u16(vsubl_u8(p.b.lo, p.g.lo)),
+                                     vreinterpretq_s16_u16(vsubl_u8(p.b.hi, p.g.hi)));
+    return {rg.val[0], bg.val[0]};
 #endif
 }
 
