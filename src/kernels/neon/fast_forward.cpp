@@ -55,10 +55,11 @@ WQ_NEON_INLINE Consts load_consts() {
 }
 
 // One block: 16 Y bytes and, for kCbAt >= 0, 8 chroma pairs (16 bytes)
-// from the even pixels, Cb at byte kCbAt of each pair.
+// from the even pixels, Cb at byte kCbAt of each pair. The three addresses
+// move past the block.
 template <int kCbAt>
-WQ_NEON_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts &k) {
-    const Rgb px = load_rgb(s);
+WQ_NEON_INLINE void block(const uint8_t *&s, uint8_t *&y, uint8_t *&c, const Consts &k) {
+    const Rgb px = load_rgb<(kCbAt >= 0)>(s);
     const Channel r = px.r, g = px.g, b = px.b;
     uint16x8_t a0 = mlal_lo(mlal_lo(mull_lo(r, k.a_r), g, k.a_g), b, k.a_b);
     uint16x8_t a1 = mlal_hi(mlal_hi(mull_hi(r, k.a_r), g, k.a_g), b, k.a_b);
@@ -66,7 +67,8 @@ WQ_NEON_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts
     const uint16x8_t b1 = mlal_hi(mlal_hi(mull_hi(r, k.b_r), g, k.b_g), b, k.b_b);
     a0 = vsraq_n_u16(a0, b0, 8);
     a1 = vsraq_n_u16(a1, b1, 8);
-    store_luma(y, a0, a1);
+    store_luma<(kCbAt >= 0)>(y, a0, a1);
+    y += kBlock;
     if constexpr (kCbAt >= 0) {
         const EvenDifferences d = even_differences(px);
         const int16x8_t v = d.rg, u = d.bg;
@@ -76,6 +78,7 @@ WQ_NEON_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts
         const uint16x8_t first = vreinterpretq_u16_s16(kCbAt == 0 ? cb : cr);
         const uint16x8_t second = vreinterpretq_u16_s16(kCbAt == 0 ? cr : cb);
         vst1q_u8(c, veorq_u8(vreinterpretq_u8_u16(vsliq_n_u16(first, second, 8)), k.centre));
+        c += kBlock;
     }
 }
 
@@ -119,13 +122,11 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
     for (size_t n = w / kBlock; n != 0; --n) {
         keep_lanes(k.q);
         block<kCbAt>(ps, py, pc, k);
-        ps += 4 * kBlock;
-        py += kBlock;
-        if constexpr (kCbAt >= 0) pc += kBlock;
     }
     if (w % kBlock == 0) return;
     const size_t last = (w - kBlock) & ~size_t{1};
-    block<kCbAt>(s + 4 * last, y + last, c + last, k);
+    ps = s + 4 * last, py = y + last, pc = c + last;
+    block<kCbAt>(ps, py, pc, k);
     if (last + kBlock < w) portable_part<kCbAt>(s, y, c, w - 1, 1);
 }
 

@@ -37,31 +37,65 @@ WQ_NEON_INLINE uint16x8_t mull_hi(Channel a, ByteCoeff k) { return vmull_u8(a.hi
 WQ_NEON_INLINE uint16x8_t mlal_hi(uint16x8_t acc, Channel a, ByteCoeff k) { return vmlal_u8(acc, a.hi, k); }
 #endif
 
-// R, G and B of 16 RGBA pixels (64 bytes), de-interleaved.
+// R, G and B of the 16 RGBA pixels (64 bytes) at p, de-interleaved; p moves
+// past them. With kSplit (rows with chroma) ARMv7 arranges each channel as
+// its 8 even pixels (lo) and its 8 odd pixels (hi): a de-interleaving load
+// of 16-bit elements gives the (R, G) and (B, A) byte pairs of the even and
+// of the odd pixels, and two unzips of bytes give R and G, and B. That is
+// written as inline assembly on fixed registers: from the intrinsics both
+// compilers copy the loaded registers before unzipping them in place.
+// AArch64 ignores kSplit and narrows instead (see even_differences).
 struct Rgb {
     Channel r, g, b;
 };
 
-WQ_NEON_INLINE Rgb load_rgb(const uint8_t *p) {
+template <bool kSplit>
+WQ_NEON_INLINE Rgb load_rgb(const uint8_t *&p) {
 #if defined(__aarch64__)
     const uint8x16x4_t v = vld4q_u8(p);
+    p += 64;
     return {v.val[0], v.val[1], v.val[2]};
 #else
-    const uint8x8x4_t lo = vld4_u8(p), hi = vld4_u8(p + 32);
-    return {{lo.val[0], hi.val[0]}, {lo.val[1], hi.val[1]}, {lo.val[2], hi.val[2]}};
+    if constexpr (kSplit) {
+        register uint8x16_t q8 asm("q8");
+        register uint8x16_t q9 asm("q9");
+        register uint8x16_t q10 asm("q10");
+        register uint8x16_t q11 asm("q11");
+        // vld4.16 without an alignment qualifier: any address.
+        asm("vld4.16 {d16, d18, d20, d22}, [%4]!\n\t"
+            "vld4.16 {d17, d19, d21, d23}, [%4]!\n\t"
+            "vuzp.8 q8, q10\n\t"
+            "vuzp.8 q9, q11"
+            : "=w"(q8), "=w"(q9), "=w"(q10), "=w"(q11), "+r"(p)
+            : "m"(*reinterpret_cast<const uint8_t(*)[64]>(p)));
+        return {{vget_low_u8(q8), vget_high_u8(q8)}, {vget_low_u8(q10), vget_high_u8(q10)},
+                {vget_low_u8(q9), vget_high_u8(q9)}};
+    } else {
+        const uint8x8x4_t lo = vld4_u8(p), hi = vld4_u8(p + 32);
+        p += 64;
+        return {{lo.val[0], hi.val[0]}, {lo.val[1], hi.val[1]}, {lo.val[2], hi.val[2]}};
+    }
 #endif
 }
 
-// (lo + 128) >> 8 and (hi + 128) >> 8: the 16 luma bytes of a block.
+// (lo + 128) >> 8 and (hi + 128) >> 8: the 16 luma bytes of a block from
+// the sums of its two halves as load_rgb<kSplit> arranged them (ARMv7 with
+// kSplit: even and odd pixels, put back in order by an interleaving store).
+template <bool kSplit>
 WQ_NEON_INLINE void store_luma(uint8_t *y, uint16x8_t lo, uint16x8_t hi) {
 #if defined(__aarch64__)
     vst1q_u8(y, vrshrn_high_n_u16(vrshrn_n_u16(lo, 8), hi, 8));
 #else
-    vst1q_u8(y, vcombine_u8(vrshrn_n_u16(lo, 8), vrshrn_n_u16(hi, 8)));
+    const uint8x8x2_t v = {{vrshrn_n_u16(lo, 8), vrshrn_n_u16(hi, 8)}};
+    if constexpr (kSplit)
+        vst2_u8(y, v);
+    else
+        vst1q_u8(y, vcombine_u8(v.val[0], v.val[1]));
 #endif
 }
 
-// R - G and B - G of the 8 even pixels of a block, as words.
+// R - G and B - G of the 8 even pixels of a block loaded by
+// load_rgb<true>, as words.
 struct EvenDifferences {
     int16x8_t rg, bg;
 };
@@ -76,17 +110,10 @@ WQ_NEON_INLINE EvenDifferences even_differences(const Rgb &p) {
 #if defined(__clang__)
     asm("" : "+w"(r), "+w"(g), "+w"(b));
 #endif
-    return {vreinterpretq_s16_u16(vsubl_u8(r, g)), vreinterpretq_s16_u16(vsubl_u8(b, g))};
 #else
-    // The differences of all 16 pixels, then their even lanes (an in-place
-    // unzip of two fresh registers; unzipping the loaded bytes instead makes
-    // both compilers copy the load's registers first).
-    const int16x8x2_t rg = vuzpq_s16(vreinterpretq_s16_u16(vsubl_u8(p.r.lo, p.g.lo)),
-                                     vreinterpretq_s16_u16(vsubl_u8(p.r.hi, p.g.hi)));
-    const int16x8x2_t bg = vuzpq_s16(vreinterpretq_s16_u16(vsubl_u8(p.b.lo, p.g.lo)),
-                                     vreinterpretq_s16_u16(vsubl_u8(p.b.hi, p.g.hi)));
-    return {rg.val[0], bg.val[0]};
+    const uint8x8_t r = p.r.lo, g = p.g.lo, b = p.b.lo;
 #endif
+    return {vreinterpretq_s16_u16(vsubl_u8(r, g)), vreinterpretq_s16_u16(vsubl_u8(b, g))};
 }
 
 // max(lo, 0) and max(hi, 0), at most 255, as the two halves of one vector.
