@@ -155,7 +155,7 @@ void portable_part(const Rows &at, size_t p, size_t n) {
 // the same bytes again), then an odd last pixel by the portable kernel.
 // Rows shorter than one block go to the portable kernel.
 template <Layout L, Order O, int kRows>
-WQ_NEON_INLINE void convert_rows(size_t w, const Rows &at, const Consts &k) {
+WQ_NEON_INLINE void convert_rows(size_t w, const Rows &at, Consts k) {
     constexpr size_t bpp = order_info(O).bpp;
     if (w < kBlock) {
         if (w != 0) portable_part<L, O, kRows>(at, 0, w);
@@ -163,6 +163,8 @@ WQ_NEON_INLINE void convert_rows(size_t w, const Rows &at, const Consts &k) {
     }
     Rows p = at;
     for (size_t n = w / kBlock; n != 0; --n) {
+        keep_lanes(k.rb);
+        keep_lanes(k.g);
         block_at<L, O, kRows>(p, 0, k);
         p.luma[0] += kBlock;
         p.out[0] += bpp * kBlock;
