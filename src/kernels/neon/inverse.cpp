@@ -44,46 +44,59 @@ WQ_NEON_INLINE Consts load_consts() {
 template <int I>
 constexpr int lane = I - 4;  // lane of multiplier I in Consts::k
 
-// Byte *p into lanes kLane and kLane + 1 of v, and p moves past it: the
-// second load increments the address itself (the compilers would compute
-// the address of each lane load with an integer add).
-template <int kLane>
+// Byte *p into lanes kLane and kLane + 1 of v, and p moves kStep bytes on:
+// the second load moves the address itself (the compilers would compute the
+// address of each lane load with an integer add). The interleaved layouts
+// read their two bytes of a pair through two addresses a byte apart, each
+// moving by 2, so that the loads of Cb and of Cr wait on no common address.
+template <int kLane, int kStep>
 WQ_NEON_INLINE uint8x8_t load_twice(const uint8_t *&p, uint8x8_t v) {
 #if defined(__arm__)
-    asm("vld1.8 {%P0[%c3]}, [%1]\n\tvld1.8 {%P0[%c4]}, [%1]!"
-        : "+w"(v), "+r"(p)
-        : "m"(*p), "i"(kLane), "i"(kLane + 1));
+    if constexpr (kStep == 1)
+        asm("vld1.8 {%P0[%c3]}, [%1]\n\tvld1.8 {%P0[%c4]}, [%1]!"
+            : "+w"(v), "+r"(p)
+            : "m"(*p), "i"(kLane), "i"(kLane + 1));
+    else
+        asm("vld1.8 {%P0[%c3]}, [%1]\n\tvld1.8 {%P0[%c4]}, [%1], %5"
+            : "+w"(v), "+r"(p)
+            : "m"(*p), "i"(kLane), "i"(kLane + 1), "r"(size_t{kStep}));
 #else
     v = vld1_lane_u8(p, v, kLane);
-    v = vld1_lane_u8(p++, v, kLane + 1);
+    v = vld1_lane_u8(p, v, kLane + 1);
+    p += kStep;
 #endif
     return v;
 }
 
-// Byte *p into lane kLane of v, and p moves past it.
-template <int kLane>
+// Byte *p into lane kLane of v, and p moves kStep bytes on.
+template <int kLane, int kStep = 1>
 WQ_NEON_INLINE uint8x8_t load_once(const uint8_t *&p, uint8x8_t v) {
 #if defined(__arm__)
-    asm("vld1.8 {%P0[%c3]}, [%1]!" : "+w"(v), "+r"(p) : "m"(*p), "i"(kLane));
+    if constexpr (kStep == 1)
+        asm("vld1.8 {%P0[%c3]}, [%1]!" : "+w"(v), "+r"(p) : "m"(*p), "i"(kLane));
+    else
+        asm("vld1.8 {%P0[%c3]}, [%1], %4" : "+w"(v), "+r"(p) : "m"(*p), "i"(kLane), "r"(size_t{kStep}));
 #else
-    v = vld1_lane_u8(p++, v, kLane);
+    v = vld1_lane_u8(p, v, kLane);
+    p += kStep;
 #endif
     return v;
 }
 
 // kCount (1 to 4) chroma pairs in sequence, each sample into the two lanes
 // of its two pixels from lane kLane on (for kTwice; else into lane kLane
-// alone, the single last pixel); c1 (and c2) move past them.
+// alone, the single last pixel); c1 and c2 move past them. c1 is the Cb row
+// (I420) or the first byte of the pair, c2 the Cr row or the second byte.
 template <Layout L, int kLane, bool kTwice = true>
 WQ_NEON_INLINE void load_chroma_pair(const uint8_t *&c1, const uint8_t *&c2, uint8x8_t &cb, uint8x8_t &cr) {
     constexpr LayoutInfo l = layout_info(L);
     uint8x8_t &first = l.cb_offset == 0 ? cb : cr;
     uint8x8_t &second = l.cb_offset == 0 ? cr : cb;
-    const uint8_t *&p2 = l.interleaved ? c1 : c2;
+    constexpr int kStep = l.interleaved ? 2 : 1;
     if constexpr (kTwice)
-        first = load_twice<kLane>(c1, first), second = load_twice<kLane>(p2, second);
+        first = load_twice<kLane, kStep>(c1, first), second = load_twice<kLane, kStep>(c2, second);
     else
-        first = load_once<kLane>(c1, first), second = load_once<kLane>(p2, second);
+        first = load_once<kLane, kStep>(c1, first), second = load_once<kLane, kStep>(c2, second);
 }
 
 template <Layout L, int... kLanes>
@@ -380,8 +393,9 @@ WQ_NEON_INLINE void convert_rows(size_t w, Rows at, Consts k) {
 template <Layout L, Order O>
 void pair_kernel(int32_t width, cursor_table cursors, dest_rows dest) {
     const Consts k = load_consts();
-    // NV12 and NV21 take nothing from cell 2.
-    const uint8_t *c2 = layout_info(L).interleaved ? nullptr : cursors[2][0];
+    // NV12 and NV21 take nothing from cell 2: their second chroma address
+    // is the byte after the first.
+    const uint8_t *c2 = layout_info(L).interleaved ? cursors[1][0] + 1 : cursors[2][0];
     convert_rows<L, O, 2>(static_cast<size_t>(width), {cursors[0][0], cursors[3][0], cursors[1][0], c2, dest[0], dest[1]},
                           k);
 }
@@ -394,7 +408,7 @@ void line_kernel(int32_t width, cursor_table cursors, int32_t start, dest_rows d
     uint8_t *const *const chroma2 = layout_info(L).interleaved ? nullptr : cursors[2];
     for (int32_t i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(start) + static_cast<size_t>(i);
-        const uint8_t *c2 = layout_info(L).interleaved ? nullptr : chroma2[at];
+        const uint8_t *c2 = layout_info(L).interleaved ? chroma1[at] + 1 : chroma2[at];
         convert_rows<L, O, 1>(static_cast<size_t>(width), {luma[at], nullptr, chroma1[at], c2, dest[i], nullptr}, k);
     }
 }
