@@ -28,6 +28,8 @@ usage: bench/arm/run.sh [options]
                     when CMake has WQCSC_ARMV7_KERNELS), AArch64 GCC and clang.
   --ours-only       no peers (no downloads, no peer builds)
   --sizes "WxH ..." image sizes (default "640x480 1920x1080")
+  --workloads "..." only these of rgba_to_nv12 rgba_to_nv21 i420_to_rgba
+                    nv12_to_rgba nv21_to_rgba (default: all)
   --no-mca          no llvm-mca cycle models
   --jobs N          parallel qemu runs (default: number of cores)
   --work DIR        scratch folder for builds, peers and results
@@ -53,12 +55,14 @@ smoke=0
 mca=1
 count_one=0
 work_given=""
+only_workloads=()
 build_dirs=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --build-dir) build_dirs+=("$(cd "$2" && pwd)"); shift 2 ;;
     --ours-only) ours_only=1; shift ;;
     --sizes) sizes=$2; shift 2 ;;
+    --workloads) read -r -a only_workloads <<<"$2"; shift 2 ;;
     --no-mca) mca=0; shift ;;
     --jobs) jobs=$2; shift 2 ;;
     --work) mkdir -p "$2"; work=$(cd "$2" && pwd); work_given=1; shift 2 ;;
@@ -110,6 +114,12 @@ pkgs=(gcc binutils python3 qemu-user)
 cc -O2 -Wall -Wextra -Werror -o "$work/tracecount" "$here/tracecount.c"
 
 workloads=(rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba)
+if [[ ${#only_workloads[@]} -gt 0 ]]; then
+  for wl in "${only_workloads[@]}"; do
+    [[ " ${workloads[*]} " == *" $wl "* ]] || { echo "unknown workload $wl" >&2; exit 2; }
+  done
+  workloads=("${only_workloads[@]}")
+fi
 
 # --- this library -------------------------------------------------------
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
