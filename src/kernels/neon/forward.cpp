@@ -31,6 +31,8 @@ WQ_NEON_INLINE void store_byte(uint8_t *&p, uint8x8_t v) {
 // sum of products and a subtraction) or copy halves between registers
 // (GCC). "x" keeps the block in q0-q3, where a 16-bit scalar has to be.
 #if defined(__arm__)
+// dst is an asm output operand ("=w"(acc)), which cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define WQ_BY_LANE(op, dst)                                                                      \
     if constexpr (H == 0 && I < 4)                                                             \
         asm(op " %q0, %e1, %e2[%c3]" : dst : "w"(a), "x"(k), "i"(I % 4));                      \
@@ -40,6 +42,7 @@ WQ_NEON_INLINE void store_byte(uint8_t *&p, uint8x8_t v) {
         asm(op " %q0, %f1, %e2[%c3]" : dst : "w"(a), "x"(k), "i"(I % 4));                      \
     else                                                                                       \
         asm(op " %q0, %f1, %f2[%c3]" : dst : "w"(a), "x"(k), "i"(I % 4));
+// NOLINTEND(bugprone-macro-parentheses)
 template <int I, int H>
 WQ_NEON_INLINE uint32x4_t mull(uint16x8_t a, uint16x8_t k) {
     uint32x4_t acc;

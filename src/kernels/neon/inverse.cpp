@@ -129,11 +129,14 @@ struct Products {
 // compilers would otherwise copy halves and multipliers between registers;
 // "x" keeps the multipliers in d0-d7, where a 16-bit scalar has to be.
 #if defined(__arm__)
+// dst is an asm output operand ("=w"(acc)), which cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define WQ_BY_LANE(op, dst)                                                      \
     if constexpr (H == 0)                                                      \
         asm(op " %q0, %e1, %P2[%c3]" : dst : "w"(a), "x"(k), "i"(I));          \
     else                                                                       \
         asm(op " %q0, %f1, %P2[%c3]" : dst : "w"(a), "x"(k), "i"(I));
+// NOLINTEND(bugprone-macro-parentheses)
 template <int I, int H>
 WQ_NEON_INLINE int32x4_t mull(int16x8_t a, int16x4_t k) {
     int32x4_t acc;
