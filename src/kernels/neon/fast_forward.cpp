@@ -117,10 +117,16 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
         return;
     }
     Consts k = load_consts();
+#if defined(__aarch64__)
+    // One register per coefficient: clang would otherwise make a second copy
+    // of each for the products of the low halves.
+    keep_lanes(k.a_r), keep_lanes(k.a_g), keep_lanes(k.a_b);
+    keep_lanes(k.b_r), keep_lanes(k.b_g), keep_lanes(k.b_b);
+#endif
     const uint8_t *ps = s;
     uint8_t *py = y, *pc = c;
     for (size_t n = w / kBlock; n != 0; --n) {
-        keep_lanes(k.q);
+        if constexpr (kCbAt >= 0) keep_lanes(k.q);
         block<kCbAt>(ps, py, pc, k);
     }
     if (w % kBlock == 0) return;
