@@ -54,12 +54,9 @@ WQ_NEON_INLINE Consts load_consts() {
             vld1_s16(opaque(kChromaQ)),     vdupq_n_u8(0x80)};
 }
 
-// One block: 16 Y bytes and, for kCbAt >= 0, 8 chroma pairs (16 bytes)
-// from the even pixels, Cb at byte kCbAt of each pair. The three addresses
-// move past the block.
-template <int kCbAt>
-WQ_NEON_INLINE void block(const uint8_t *&s, uint8_t *&y, uint8_t *&c, const Consts &k) {
-    const Rgb px = load_rgb<(kCbAt >= 0)>(s);
+// The 16 Y bytes of a loaded block; y moves past them.
+template <bool kSplit>
+WQ_NEON_INLINE void luma_block(const Rgb &px, uint8_t *&y, const Consts &k) {
     const Channel r = px.r, g = px.g, b = px.b;
     uint16x8_t a0 = mlal_lo(mlal_lo(mull_lo(r, k.a_r), g, k.a_g), b, k.a_b);
     uint16x8_t a1 = mlal_hi(mlal_hi(mull_hi(r, k.a_r), g, k.a_g), b, k.a_b);
@@ -67,20 +64,50 @@ WQ_NEON_INLINE void block(const uint8_t *&s, uint8_t *&y, uint8_t *&c, const Con
     const uint16x8_t b1 = mlal_hi(mlal_hi(mull_hi(r, k.b_r), g, k.b_g), b, k.b_b);
     a0 = vsraq_n_u16(a0, b0, 8);
     a1 = vsraq_n_u16(a1, b1, 8);
-    store_luma<(kCbAt >= 0)>(y, a0, a1);
+    store_luma<kSplit>(y, a0, a1);
     y += kBlock;
+}
+
+// 8 chroma pairs (16 bytes) from the R - G and B - G words of 8 even
+// pixels, Cb at byte kCbAt of each pair; c moves past them.
+template <int kCbAt>
+WQ_NEON_INLINE void chroma_pairs(int16x8_t v, int16x8_t u, uint8_t *&c, const Consts &k) {
+    const int16x8_t cb = vhsubq_s16(u, vqdmulhq_lane_s16(v, k.q, 0));
+    const int16x8_t cr = vhsubq_s16(v, vqdmulhq_lane_s16(u, k.q, 1));
+    // Low byte first in memory: the pair's first sample in the low byte.
+    const uint16x8_t first = vreinterpretq_u16_s16(kCbAt == 0 ? cb : cr);
+    const uint16x8_t second = vreinterpretq_u16_s16(kCbAt == 0 ? cr : cb);
+    vst1q_u8(c, veorq_u8(vreinterpretq_u8_u16(vsliq_n_u16(first, second, 8)), k.centre));
+    c += kBlock;
+}
+
+// One block: 16 Y bytes and, for kCbAt >= 0, 8 chroma pairs from the even
+// pixels. The three addresses move past the block.
+template <int kCbAt>
+WQ_NEON_INLINE void block(const uint8_t *&s, uint8_t *&y, uint8_t *&c, const Consts &k) {
+    const Rgb px = load_rgb<(kCbAt >= 0)>(s);
+    luma_block<(kCbAt >= 0)>(px, y, k);
     if constexpr (kCbAt >= 0) {
         const EvenDifferences d = even_differences(px);
-        const int16x8_t v = d.rg, u = d.bg;
-        const int16x8_t cb = vhsubq_s16(u, vqdmulhq_lane_s16(v, k.q, 0));
-        const int16x8_t cr = vhsubq_s16(v, vqdmulhq_lane_s16(u, k.q, 1));
-        // Low byte first in memory: the pair's first sample in the low byte.
-        const uint16x8_t first = vreinterpretq_u16_s16(kCbAt == 0 ? cb : cr);
-        const uint16x8_t second = vreinterpretq_u16_s16(kCbAt == 0 ? cr : cb);
-        vst1q_u8(c, veorq_u8(vreinterpretq_u8_u16(vsliq_n_u16(first, second, 8)), k.centre));
-        c += kBlock;
+        chroma_pairs<kCbAt>(d.rg, d.bg, c, k);
     }
 }
+
+#if defined(__aarch64__)
+// AArch64 rows with chroma: two blocks at once, so that one unzip per
+// channel (uzp1) takes the 16 even pixels' bytes, where one block needs a
+// narrow per channel for 8.
+template <int kCbAt>
+WQ_NEON_INLINE void double_block(const uint8_t *&s, uint8_t *&y, uint8_t *&c, const Consts &k) {
+    const Rgb p0 = load_rgb<true>(s), p1 = load_rgb<true>(s);
+    luma_block<true>(p0, y, k);
+    luma_block<true>(p1, y, k);
+    const uint8x16_t r = vuzp1q_u8(p0.r, p1.r), g = vuzp1q_u8(p0.g, p1.g), b = vuzp1q_u8(p0.b, p1.b);
+    chroma_pairs<kCbAt>(vreinterpretq_s16_u16(vsubl_u8(vget_low_u8(r), vget_low_u8(g))),
+                        vreinterpretq_s16_u16(vsubl_u8(vget_low_u8(b), vget_low_u8(g))), c, k);
+    chroma_pairs<kCbAt>(vreinterpretq_s16_u16(vsubl_high_u8(r, g)), vreinterpretq_s16_u16(vsubl_high_u8(b, g)), c, k);
+}
+#endif
 
 template <int kCbAt>
 inline ForwardRowFn portable_row() {
@@ -125,7 +152,16 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
 #endif
     const uint8_t *ps = s;
     uint8_t *py = y, *pc = c;
-    for (size_t n = w / kBlock; n != 0; --n) {
+    size_t n = w / kBlock;
+#if defined(__aarch64__)
+    if constexpr (kCbAt >= 0) {
+        for (; n >= 2; n -= 2) {
+            keep_lanes(k.q);
+            double_block<kCbAt>(ps, py, pc, k);
+        }
+    }
+#endif
+    for (; n != 0; --n) {
         if constexpr (kCbAt >= 0) keep_lanes(k.q);
         block<kCbAt>(ps, py, pc, k);
     }
