@@ -11,8 +11,8 @@
 # WQCSC_ARM_COMPILER chooses the compiler: "clang" (clang++
 # --target=aarch64-linux-gnu, against Debian's GCC cross runtime and
 # binutils; the default) or "gcc" (aarch64-linux-gnu-g++). Both build and
-# pass the tests; from the same intrinsics clang's conversions execute about
-# 5% (RGBA to NV12) and 7-8% (YCbCr to RGBA) fewer instructions
+# pass the tests; from the same intrinsics GCC's conversions execute about
+# 12% (RGBA to NV12) and 8-9% (YCbCr to RGBA) more instructions
 # (docs/arm-performance.md).
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(WQCSC_CROSS_TRIPLE aarch64-linux-gnu)
