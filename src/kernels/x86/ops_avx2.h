@@ -70,10 +70,20 @@ struct Avx2 {
     // 16 chroma pairs, two bytes each: the same dword spread puts each pair
     // in the lane of its two pixels.
     static V interleaved_chroma_block(const uint8_t *p) { return spread(load(p)); }
+    // The same layout from 16 Cb and 16 Cr bytes: each row loaded into both
+    // lanes, and one in-lane shuffle per plane picks the pairs of the lane
+    // (0, 1, 4, 5, 8, 9, 12, 13 low, the others high) into even (Cb) or odd
+    // (Cr) bytes. Fewer instructions than interleaving the rows first, and
+    // none of them on the one pipe that cross-lane permutations need.
     static V planar_chroma_block(const uint8_t *cb, const uint8_t *cr) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cb));
-        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cr));
-        return spread(_mm256_set_m128i(_mm_unpackhi_epi8(b, r), _mm_unpacklo_epi8(b, r)));
+        constexpr char z = -128;
+        const V pick_cb = _mm256_setr_epi8(0, z, 1, z, 4, z, 5, z, 8, z, 9, z, 12, z, 13, z,  //
+                                           2, z, 3, z, 6, z, 7, z, 10, z, 11, z, 14, z, 15, z);
+        const V pick_cr = _mm256_setr_epi8(z, 0, z, 1, z, 4, z, 5, z, 8, z, 9, z, 12, z, 13,  //
+                                           z, 2, z, 3, z, 6, z, 7, z, 10, z, 11, z, 14, z, 15);
+        const V b = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(cb)));
+        const V r = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(cr)));
+        return _mm256_or_si256(_mm256_shuffle_epi8(b, pick_cb), _mm256_shuffle_epi8(r, pick_cr));
     }
 
     // Four vectors of eight four-byte pixels each (channel bytes 0..2 used)
