@@ -2,8 +2,8 @@
 # Static checks of the library's sources in src/: clang-tidy with the
 # committed .clang-tidy (bugprone, performance, concurrency; every finding an
 # error) and cppcheck. Both read the compile commands of a configured tree:
-# the host's for everything it builds, and an ARMv7 tree's for the NEON
-# kernels, which the host does not compile.
+# the host's for everything it builds, and two ARMv7 trees' for the NEON
+# kernels, which the host does not compile (one tree per kernel family).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -20,12 +20,16 @@ arm=build-ci-static-arm
 cmake -S . -B "$host" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
       -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
 cmake --preset arm -B "$arm" -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+arm_fast=build-ci-static-arm-fast
+cmake --preset arm -B "$arm_fast" -DWQCSC_ARMV7_KERNELS=fast -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
 
 # The src/ files of a compile database (one "file" entry per line).
 sources() { sed -n 's|^ *"file": *"\(.*/src/.*\.cpp\)",*$|\1|p' "$1/compile_commands.json" | sort -u; }
 host_files=$(sources "$host")
 arm_files=$(sources "$arm" | grep '/src/kernels/neon/' || true)
-echo "clang-tidy/cppcheck: $(echo "$host_files" | wc -w) host files, $(echo "$arm_files" | wc -w) NEON files"
+# The fast family's own files (dispatch.cpp is in both trees).
+arm_fast_files=$(sources "$arm_fast" | grep '/src/kernels/neon/fast_' || true)
+echo "clang-tidy/cppcheck: $(echo "$host_files" | wc -w) host files, $(echo "$arm_files $arm_fast_files" | wc -w) NEON files"
 
 status=0
 tidy_log="$host/clang-tidy.log"
@@ -38,7 +42,8 @@ run_tidy() {  # <database> <files...>
 }
 t0=$(date +%s)
 # shellcheck disable=SC2086
-if ! run_tidy "$host" $host_files || ! run_tidy "$arm" $arm_files || grep -q 'warning:\|error:' "$tidy_log"; then
+if ! run_tidy "$host" $host_files || ! run_tidy "$arm" $arm_files || ! run_tidy "$arm_fast" $arm_fast_files \
+   || grep -q 'warning:\|error:' "$tidy_log"; then
   grep -v '^[0-9]* warnings\? generated\.$' "$tidy_log" || true
   echo "clang-tidy: FAILED"
   status=1
@@ -61,7 +66,9 @@ cppcheck_common=(--enable=warning,style,performance,portability --std=c++17 --in
 t0=$(date +%s)
 if cppcheck "${cppcheck_common[@]}" --project="$host/compile_commands.json" --file-filter='src/*' \
    && { [ -z "$arm_files" ] || cppcheck "${cppcheck_common[@]}" --project="$arm/compile_commands.json" \
-          --file-filter='src/kernels/neon/*' -D__ARM_NEON=1 -D__arm__=1; }; then
+          --file-filter='src/kernels/neon/*' -D__ARM_NEON=1 -D__arm__=1; } \
+   && { [ -z "$arm_fast_files" ] || cppcheck "${cppcheck_common[@]}" --project="$arm_fast/compile_commands.json" \
+          --file-filter='src/kernels/neon/fast_*' -D__ARM_NEON=1 -D__arm__=1; }; then
   echo "cppcheck: clean ($(( $(date +%s) - t0 )) s)"
 else
   echo "cppcheck: FAILED"
