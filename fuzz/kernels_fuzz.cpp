@@ -27,8 +27,17 @@ using wqtest::GuardedBuffer;
 
 namespace {
 
+// Every set this CPU can run, and the streaming (non-temporal store) form
+// of each set that has one.
 const std::vector<const KernelSet *> &sets() {
-    static const std::vector<const KernelSet *> all = supported_kernel_sets();
+    static const std::vector<const KernelSet *> all = [] {
+        std::vector<const KernelSet *> v;
+        for (const KernelSet *k : supported_kernel_sets()) {
+            v.push_back(k);
+            if (k->streaming != nullptr) v.push_back(k->streaming);
+        }
+        return v;
+    }();
     return all;
 }
 
