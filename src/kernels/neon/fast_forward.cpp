@@ -109,16 +109,6 @@ WQ_NEON_INLINE void double_block(const uint8_t *&s, uint8_t *&y, uint8_t *&c, co
 }
 #endif
 
-template <int kCbAt>
-inline ForwardRowFn portable_row() {
-    if constexpr (kCbAt < 0)
-        return portable::row_rgba8888_to_y;
-    else if constexpr (kCbAt == 0)
-        return portable::row_rgba8888_to_nv12;
-    else
-        return portable::row_rgba8888_to_nv21;
-}
-
 // Pixels p.. p + n - 1 of the row by the portable kernel (p even when it
 // carries chroma), with the row addresses moved there.
 template <int kCbAt>
@@ -126,7 +116,7 @@ void portable_part(const uint8_t *s, uint8_t *y, uint8_t *c, size_t p, size_t n)
     uint8_t *const src_row[1] = {const_cast<uint8_t *>(s) + 4 * p};
     uint8_t *cells[2][1] = {{y + p}, {kCbAt >= 0 ? c + p : nullptr}};
     uint8_t **table[4] = {cells[0], cells[1], cells[1], cells[1]};
-    portable_row<kCbAt>()(static_cast<int32_t>(n), src_row, table);
+    portable::forward_row<kCbAt>()(static_cast<int32_t>(n), src_row, table);
 }
 
 // Whole blocks, then one more block ending at the last even column when the

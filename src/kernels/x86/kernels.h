@@ -244,16 +244,6 @@ WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I
     }
 }
 
-template <int kCbAt>
-inline ForwardRowFn portable_row() {
-    if constexpr (kCbAt < 0)
-        return portable::row_rgba8888_to_y;
-    else if constexpr (kCbAt == 0)
-        return portable::row_rgba8888_to_nv12;
-    else
-        return portable::row_rgba8888_to_nv21;
-}
-
 template <class I, int kCbAt, bool kStream>
 void row(int32_t width, row_list src, cursor_table cursors);
 
@@ -270,7 +260,7 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     const size_t w = static_cast<size_t>(width);
     if (w < N) {
         if constexpr (std::is_void_v<typename I::Smaller>)
-            portable_row<kCbAt>()(width, src, cursors);
+            portable::forward_row<kCbAt>()(width, src, cursors);
         else
             short_row<typename I::Smaller, kCbAt>(width, src, cursors);
         return;
@@ -330,7 +320,7 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     uint8_t *const src_row[1] = {const_cast<uint8_t *>(s) + 4 * p};
     uint8_t *cells[2][1] = {{y + p}, {kCbAt >= 0 ? c + p : nullptr}};
     uint8_t **table[4] = {cells[0], cells[1], cells[1], cells[1]};
-    portable_row<kCbAt>()(1, src_row, table);
+    portable::forward_row<kCbAt>()(1, src_row, table);
 }
 
 }  // namespace fwd
