@@ -128,7 +128,7 @@ Bytes run_forward(const KernelSet &k, int which, const Params &p, uint8_t *src) 
     uint8_t **rows = a.list<uint8_t *>(1);
     rows[0] = src;
 
-    const ForwardRowFn fn = which == 0 ? k.row_rgba8888_to_nv12 : which == 1 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_y;
+    const ForwardRowFn fn = which == 0 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : which == 1 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
     fn(p.w, rows, table);
 
     if (rows[0] != src || cells[0][0] != y || cells[1][0] != chroma)

@@ -18,7 +18,7 @@ namespace {
 enum class Fwd { nv12, nv21, y };
 
 ForwardRowFn forward_fn(const KernelSet &k, Fwd f) {
-    return f == Fwd::nv12 ? k.row_rgba8888_to_nv12 : f == Fwd::nv21 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_y;
+    return f == Fwd::nv12 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : f == Fwd::nv21 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
 }
 
 // Calls a forward kernel and checks that it left the table, cells and row
@@ -56,7 +56,7 @@ TEST_P(ForwardKernels, WorkedColours) {
                 src[4 * i] = uint8_t(c.r), src[4 * i + 1] = uint8_t(c.g), src[4 * i + 2] = uint8_t(c.b);
                 src[4 * i + 3] = uint8_t(i * 37);
             }
-            call_forward(k().row_rgba8888_to_nv12, width, src.data(), y.data(), uv.data());
+            call_forward(k().forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888), width, src.data(), y.data(), uv.data());
             SCOPED_TRACE(testing::Message() << c.r << "," << c.g << "," << c.b << " width " << width);
             for (int i = 0; i < width; ++i) EXPECT_EQ(y[i], c.y);
             for (size_t j = 0; j < uv.size(); j += 2) {
@@ -116,10 +116,10 @@ TEST_P(ForwardKernels, AlphaAndOddPixelsChangeNoChroma) {
     std::vector<uint8_t> src(4 * w);
     fill_random(src.data(), src.size(), 5);
     std::vector<uint8_t> y0(w), uv0(2 * chroma_w(w)), y1(w), uv1(uv0.size());
-    call_forward(k().row_rgba8888_to_nv12, w, src.data(), y0.data(), uv0.data());
+    call_forward(k().forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888), w, src.data(), y0.data(), uv0.data());
     for (int i = 0; i < w; ++i) src[4 * i + 3] ^= 0xFF;
     src[4 * 5 + 1] ^= 0x55;  // pixel 5, odd
-    call_forward(k().row_rgba8888_to_nv12, w, src.data(), y1.data(), uv1.data());
+    call_forward(k().forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888), w, src.data(), y1.data(), uv1.data());
     EXPECT_EQ(uv0, uv1);
     for (int i = 0; i < w; ++i)
         if (i != 5) {

@@ -77,7 +77,7 @@ struct Row {
 enum class Fwd { nv12, nv21, y };
 
 ForwardRowFn forward_fn(const KernelSet &k, Fwd f) {
-    return f == Fwd::nv12 ? k.row_rgba8888_to_nv12 : f == Fwd::nv21 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_y;
+    return f == Fwd::nv12 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : f == Fwd::nv21 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
 }
 
 struct ForwardOut {

@@ -67,7 +67,7 @@ TEST(X86Exhaustive, EveryRgbTripleThroughTheForwardKernels) {
             forward_row_pixels(r, swap, rgba.data());
             for (int kind = 0; kind < 3; ++kind) {
                 auto pick = [kind](const KernelSet &k) {
-                    return kind == 0 ? k.row_rgba8888_to_nv12 : kind == 1 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_y;
+                    return kind == 0 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : kind == 1 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
                 };
                 std::fill(want_c.begin(), want_c.end(), 0x5A);
                 run_forward(pick(ref), rgba.data(), want_y.data(), want_c.data());
@@ -264,8 +264,8 @@ TEST(X86Streaming, ForwardKernelsAtEveryOutputAlignment) {
             const size_t n = static_cast<size_t>(w), cn = 2 * ((n + 1) / 2);
             const std::vector<uint8_t> src = random_bytes(4 * n + 1, uint32_t(w) * 77 + 5);
             for (int kind = 0; kind < 3; ++kind) {
-                const ForwardRowFn want_fn = kind == 0 ? ref.row_rgba8888_to_nv12 : kind == 1 ? ref.row_rgba8888_to_nv21 : ref.row_rgba8888_to_y;
-                const ForwardRowFn got_fn = kind == 0 ? k.row_rgba8888_to_nv12 : kind == 1 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_y;
+                const ForwardRowFn want_fn = kind == 0 ? ref.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : kind == 1 ? ref.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : ref.luma_for(wqcsc::Order::rgba8888);
+                const ForwardRowFn got_fn = kind == 0 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : kind == 1 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
                 std::vector<uint8_t> want_y(n + 1), want_c(cn + 1);
                 uint8_t *src_rows[1] = {const_cast<uint8_t *>(src.data()) + 1};  // odd source address
                 {

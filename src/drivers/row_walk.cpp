@@ -26,14 +26,15 @@ void place_yuv_to_rgba(const ImageGeometry &g, Layout layout, const uint8_t *src
 void walk_rgba_to_nv(const KernelSet &k, Layout layout, int32_t width, int32_t rows, uint8_t **rgba,
                      uint8_t ***cursors) {
     const ImageGeometry g(width, 1);
-    const ForwardRowFn chroma_row = layout == Layout::nv21 ? k.row_rgba8888_to_nv21 : k.row_rgba8888_to_nv12;
+    const ForwardRowFn chroma_row = k.forward_for(layout, Order::rgba8888);
+    const ForwardRowFn luma_row = k.luma_for(Order::rgba8888);
     for (int32_t left = rows; left > 0; left -= 2) {
         chroma_row(width, rgba, cursors);
         if (left == 1) break;
         rgba[0] += g.rgba_stride();
         cursors[0][0] += g.width;
         cursors[1][0] += g.chroma_stride(layout);
-        k.row_rgba8888_to_y(width, rgba, cursors);
+        luma_row(width, rgba, cursors);
         rgba[0] += g.rgba_stride();
         cursors[0][0] += g.width;
     }

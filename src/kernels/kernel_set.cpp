@@ -25,9 +25,7 @@ namespace {
 KernelSet make_portable() {
     KernelSet k{};
     k.name = "portable";
-    k.row_rgba8888_to_nv12 = portable::row_rgba8888_to_nv12;
-    k.row_rgba8888_to_nv21 = portable::row_rgba8888_to_nv21;
-    k.row_rgba8888_to_y = portable::row_rgba8888_to_y;
+    portable::fill_forward_kernels(k);
     portable::fill_inverse_kernels(k);
     return k;
 }

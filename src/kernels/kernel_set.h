@@ -18,8 +18,9 @@ using cursor_table = uint8_t *const *const *;
 using row_list = uint8_t *const *;
 using dest_rows = uint8_t *const *;
 
-// One RGBA row (row_list[0]) into the Y row of cell 0 and, for the chroma
-// kernels, 2*ceil(w/2) chroma bytes from the even pixels into cell 1.
+// One packed row (row_list[0]) into the Y row of cell 0 and, for the chroma
+// kernels, the chroma of its even pixels: NV12/NV21 2*ceil(w/2) bytes of
+// pairs into cell 1, I420 ceil(w/2) Cb bytes into cell 1 and Cr into cell 2.
 using ForwardRowFn = void (*)(int32_t width, row_list src, cursor_table cursors);
 // Two luma rows sharing one chroma row into two packed rows (dest[0], dest[1]).
 using PairFn = void (*)(int32_t width, cursor_table cursors, dest_rows dest);
@@ -28,9 +29,8 @@ using LineFn = void (*)(int32_t width, cursor_table cursors, int32_t start, dest
 
 struct KernelSet {
     const char *name;
-    ForwardRowFn row_rgba8888_to_nv12;
-    ForwardRowFn row_rgba8888_to_nv21;
-    ForwardRowFn row_rgba8888_to_y;
+    ForwardRowFn forward[kLayoutCount][kOrderCount];  // row_<order>_to_<layout>
+    ForwardRowFn luma[kOrderCount];                   // row_<order>_to_y
     PairFn pair[kLayoutCount][kOrderCount];  // pair_<layout>_to_<order>
     // line_<layout>_to_<order>: yuv420 reads Cb and Cr rows from cells 1 and 2;
     // nv12/nv21 read one interleaved chroma row from cell 1.
@@ -42,6 +42,8 @@ struct KernelSet {
     // their non-temporal stores visible before the caller's next store.
     void (*drain)() = nullptr;
 
+    ForwardRowFn forward_for(Layout l, Order o) const { return forward[static_cast<int>(l)][static_cast<int>(o)]; }
+    ForwardRowFn luma_for(Order o) const { return luma[static_cast<int>(o)]; }
     PairFn pair_for(Layout l, Order o) const { return pair[static_cast<int>(l)][static_cast<int>(o)]; }
     LineFn line_for(Layout l, Order o) const { return line[static_cast<int>(l)][static_cast<int>(o)]; }
 };

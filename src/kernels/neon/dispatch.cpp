@@ -13,7 +13,9 @@ namespace wqcsc {
 
 namespace {
 KernelSet make_neon() {
-    KernelSet k{};
+    // Orders and layouts a family has no vector kernel for keep the
+    // portable ones.
+    KernelSet k = portable_kernels();
 #if defined(WQCSC_NEON_FAST)
     k.name = "neon_fast";
     neon::fast::fill_forward_kernels(k);

@@ -165,9 +165,9 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
 }  // namespace
 
 void fill_forward_kernels(KernelSet &k) {
-    k.row_rgba8888_to_nv12 = forward_row<0>;
-    k.row_rgba8888_to_nv21 = forward_row<1>;
-    k.row_rgba8888_to_y = forward_row<-1>;
+    k.forward[static_cast<int>(Layout::nv12)][static_cast<int>(Order::rgba8888)] = forward_row<0>;
+    k.forward[static_cast<int>(Layout::nv21)][static_cast<int>(Order::rgba8888)] = forward_row<1>;
+    k.luma[static_cast<int>(Order::rgba8888)] = forward_row<-1>;
 }
 
 }  // namespace wqcsc::neon::fast

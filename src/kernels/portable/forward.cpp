@@ -1,34 +1,49 @@
-// Portable RGBA to Y / interleaved chroma row kernels: the reference that
-// every vector set must match byte for byte.
+// Portable packed RGB to Y and chroma row kernels, one template over the
+// byte order and the chroma layout: the reference that every vector set
+// must match byte for byte.
 #include "kernels/arithmetic.h"
+#include "kernels/forward_table.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc::portable {
 namespace {
 
-// kCbAt: byte of each chroma pair that receives Cb (0 for NV12, 1 for NV21);
-// negative for the luma-only kernel.
-template <int kCbAt>
+// kChroma: also the chroma of the even pixels, at byte x of the interleaved
+// row (Cb at x + cb_offset) or at byte x / 2 of the Cb and Cr rows.
+template <Order O, Layout L, bool kChroma>
 void forward_row(int32_t width, row_list src, cursor_table cursors) {
+    constexpr OrderInfo o = order_info(O);
+    constexpr LayoutInfo l = layout_info(L);
     const uint8_t *s = src[0];
     uint8_t *y = cursors[0][0];
-    uint8_t *chroma = kCbAt >= 0 ? cursors[1][0] : nullptr;
+    uint8_t *c1 = kChroma ? cursors[1][0] : nullptr;
+    uint8_t *c2 = kChroma && !l.interleaved ? cursors[2][0] : nullptr;
     const size_t w = static_cast<size_t>(width);
-    for (size_t x = 0; x < w; ++x, s += 4) {
-        y[x] = luma_of(s[0], s[1], s[2]);
-        if constexpr (kCbAt >= 0) {
-            if ((x & 1) == 0) {
-                chroma[x + kCbAt] = cb_of(s[0], s[1], s[2]);
-                chroma[x + 1 - kCbAt] = cr_of(s[0], s[1], s[2]);
+    for (size_t x = 0; x < w; ++x, s += o.bpp) {
+        const uint8_t r = s[o.r], g = s[o.g], b = s[o.b];
+        y[x] = luma_of(r, g, b);
+        if constexpr (kChroma) {
+            if ((x & 1) != 0) continue;
+            if constexpr (l.interleaved) {
+                c1[x + l.cb_offset] = cb_of(r, g, b);
+                c1[x + l.cr_offset] = cr_of(r, g, b);
+            } else {
+                c1[x / 2] = cb_of(r, g, b);
+                c2[x / 2] = cr_of(r, g, b);
             }
         }
     }
 }
 
+struct ForwardFamily {
+    template <Order O, Layout L>
+    static constexpr ForwardRowFn row = &forward_row<O, L, true>;
+    template <Order O>
+    static constexpr ForwardRowFn luma = &forward_row<O, Layout::nv12, false>;
+};
+
 }  // namespace
 
-void row_rgba8888_to_nv12(int32_t width, row_list src, cursor_table cursors) { forward_row<0>(width, src, cursors); }
-void row_rgba8888_to_nv21(int32_t width, row_list src, cursor_table cursors) { forward_row<1>(width, src, cursors); }
-void row_rgba8888_to_y(int32_t width, row_list src, cursor_table cursors) { forward_row<-1>(width, src, cursors); }
+void fill_forward_kernels(KernelSet &k) { fill_forward_table<ForwardFamily>(k); }
 
 }  // namespace wqcsc::portable

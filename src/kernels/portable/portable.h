@@ -8,20 +8,21 @@
 
 namespace wqcsc::portable {
 
-void row_rgba8888_to_nv12(int32_t width, row_list src, cursor_table cursors);
-void row_rgba8888_to_nv21(int32_t width, row_list src, cursor_table cursors);
-void row_rgba8888_to_y(int32_t width, row_list src, cursor_table cursors);
+// Fills forward[][] and luma[] with the portable template instances.
+void fill_forward_kernels(KernelSet &k);
 
-// The forward row kernel for a chroma pair order: kCbAt is the byte of each
+// The portable forward row kernel for an order and layout (kChroma false:
+// the luma-only kernel), for vector kernels that finish a row with it.
+inline ForwardRowFn forward_row(Order o, Layout l, bool chroma) {
+    const KernelSet &p = portable_kernels();
+    return chroma ? p.forward_for(l, o) : p.luma_for(o);
+}
+
+// The RGBA kernels as the vector sets name them: kCbAt is the byte of each
 // pair that receives Cb (0 NV12, 1 NV21), or -1 for the luma-only kernel.
 template <int kCbAt>
 inline ForwardRowFn forward_row() {
-    if constexpr (kCbAt < 0)
-        return row_rgba8888_to_y;
-    else if constexpr (kCbAt == 0)
-        return row_rgba8888_to_nv12;
-    else
-        return row_rgba8888_to_nv21;
+    return forward_row(Order::rgba8888, kCbAt == 1 ? Layout::nv21 : Layout::nv12, kCbAt >= 0);
 }
 
 // Fills pair[][] and line[][] with the portable template instances.

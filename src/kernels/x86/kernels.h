@@ -30,6 +30,7 @@
 
 #include "kernels/arithmetic.h"
 #include "kernels/formats.h"
+#include "kernels/forward_table.h"
 #include "kernels/inverse_table.h"
 #include "kernels/kernel_set.h"
 #include "kernels/portable/portable.h"
@@ -588,6 +589,18 @@ void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, in
 
 // ---- The set ---------------------------------------------------------------
 
+// Orders and layouts this set has no vector kernel for: the portable ones.
+template <Order O, Layout L, bool kChroma>
+void portable_forward(int32_t width, row_list src, cursor_table cursors) {
+    portable::forward_row(O, L, kChroma)(width, src, cursors);
+}
+struct PortableForward {
+    template <Order O, Layout L>
+    static constexpr ForwardRowFn row = &portable_forward<O, L, true>;
+    template <Order O>
+    static constexpr ForwardRowFn luma = &portable_forward<O, Layout::nv12, false>;
+};
+
 template <class I, bool kStream>
 struct InverseFamily {
     template <Layout L, Order O>
@@ -602,9 +615,10 @@ template <class I, bool kStream>
 constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming) {
     KernelSet k{};
     k.name = name;
-    k.row_rgba8888_to_nv12 = &fwd::row<I, 0, kStream>;
-    k.row_rgba8888_to_nv21 = &fwd::row<I, 1, kStream>;
-    k.row_rgba8888_to_y = &fwd::row<I, -1, kStream>;
+    fill_forward_table<PortableForward>(k);
+    k.forward[static_cast<int>(Layout::nv12)][static_cast<int>(Order::rgba8888)] = &fwd::row<I, 0, kStream>;
+    k.forward[static_cast<int>(Layout::nv21)][static_cast<int>(Order::rgba8888)] = &fwd::row<I, 1, kStream>;
+    k.luma[static_cast<int>(Order::rgba8888)] = &fwd::row<I, -1, kStream>;
     fill_inverse_table<InverseFamily<I, kStream>>(k);
     k.streaming = streaming;
     if constexpr (kStream) k.drain = &drain_stores;
