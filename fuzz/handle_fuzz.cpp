@@ -70,7 +70,7 @@ constexpr size_t kMaxBuffer = size_t{1} << 18;
 
 uint32_t pick_code(Input &in) {
     static const uint32_t codes[] = {
-        FOURCC_RGBA, FOURCC_NV12, FOURCC_NV21, FOURCC_YUVP,
+        WQ_FOURCC_RGBA, WQ_FOURCC_NV12, WQ_FOURCC_NV21, WQ_FOURCC_YUVP,
         0x61626772u,  // "rgba"
         0x3231766Eu,  // "nv12"
         0x52474241u,  // "RGBA" read the other way round
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The handle: one of the table's pairs, null, or whatever two codes give.
     const uint8_t which = in.u8() % 5;
     const uint32_t opaque0 = in.u32(), opaque1 = in.u32();
-    static const fourcc pairs[3][2] = {{FOURCC_RGBA, FOURCC_NV12}, {FOURCC_RGBA, FOURCC_NV21}, {FOURCC_YUVP, FOURCC_RGBA}};
+    static const fourcc pairs[3][2] = {{WQ_FOURCC_RGBA, WQ_FOURCC_NV12}, {WQ_FOURCC_RGBA, WQ_FOURCC_NV21}, {WQ_FOURCC_YUVP, WQ_FOURCC_RGBA}};
     fourcc hsrc = 0, hdst = 0;
     if (which < 3) {
         hsrc = pairs[which][0];

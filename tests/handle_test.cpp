@@ -28,12 +28,12 @@ TEST(ImageSize, PackedSizesAndRejections) {
         uint32_t size;
     };
     const Case cases[] = {
-        {4, 2, FOURCC_RGBA, &byte, 32},      {5, 3, FOURCC_NV12, &byte, 15 + 12}, {5, 3, FOURCC_NV21, &byte, 27},
-        {5, 3, FOURCC_YUVP, &byte, 27},      {1, 1, FOURCC_YUVP, &byte, 3},       {0, 3, FOURCC_RGBA, &byte, 0},
-        {3, -1, FOURCC_RGBA, &byte, 0},      {3, 3, kUnknown, &byte, 0},          {3, 3, FOURCC_RGBA, nullptr, 0},
-        {65537, 65536, FOURCC_NV12, &byte, 0},  // 6.4e9 bytes must not wrap
-        {32768, 32768, FOURCC_RGBA, &byte, 0},  // exactly 2^32
-        {32767, 32768, FOURCC_RGBA, &byte, 4u * 32767u * 32768u},
+        {4, 2, WQ_FOURCC_RGBA, &byte, 32},      {5, 3, WQ_FOURCC_NV12, &byte, 15 + 12}, {5, 3, WQ_FOURCC_NV21, &byte, 27},
+        {5, 3, WQ_FOURCC_YUVP, &byte, 27},      {1, 1, WQ_FOURCC_YUVP, &byte, 3},       {0, 3, WQ_FOURCC_RGBA, &byte, 0},
+        {3, -1, WQ_FOURCC_RGBA, &byte, 0},      {3, 3, kUnknown, &byte, 0},          {3, 3, WQ_FOURCC_RGBA, nullptr, 0},
+        {65537, 65536, WQ_FOURCC_NV12, &byte, 0},  // 6.4e9 bytes must not wrap
+        {32768, 32768, WQ_FOURCC_RGBA, &byte, 0},  // exactly 2^32
+        {32767, 32768, WQ_FOURCC_RGBA, &byte, 4u * 32767u * 32768u},
     };
     for (const Case &c : cases) {
         WQImage img{0, c.pixels, c.w, c.h, c.f};
@@ -43,19 +43,19 @@ TEST(ImageSize, PackedSizesAndRejections) {
 }
 
 TEST(Handle, TableOfPairs) {
-    EXPECT_EQ(fourcc_of("RGBA"), FOURCC_RGBA);
-    EXPECT_EQ(fourcc_of("NV12"), FOURCC_NV12);
-    EXPECT_EQ(fourcc_of("NV21"), FOURCC_NV21);
-    EXPECT_EQ(fourcc_of("YUVP"), FOURCC_YUVP);
-    const fourcc supported[3][2] = {{FOURCC_RGBA, FOURCC_NV12}, {FOURCC_RGBA, FOURCC_NV21}, {FOURCC_YUVP, FOURCC_RGBA}};
+    EXPECT_EQ(fourcc_of("RGBA"), WQ_FOURCC_RGBA);
+    EXPECT_EQ(fourcc_of("NV12"), WQ_FOURCC_NV12);
+    EXPECT_EQ(fourcc_of("NV21"), WQ_FOURCC_NV21);
+    EXPECT_EQ(fourcc_of("YUVP"), WQ_FOURCC_YUVP);
+    const fourcc supported[3][2] = {{WQ_FOURCC_RGBA, WQ_FOURCC_NV12}, {WQ_FOURCC_RGBA, WQ_FOURCC_NV21}, {WQ_FOURCC_YUVP, WQ_FOURCC_RGBA}};
     for (auto &p : supported) {
         wq_csc_handle *h = wq_csc_init(0xFFFFFFFF, 7, p[0], p[1]);
         EXPECT_NE(h, nullptr);
         wq_csc_release(h);
     }
-    const fourcc unsupported[][2] = {{FOURCC_NV12, FOURCC_RGBA}, {FOURCC_RGBA, FOURCC_YUVP}, {FOURCC_RGBA, FOURCC_RGBA},
-                                     {fourcc_of("rgba"), FOURCC_NV12}, {FOURCC_RGBA, fourcc_of("nv12")},
-                                     {fourcc_of("yuvp"), FOURCC_RGBA}, {FOURCC_NV21, FOURCC_RGBA}};
+    const fourcc unsupported[][2] = {{WQ_FOURCC_NV12, WQ_FOURCC_RGBA}, {WQ_FOURCC_RGBA, WQ_FOURCC_YUVP}, {WQ_FOURCC_RGBA, WQ_FOURCC_RGBA},
+                                     {fourcc_of("rgba"), WQ_FOURCC_NV12}, {WQ_FOURCC_RGBA, fourcc_of("nv12")},
+                                     {fourcc_of("yuvp"), WQ_FOURCC_RGBA}, {WQ_FOURCC_NV21, WQ_FOURCC_RGBA}};
     for (auto &p : unsupported) EXPECT_EQ(wq_csc_init(0, 0, p[0], p[1]), nullptr);
     wq_csc_release(nullptr);
 }
@@ -72,9 +72,9 @@ TEST(Handle, ConvertsLikeTheEntryPoint) {
         csc_convert_fn entry;
         std::vector<uint8_t> *src;
         size_t dst_size;
-    } pairs[] = {{FOURCC_RGBA, FOURCC_NV12, rgba8888_to_nv12, &rgba, yuv},
-                 {FOURCC_RGBA, FOURCC_NV21, rgba8888_to_nv21, &rgba, yuv},
-                 {FOURCC_YUVP, FOURCC_RGBA, yuv420_to_rgba8888, &i420, 4 * size_t(w) * h}};
+    } pairs[] = {{WQ_FOURCC_RGBA, WQ_FOURCC_NV12, rgba8888_to_nv12, &rgba, yuv},
+                 {WQ_FOURCC_RGBA, WQ_FOURCC_NV21, rgba8888_to_nv21, &rgba, yuv},
+                 {WQ_FOURCC_YUVP, WQ_FOURCC_RGBA, yuv420_to_rgba8888, &i420, 4 * size_t(w) * h}};
     for (const Pair &p : pairs) {
         std::vector<uint8_t> want(p.dst_size), got(p.dst_size);
         p.entry(w, h, p.src->data(), want.data());
@@ -91,7 +91,7 @@ TEST(Handle, ConvertsLikeTheEntryPoint) {
 // untouched on every error.
 TEST(Handle, ResultCodesAndTheirOrder) {
     std::vector<uint8_t> src_px(4 * 8 * 4, 1), dst_px(4 * 8 * 4, 0xAB);
-    wq_csc_handle *handle = wq_csc_init(0, 0, FOURCC_RGBA, FOURCC_NV12);
+    wq_csc_handle *handle = wq_csc_init(0, 0, WQ_FOURCC_RGBA, WQ_FOURCC_NV12);
     struct Case {
         const char *what;
         bool null_handle, null_src, null_dst, null_src_px, null_dst_px;
@@ -102,29 +102,29 @@ TEST(Handle, ResultCodesAndTheirOrder) {
         int32_t code;
     };
     const Case cases[] = {
-        {"ok", false, false, false, false, false, 8, 4, FOURCC_RGBA, 8, 4, FOURCC_NV12, CSC_OK},
-        {"null handle", true, false, false, false, false, 8, 4, FOURCC_RGBA, 8, 4, FOURCC_NV12, CSC_ERR_ARGUMENT},
-        {"null source", false, true, false, false, false, 8, 4, FOURCC_RGBA, 8, 4, FOURCC_NV12, CSC_ERR_ARGUMENT},
-        {"null destination", false, false, true, false, false, 8, 4, FOURCC_RGBA, 8, 4, FOURCC_NV12,
+        {"ok", false, false, false, false, false, 8, 4, WQ_FOURCC_RGBA, 8, 4, WQ_FOURCC_NV12, CSC_OK},
+        {"null handle", true, false, false, false, false, 8, 4, WQ_FOURCC_RGBA, 8, 4, WQ_FOURCC_NV12, CSC_ERR_ARGUMENT},
+        {"null source", false, true, false, false, false, 8, 4, WQ_FOURCC_RGBA, 8, 4, WQ_FOURCC_NV12, CSC_ERR_ARGUMENT},
+        {"null destination", false, false, true, false, false, 8, 4, WQ_FOURCC_RGBA, 8, 4, WQ_FOURCC_NV12,
          CSC_ERR_ARGUMENT},
-        {"null source pixels", false, false, false, true, false, 8, 4, FOURCC_RGBA, 8, 4, FOURCC_NV12,
+        {"null source pixels", false, false, false, true, false, 8, 4, WQ_FOURCC_RGBA, 8, 4, WQ_FOURCC_NV12,
          CSC_ERR_ARGUMENT},
-        {"null dst pixels before bad source size", false, false, false, false, true, 0, 4, FOURCC_RGBA, 8, 4,
-         FOURCC_NV12, CSC_ERR_ARGUMENT},
-        {"source size zero before wrong format", false, false, false, false, false, -1, 4, FOURCC_NV21, 8, 4,
-         FOURCC_NV12, CSC_ERR_GEOMETRY},
-        {"destination size zero", false, false, false, false, false, 8, 4, FOURCC_RGBA, 8, 0, FOURCC_NV12,
+        {"null dst pixels before bad source size", false, false, false, false, true, 0, 4, WQ_FOURCC_RGBA, 8, 4,
+         WQ_FOURCC_NV12, CSC_ERR_ARGUMENT},
+        {"source size zero before wrong format", false, false, false, false, false, -1, 4, WQ_FOURCC_NV21, 8, 4,
+         WQ_FOURCC_NV12, CSC_ERR_GEOMETRY},
+        {"destination size zero", false, false, false, false, false, 8, 4, WQ_FOURCC_RGBA, 8, 0, WQ_FOURCC_NV12,
          CSC_ERR_GEOMETRY},
         {"unknown source code fails the size check", false, false, false, false, false, 8, 4, kUnknown, 8, 4,
-         FOURCC_NV12, CSC_ERR_GEOMETRY},
-        {"wrong source format before width", false, false, false, false, false, 8, 4, FOURCC_NV12, 6, 4,
-         FOURCC_NV12, CSC_ERR_FORMAT},
-        {"wrong destination format", false, false, false, false, false, 8, 4, FOURCC_RGBA, 8, 4, FOURCC_NV21,
+         WQ_FOURCC_NV12, CSC_ERR_GEOMETRY},
+        {"wrong source format before width", false, false, false, false, false, 8, 4, WQ_FOURCC_NV12, 6, 4,
+         WQ_FOURCC_NV12, CSC_ERR_FORMAT},
+        {"wrong destination format", false, false, false, false, false, 8, 4, WQ_FOURCC_RGBA, 8, 4, WQ_FOURCC_NV21,
          CSC_ERR_FORMAT},
-        {"case-altered destination code", false, false, false, false, false, 8, 4, FOURCC_RGBA, 8, 4,
+        {"case-altered destination code", false, false, false, false, false, 8, 4, WQ_FOURCC_RGBA, 8, 4,
          fourcc_of("nv12"), CSC_ERR_GEOMETRY},
-        {"widths differ", false, false, false, false, false, 8, 4, FOURCC_RGBA, 6, 4, FOURCC_NV12, CSC_ERR_GEOMETRY},
-        {"heights differ", false, false, false, false, false, 8, 4, FOURCC_RGBA, 8, 2, FOURCC_NV12,
+        {"widths differ", false, false, false, false, false, 8, 4, WQ_FOURCC_RGBA, 6, 4, WQ_FOURCC_NV12, CSC_ERR_GEOMETRY},
+        {"heights differ", false, false, false, false, false, 8, 4, WQ_FOURCC_RGBA, 8, 2, WQ_FOURCC_NV12,
          CSC_ERR_GEOMETRY},
     };
     for (const Case &c : cases) {
@@ -145,7 +145,7 @@ TEST(Handle, ResultCodesAndTheirOrder) {
 
 // One handle serving several threads at once, tall images included.
 TEST(Handle, SharedAcrossThreads) {
-    wq_csc_handle *handle = wq_csc_init(0, 0, FOURCC_YUVP, FOURCC_RGBA);
+    wq_csc_handle *handle = wq_csc_init(0, 0, WQ_FOURCC_YUVP, WQ_FOURCC_RGBA);
     const int32_t w = 16;
     std::vector<std::thread> threads;
     std::vector<int> ok(6, 0);
@@ -155,7 +155,7 @@ TEST(Handle, SharedAcrossThreads) {
             std::vector<uint8_t> src(size_t(w) * h + 2 * 8 * ((h + 1) / 2)), dst(4 * size_t(w) * h), want(dst.size());
             fill_random(src.data(), src.size(), uint32_t(t));
             _yuv420_to_rgba8888_sg(w, h, src.data(), want.data());
-            WQImage s{0, src.data(), w, h, FOURCC_YUVP}, d{0, dst.data(), w, h, FOURCC_RGBA};
+            WQImage s{0, src.data(), w, h, WQ_FOURCC_YUVP}, d{0, dst.data(), w, h, WQ_FOURCC_RGBA};
             ok[t] = wq_csc_convert(handle, &s, &d) == CSC_OK && dst == want;
         });
     for (auto &t : threads) t.join();

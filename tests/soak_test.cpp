@@ -66,13 +66,13 @@ const Conversion kConversions[] = {
     {"_rgba8888_to_nv21_tps", _rgba8888_to_nv21_tps, true, Want::nv21, true},
     {"rgba8888_to_nv12", rgba8888_to_nv12, true, Want::nv12, false},
     {"rgba8888_to_nv21", rgba8888_to_nv21, true, Want::nv21, false},
-    {"handle RGBA->NV12", through_handle<0, FOURCC_RGBA, FOURCC_NV12>, true, Want::nv12, false},
-    {"handle RGBA->NV21", through_handle<1, FOURCC_RGBA, FOURCC_NV21>, true, Want::nv21, false},
+    {"handle RGBA->NV12", through_handle<0, WQ_FOURCC_RGBA, WQ_FOURCC_NV12>, true, Want::nv12, false},
+    {"handle RGBA->NV21", through_handle<1, WQ_FOURCC_RGBA, WQ_FOURCC_NV21>, true, Want::nv21, false},
     {"rgba8888_to_yuv420", rgba8888_to_yuv420, true, Want::i420_q12, false},
     {"_yuv420_to_rgba8888_sg", _yuv420_to_rgba8888_sg, false, Want::rgba_from_i420, false},
     {"_yuv420_to_rgba8888_tps", _yuv420_to_rgba8888_tps, false, Want::rgba_from_i420, true},
     {"yuv420_to_rgba8888", yuv420_to_rgba8888, false, Want::rgba_from_i420, false},
-    {"handle YUVP->RGBA", through_handle<2, FOURCC_YUVP, FOURCC_RGBA>, false, Want::rgba_from_i420, false},
+    {"handle YUVP->RGBA", through_handle<2, WQ_FOURCC_YUVP, WQ_FOURCC_RGBA>, false, Want::rgba_from_i420, false},
     {"nv12_to_rgba8888", nv12_to_rgba8888, false, Want::rgba_from_nv12, false},
     {"nv21_to_rgba8888", nv21_to_rgba8888, false, Want::rgba_from_nv21, false},
 };
@@ -190,9 +190,9 @@ TEST(Soak, EveryConversionFromEightThreadsMatchesThePortableSinglePass) {
     for (size_t i = 0; i < sizes.size(); ++i)
         images.push_back(make_image(sizes[i].first, sizes[i].second, static_cast<uint32_t>(1000 + i)));
 
-    handles[0] = wq_csc_init(1, 2, FOURCC_RGBA, FOURCC_NV12);
-    handles[1] = wq_csc_init(3, 4, FOURCC_RGBA, FOURCC_NV21);
-    handles[2] = wq_csc_init(5, 6, FOURCC_YUVP, FOURCC_RGBA);
+    handles[0] = wq_csc_init(1, 2, WQ_FOURCC_RGBA, WQ_FOURCC_NV12);
+    handles[1] = wq_csc_init(3, 4, WQ_FOURCC_RGBA, WQ_FOURCC_NV21);
+    handles[2] = wq_csc_init(5, 6, WQ_FOURCC_YUVP, WQ_FOURCC_RGBA);
     ASSERT_TRUE(handles[0] && handles[1] && handles[2]);
 
     std::vector<Job> jobs;

@@ -25,10 +25,14 @@ extern "C" {
 
 /* Four ASCII characters in memory order, compared as one 32-bit value. */
 typedef uint32_t fourcc;
-#define FOURCC_RGBA ((fourcc)0x41424752u) /* "RGBA" */
-#define FOURCC_NV12 ((fourcc)0x3231564Eu) /* "NV12" */
-#define FOURCC_NV21 ((fourcc)0x3132564Eu) /* "NV21" */
-#define FOURCC_YUVP ((fourcc)0x50565559u) /* "YUVP", planar I420 */
+/* Enumeration constants, not macros, under names of their own: other imaging
+ * libraries' headers define FOURCC_* names of their own. */
+enum {
+    WQ_FOURCC_RGBA = 0x41424752, /* "RGBA" */
+    WQ_FOURCC_NV12 = 0x3231564E, /* "NV12" */
+    WQ_FOURCC_NV21 = 0x3132564E, /* "NV21" */
+    WQ_FOURCC_YUVP = 0x50565559  /* "YUVP", planar I420 */
+};
 
 /* The shape of every whole-image converter. */
 typedef void (*csc_convert_fn)(int32_t width, int32_t height, const uint8_t *src, uint8_t *dst);

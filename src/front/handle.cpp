@@ -22,9 +22,9 @@ struct csc_table_row {
 };
 
 constexpr csc_table_row csc_table[3] = {
-    {FOURCC_RGBA, FOURCC_NV12, rgba8888_to_nv12},
-    {FOURCC_RGBA, FOURCC_NV21, rgba8888_to_nv21},
-    {FOURCC_YUVP, FOURCC_RGBA, yuv420_to_rgba8888},
+    {WQ_FOURCC_RGBA, WQ_FOURCC_NV12, rgba8888_to_nv12},
+    {WQ_FOURCC_RGBA, WQ_FOURCC_NV21, rgba8888_to_nv21},
+    {WQ_FOURCC_YUVP, WQ_FOURCC_RGBA, yuv420_to_rgba8888},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "kernels/kernel_set.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "kernels/portable/portable.h"
@@ -54,8 +56,18 @@ namespace {
 // A function-local static: initialised once, thread-safely, on first use. The
 // list of sets is allocated, so the first use can throw std::bad_alloc; the
 // static is then left uninitialised and the next use tries again.
+// WQCSC_KERNELS names a set to use when this CPU runs it; otherwise the
+// best one.
+const KernelSet &choose_kernels() {
+    const std::vector<const KernelSet *> sets = supported_kernel_sets();
+    if (const char *wanted = std::getenv("WQCSC_KERNELS"); wanted != nullptr)
+        for (const KernelSet *k : sets)
+            if (std::strcmp(k->name, wanted) == 0) return *k;
+    return *sets.back();
+}
+
 const KernelSet &chosen_kernels() {
-    static const KernelSet &chosen = *supported_kernel_sets().back();
+    static const KernelSet &chosen = choose_kernels();
     return chosen;
 }
 }  // namespace

@@ -46,29 +46,29 @@ int main(void) {
            "NV12 chroma pairs");
 
     /* Handle: RGBA to NV21 over image records; same luma, swapped pairs. */
-    wq_csc_handle *to_nv21 = wq_csc_init(1, 2, FOURCC_RGBA, FOURCC_NV21);
-    WQImage src = {0, rgba, W, H, FOURCC_RGBA};
-    WQImage dst = {0, nv21, W, H, FOURCC_NV21};
+    wq_csc_handle *to_nv21 = wq_csc_init(1, 2, WQ_FOURCC_RGBA, WQ_FOURCC_NV21);
+    WQImage src = {0, rgba, W, H, WQ_FOURCC_RGBA};
+    WQImage dst = {0, nv21, W, H, WQ_FOURCC_NV21};
     expect(to_nv21 != NULL, "wq_csc_init(RGBA, NV21)");
     expect(WQImage_size(&dst) == YUV_BYTES, "WQImage_size of the NV21 record");
     expect(wq_csc_convert(to_nv21, &src, &dst) == CSC_OK, "wq_csc_convert to NV21");
     expect(memcmp(nv21, nv12, W * H) == 0, "NV21 luma equals NV12 luma");
     expect(nv21[W * H + 4] == 255 && nv21[W * H + 5] == 85, "NV21 pair is Cr, Cb");
-    dst.format = FOURCC_NV12;
+    dst.format = WQ_FOURCC_NV12;
     expect(wq_csc_convert(to_nv21, &src, &dst) == CSC_ERR_FORMAT, "wrong destination format is refused");
     wq_csc_release(to_nv21);
 
     /* Handle: I420 back to RGBA. */
     rgba8888_to_yuv420(W, H, rgba, i420);
-    wq_csc_handle *to_rgba = wq_csc_init(0, 0, FOURCC_YUVP, FOURCC_RGBA);
-    WQImage yuv = {0, i420, W, H, FOURCC_YUVP};
-    WQImage out = {0, back, W, H, FOURCC_RGBA};
+    wq_csc_handle *to_rgba = wq_csc_init(0, 0, WQ_FOURCC_YUVP, WQ_FOURCC_RGBA);
+    WQImage yuv = {0, i420, W, H, WQ_FOURCC_YUVP};
+    WQImage out = {0, back, W, H, WQ_FOURCC_RGBA};
     expect(to_rgba != NULL && wq_csc_convert(to_rgba, &yuv, &out) == CSC_OK, "wq_csc_convert from I420");
     expect(back[0] == 255 && back[1] == 255 && back[2] == 255 && back[3] == 255, "white comes back white");
     expect(back[28] == 0 && back[29] == 0 && back[30] == 0 && back[31] == 255, "black comes back black");
     expect(back[16] >= 250 && back[17] <= 5 && back[18] <= 5, "red comes back red");
     wq_csc_release(to_rgba);
-    expect(wq_csc_init(0, 0, FOURCC_NV12, FOURCC_RGBA) == NULL, "no handle for NV12 to RGBA");
+    expect(wq_csc_init(0, 0, WQ_FOURCC_NV12, WQ_FOURCC_RGBA) == NULL, "no handle for NV12 to RGBA");
 
     if (failures != 0) return 1;
     printf("consumer: ok\n");

@@ -11,7 +11,7 @@ namespace {
 
 TEST(HandleFaults, InitOutOfMemoryGivesNull) {
     const int threads = baseline_threads();
-    const fourcc pairs[][2] = {{FOURCC_RGBA, FOURCC_NV12}, {FOURCC_RGBA, FOURCC_NV21}, {FOURCC_YUVP, FOURCC_RGBA}};
+    const fourcc pairs[][2] = {{WQ_FOURCC_RGBA, WQ_FOURCC_NV12}, {WQ_FOURCC_RGBA, WQ_FOURCC_NV21}, {WQ_FOURCC_YUVP, WQ_FOURCC_RGBA}};
     for (const auto &pair : pairs) {
         SCOPED_TRACE(testing::Message() << std::hex << pair[0] << " -> " << pair[1]);
         bool made = false, threw = false;
@@ -36,7 +36,7 @@ TEST(HandleFaults, InitOutOfMemoryGivesNull) {
     }
     // A pair without a table row allocates nothing.
     arm();
-    EXPECT_EQ(nullptr, wq_csc_init(7, 9, FOURCC_NV12, FOURCC_RGBA));
+    EXPECT_EQ(nullptr, wq_csc_init(7, 9, WQ_FOURCC_NV12, WQ_FOURCC_RGBA));
     EXPECT_EQ(0u, disarm().of(Kind::alloc));
 }
 

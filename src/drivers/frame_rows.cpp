@@ -1,0 +1,109 @@
+#include "drivers/frame_rows.h"
+
+#include <cstring>
+
+#include "kernels/moves.h"
+
+namespace wqcsc {
+namespace {
+
+// Cells 0-3 of the kernels' cursor table: upper luma, first and second
+// chroma, lower luma.
+struct Cursors {
+    uint8_t *cells[4][1] = {};
+    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+};
+
+void place_chroma(const PlaneRows *yuv, Layout layout, size_t row, Cursors &at) {
+    at.cells[1][0] = yuv[1].row(row / 2);
+    at.cells[2][0] = layout_info(layout).interleaved ? nullptr : yuv[2].row(row / 2);
+}
+
+void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
+    const ForwardRowFn chroma_row = k.forward_for(c.dst_layout, c.src_order);
+    const ForwardRowFn luma_row = k.luma_for(c.src_order);
+    const auto w = static_cast<int32_t>(c.width);
+    Cursors at;
+    uint8_t *src_row[1] = {};
+    for (size_t r = first; r < end; r += 2) {
+        src_row[0] = c.src[0].row(r);
+        at.cells[0][0] = c.dst[0].row(r);
+        place_chroma(c.dst, c.dst_layout, r, at);
+        chroma_row(w, src_row, at.table);
+        if (r + 1 == end) break;
+        src_row[0] = c.src[0].row(r + 1);
+        at.cells[0][0] = c.dst[0].row(r + 1);
+        luma_row(w, src_row, at.table);
+    }
+}
+
+void inverse_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
+    const PairFn pair = k.pair_for(c.src_layout, c.dst_order);
+    const auto w = static_cast<int32_t>(c.width);
+    Cursors at;
+    uint8_t *out[2] = {};
+    size_t r = first;
+    for (; r + 2 <= end; r += 2) {
+        at.cells[0][0] = c.src[0].row(r);
+        at.cells[3][0] = c.src[0].row(r + 1);
+        place_chroma(c.src, c.src_layout, r, at);
+        out[0] = c.dst[0].row(r);
+        out[1] = c.dst[0].row(r + 1);
+        pair(w, at.table, out);
+    }
+    if (r == end) return;
+    at.cells[0][0] = c.src[0].row(r);
+    at.cells[3][0] = nullptr;
+    place_chroma(c.src, c.src_layout, r, at);
+    out[0] = c.dst[0].row(r);
+    k.line_for(c.src_layout, c.dst_order)(w, at.table, 0, out, 1);
+}
+
+void chroma_move_rows(const Conversion &c, size_t first, size_t end) {
+    const ChromaRowFn move = chroma_row(c.src_layout, c.dst_layout);
+    const size_t pairs = (c.width + 1) / 2;
+    const bool src_planar = !layout_info(c.src_layout).interleaved;
+    const bool dst_planar = !layout_info(c.dst_layout).interleaved;
+    for (size_t r = first; r < end; ++r) {
+        std::memcpy(c.dst[0].row(r), c.src[0].row(r), c.width);
+        if (r % 2 != 0) continue;
+        const size_t m = r / 2;
+        move(pairs, c.src[1].row(m), src_planar ? c.src[2].row(m) : nullptr, c.dst[1].row(m),
+             dst_planar ? c.dst[2].row(m) : nullptr);
+    }
+}
+
+void repack_rows(const Conversion &c, size_t first, size_t end) {
+    const RepackRowFn repack = repack_row(c.src_order, c.dst_order);
+    for (size_t r = first; r < end; ++r) repack(c.width, c.src[0].row(r), c.dst[0].row(r));
+}
+
+size_t plane_bytes(size_t row_bytes, size_t rows) { return row_bytes * rows; }
+
+}  // namespace
+
+void convert_rows(const KernelSet &k, const Conversion &c, size_t first, size_t count) {
+    const size_t end = first + count;
+    switch (c.kind) {
+    case PairKind::forward: forward_rows(k, c, first, end); break;
+    case PairKind::inverse: inverse_rows(k, c, first, end); break;
+    case PairKind::chroma_move: chroma_move_rows(c, first, end); break;
+    case PairKind::repack: repack_rows(c, first, end); break;
+    }
+}
+
+size_t conversion_bytes(const Conversion &c) {
+    // Validation has bounded every plane's bytes, so these cannot overflow.
+    const size_t luma = plane_bytes(c.width, c.height);
+    const size_t yuv = luma + 2 * plane_bytes((c.width + 1) / 2, (c.height + 1) / 2);
+    auto packed = [&](Order o) { return plane_bytes(static_cast<size_t>(order_info(o).bpp) * c.width, c.height); };
+    switch (c.kind) {
+    case PairKind::forward: return packed(c.src_order) + yuv;
+    case PairKind::inverse: return yuv + packed(c.dst_order);
+    case PairKind::chroma_move: return 2 * yuv;
+    case PairKind::repack: return packed(c.src_order) + packed(c.dst_order);
+    }
+    return 0;
+}
+
+}  // namespace wqcsc

@@ -1,0 +1,164 @@
+#include "front/frame_check.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace wqcsc {
+namespace {
+
+struct FormatInfo {
+    bool known = false;
+    bool packed = false;
+    Order order = Order::rgba8888;
+    Layout layout = Layout::yuv420;
+    int planes = 0;
+};
+
+FormatInfo format_info(int32_t format) {
+    switch (format) {
+    case WQCSC_FORMAT_RGBA: return {true, true, Order::rgba8888, Layout::yuv420, 1};
+    case WQCSC_FORMAT_BGRA: return {true, true, Order::bgra8888, Layout::yuv420, 1};
+    case WQCSC_FORMAT_ARGB: return {true, true, Order::argb8888, Layout::yuv420, 1};
+    case WQCSC_FORMAT_ABGR: return {true, true, Order::abgr8888, Layout::yuv420, 1};
+    case WQCSC_FORMAT_RGB24: return {true, true, Order::rgb888, Layout::yuv420, 1};
+    case WQCSC_FORMAT_BGR24: return {true, true, Order::bgr888, Layout::yuv420, 1};
+    case WQCSC_FORMAT_NV12: return {true, false, Order::rgba8888, Layout::nv12, 2};
+    case WQCSC_FORMAT_NV21: return {true, false, Order::rgba8888, Layout::nv21, 2};
+    case WQCSC_FORMAT_I420: return {true, false, Order::rgba8888, Layout::yuv420, 3};
+    default: return {};
+    }
+}
+
+// A plane's rows as address ranges, from the lowest row up: row k covers
+// [lo + k * step, lo + k * step + row_bytes).
+struct Span {
+    uintptr_t lo = 0, hi = 0;  // every byte of the plane lies in [lo, hi)
+    size_t step = 0, rows = 0, row_bytes = 0;
+};
+
+struct Plane {
+    uint8_t *top = nullptr;
+    ptrdiff_t stride = 0;
+    size_t row_bytes = 0, rows = 0;
+    Span span;
+};
+
+// Row bytes and rows of each plane; false when a row's bytes overflow.
+bool plane_shapes(const FormatInfo &f, size_t w, size_t h, Plane *p) {
+    const size_t cw = w / 2 + w % 2, ch = h / 2 + h % 2;
+    if (f.packed) {
+        p[0].rows = h;
+        return !__builtin_mul_overflow(w, static_cast<size_t>(order_info(f.order).bpp), &p[0].row_bytes);
+    }
+    p[0] = {nullptr, 0, w, h, {}};
+    const bool interleaved = layout_info(f.layout).interleaved;
+    for (int i = 1; i < f.planes; ++i) {
+        p[i].rows = ch;
+        if (!interleaved) p[i].row_bytes = cw;
+        else if (__builtin_mul_overflow(cw, size_t{2}, &p[i].row_bytes)) return false;
+    }
+    return true;
+}
+
+// The address range of a plane; false when it overflows the address space
+// or a row offset does not fit ptrdiff_t.
+bool span_of(Plane &p) {
+    const size_t magnitude = p.stride < 0 ? 0 - static_cast<size_t>(p.stride) : static_cast<size_t>(p.stride);
+    const size_t step = p.rows < 2 ? p.row_bytes : magnitude;
+    size_t reach = 0, extent = 0;
+    if (__builtin_mul_overflow(p.rows - 1, magnitude, &reach) || reach > static_cast<size_t>(PTRDIFF_MAX)) return false;
+    if (__builtin_add_overflow(reach, p.row_bytes, &extent)) return false;
+    const auto top = reinterpret_cast<uintptr_t>(p.top);
+    uintptr_t lo = top;
+    if (p.stride < 0 && __builtin_sub_overflow(top, reach, &lo)) return false;
+    uintptr_t hi = 0;
+    if (__builtin_add_overflow(lo, extent, &hi)) return false;
+    p.span = {lo, hi, step, p.rows, p.row_bytes};
+    return true;
+}
+
+// Whether any byte of a row of a lies in a row of b.
+bool overlap(const Span &a, const Span &b) {
+    if (a.row_bytes == 0 || b.row_bytes == 0 || a.hi <= b.lo || b.hi <= a.lo) return false;
+    const Span &few = a.rows <= b.rows ? a : b;
+    const Span &many = a.rows <= b.rows ? b : a;
+    for (size_t i = 0; i < few.rows; ++i) {
+        const uintptr_t start = few.lo + i * few.step, end = start + few.row_bytes;
+        // The first row of `many` that ends after `start`.
+        size_t k = 0;
+        if (start >= many.lo + many.row_bytes) k = (start - many.lo - many.row_bytes) / many.step + 1;
+        if (k < many.rows && many.lo + k * many.step < end) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t check_options(const wqcsc_options *opts, ThreadChoice &threads) {
+    threads = {};
+    if (opts == nullptr) return WQCSC_OK;
+    // Fields past the caller's size take their defaults (zero).
+    wqcsc_options o{};
+    if (opts->size < offsetof(wqcsc_options, threads) + sizeof(o.threads)) return WQCSC_E_OPTIONS;
+    std::memcpy(&o, opts, opts->size < sizeof(o) ? opts->size : sizeof(o));
+    if (o.threads < 0 || o.matrix != 0 || o.range != 0 || o.chroma != 0) return WQCSC_E_OPTIONS;
+    threads.threads = o.threads;
+    threads.pool = o.pool;
+    return WQCSC_OK;
+}
+
+int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion &conv) {
+    conv = {};
+    if (src == nullptr || dst == nullptr) return WQCSC_E_ARGUMENT;
+    const FormatInfo from = format_info(src->format), to = format_info(dst->format);
+    if (!from.known || !to.known) return WQCSC_E_FORMAT;
+    if (src->width < 0 || src->height < 0 || src->width != dst->width || src->height != dst->height)
+        return WQCSC_E_SIZE;
+    if (src->width == 0 || src->height == 0) return WQCSC_OK;
+
+    const wqcsc_frame *frames[2] = {src, dst};
+    const FormatInfo infos[2] = {from, to};
+    Plane planes[2][3];
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < infos[s].planes; ++i)
+            if (frames[s]->plane[i] == nullptr) return WQCSC_E_ARGUMENT;
+    const auto w = static_cast<size_t>(src->width), h = static_cast<size_t>(src->height);
+    for (int s = 0; s < 2; ++s) {
+        if (!plane_shapes(infos[s], w, h, planes[s])) return WQCSC_E_SIZE;
+        for (int i = 0; i < infos[s].planes; ++i) {
+            planes[s][i].top = frames[s]->plane[i];
+            planes[s][i].stride = frames[s]->stride[i];
+        }
+    }
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < infos[s].planes; ++i) {
+            const Plane &p = planes[s][i];
+            const size_t magnitude = p.stride < 0 ? 0 - static_cast<size_t>(p.stride) : static_cast<size_t>(p.stride);
+            if (p.rows >= 2 && magnitude < p.row_bytes) return WQCSC_E_STRIDE;
+        }
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < infos[s].planes; ++i)
+            if (!span_of(planes[s][i])) return WQCSC_E_SIZE;
+    for (int i = 0; i < to.planes; ++i) {
+        for (int j = 0; j < from.planes; ++j)
+            if (overlap(planes[1][i].span, planes[0][j].span)) return WQCSC_E_OVERLAP;
+        for (int j = 0; j < i; ++j)
+            if (overlap(planes[1][i].span, planes[1][j].span)) return WQCSC_E_OVERLAP;
+    }
+
+    conv.kind = from.packed ? (to.packed ? PairKind::repack : PairKind::forward)
+                            : (to.packed ? PairKind::inverse : PairKind::chroma_move);
+    conv.src_order = from.order;
+    conv.dst_order = to.order;
+    conv.src_layout = from.layout;
+    conv.dst_layout = to.layout;
+    conv.width = w;
+    conv.height = h;
+    for (int i = 0; i < 3; ++i) {
+        conv.src[i] = {planes[0][i].top, planes[0][i].stride};
+        conv.dst[i] = {planes[1][i].top, planes[1][i].stride};
+    }
+    return WQCSC_OK;
+}
+
+}  // namespace wqcsc

@@ -1,0 +1,74 @@
+#include "kernels/moves.h"
+
+#include <cstring>
+#include <utility>
+
+namespace wqcsc {
+namespace {
+
+template <Order From, Order To>
+void repack(size_t width, const uint8_t *src, uint8_t *dst) {
+    constexpr OrderInfo f = order_info(From), t = order_info(To);
+    if constexpr (From == To) {
+        std::memcpy(dst, src, f.bpp * width);
+    } else {
+        for (size_t x = 0; x < width; ++x, src += f.bpp, dst += t.bpp) {
+            const uint8_t r = src[f.r], g = src[f.g], b = src[f.b];
+            dst[t.r] = r;
+            dst[t.g] = g;
+            dst[t.b] = b;
+            if constexpr (t.a >= 0) dst[t.a] = f.a >= 0 ? src[f.a < 0 ? 0 : f.a] : 255;
+        }
+    }
+}
+
+template <Layout From, Layout To>
+void move_chroma(size_t pairs, const uint8_t *s1, const uint8_t *s2, uint8_t *d1, uint8_t *d2) {
+    constexpr LayoutInfo f = layout_info(From), t = layout_info(To);
+    if constexpr (From == To) {
+        std::memcpy(d1, s1, f.interleaved ? 2 * pairs : pairs);
+        if constexpr (!f.interleaved) std::memcpy(d2, s2, pairs);
+    } else {
+        for (size_t j = 0; j < pairs; ++j) {
+            const uint8_t cb = f.interleaved ? s1[2 * j + f.cb_offset] : s1[j];
+            const uint8_t cr = f.interleaved ? s1[2 * j + f.cr_offset] : s2[j];
+            if constexpr (t.interleaved) {
+                d1[2 * j + t.cb_offset] = cb;
+                d1[2 * j + t.cr_offset] = cr;
+            } else {
+                d1[j] = cb;
+                d2[j] = cr;
+            }
+        }
+    }
+}
+
+template <size_t... I>
+constexpr auto repack_table(std::index_sequence<I...>) {
+    struct Table {
+        RepackRowFn fn[kOrderCount * kOrderCount];
+    };
+    return Table{{&repack<static_cast<Order>(I / kOrderCount), static_cast<Order>(I % kOrderCount)>...}};
+}
+constexpr auto kRepack = repack_table(std::make_index_sequence<kOrderCount * kOrderCount>{});
+
+template <size_t... I>
+constexpr auto chroma_table(std::index_sequence<I...>) {
+    struct Table {
+        ChromaRowFn fn[kLayoutCount * kLayoutCount];
+    };
+    return Table{{&move_chroma<static_cast<Layout>(I / kLayoutCount), static_cast<Layout>(I % kLayoutCount)>...}};
+}
+constexpr auto kChroma = chroma_table(std::make_index_sequence<kLayoutCount * kLayoutCount>{});
+
+}  // namespace
+
+RepackRowFn repack_row(Order from, Order to) {
+    return kRepack.fn[static_cast<int>(from) * kOrderCount + static_cast<int>(to)];
+}
+
+ChromaRowFn chroma_row(Layout from, Layout to) {
+    return kChroma.fn[static_cast<int>(from) * kLayoutCount + static_cast<int>(to)];
+}
+
+}  // namespace wqcsc
