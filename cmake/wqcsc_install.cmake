@@ -19,6 +19,7 @@ install(TARGETS wqcore_csc tevimaging EXPORT wqcore_cscTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES
   ${PROJECT_SOURCE_DIR}/include/wqcore/csc.h
+  ${PROJECT_SOURCE_DIR}/include/wqcore/frame.h
   ${PROJECT_SOURCE_DIR}/include/wqcore/threadpool.h
   ${PROJECT_SOURCE_DIR}/include/wqcore/export.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wqcore)

@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "stage-85-install: $*" >&2; exit 1; }
 lib="$prefix/lib/libwqcore_csc.so"
-for f in "$lib" lib/libtevimaging.so include/wqcore/csc.h include/wqcore/threadpool.h include/wqcore/export.h \
+for f in "$lib" lib/libtevimaging.so include/wqcore/csc.h include/wqcore/frame.h include/wqcore/threadpool.h include/wqcore/export.h \
          include/tevimaging/wqimage.h lib/pkgconfig/wqcore_csc.pc lib/cmake/wqcore_csc/wqcore_cscConfig.cmake \
          lib/cmake/wqcore_csc/wqcore_cscConfigVersion.cmake bin/wqcsc; do
   [[ "$f" = /* ]] || f="$prefix/$f"

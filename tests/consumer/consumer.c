@@ -7,6 +7,7 @@
 
 #include <tevimaging/wqimage.h>
 #include <wqcore/csc.h>
+#include <wqcore/frame.h>
 #include <wqcore/threadpool.h>
 
 #define W 8
@@ -69,6 +70,29 @@ int main(void) {
     expect(back[16] >= 250 && back[17] <= 5 && back[18] <= 5, "red comes back red");
     wq_csc_release(to_rgba);
     expect(wq_csc_init(0, 0, WQ_FOURCC_NV12, WQ_FOURCC_RGBA) == NULL, "no handle for NV12 to RGBA");
+
+    /* Frame interface: the RGBA image as a bottom-up BGRA frame with padded
+     * rows, to NV12: the same bytes as the entry point's. */
+    {
+        enum { STRIDE = 4 * W + 12 };
+        uint8_t bgra[STRIDE * H], nv12f[YUV_BYTES];
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint8_t *p = rgba + 4 * (y * W + x);
+                uint8_t *q = bgra + (H - 1 - y) * STRIDE + 4 * x;
+                q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = p[3];
+            }
+        wqcsc_frame from = {WQCSC_FORMAT_BGRA, W, H, {bgra + (H - 1) * STRIDE, NULL, NULL}, {-STRIDE, 0, 0}};
+        wqcsc_frame to = {WQCSC_FORMAT_NV12, W, H, {nv12f, nv12f + W * H, NULL}, {W, 2 * ((W + 1) / 2), 0}};
+        wqcsc_options opts = {sizeof(wqcsc_options), 1, NULL, 0, 0, 0};
+        expect(wqcsc_convert(&from, &to, &opts) == WQCSC_OK, "wqcsc_convert BGRA to NV12");
+        expect(memcmp(nv12f, nv12, YUV_BYTES) == 0, "wqcsc_convert gives the entry point's bytes");
+        to.stride[0] = W - 1;
+        expect(wqcsc_convert(&from, &to, NULL) == WQCSC_E_STRIDE, "a short stride is refused");
+        char version[32];
+        snprintf(version, sizeof version, "%d.%d.%d", WQCSC_VERSION_MAJOR, WQCSC_VERSION_MINOR, WQCSC_VERSION_PATCH);
+        expect(strcmp(wqcsc_version(), version) == 0, "wqcsc_version matches the header");
+    }
 
     if (failures != 0) return 1;
     printf("consumer: ok\n");
