@@ -20,7 +20,7 @@ void place_chroma(const PlaneRows *yuv, Layout layout, size_t row, Cursors &at) 
 }
 
 void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
-    const ForwardRowFn chroma_row = k.forward_for(c.dst_layout, c.src_order);
+    const ForwardRowFn with_chroma = k.forward_for(c.dst_layout, c.src_order);
     const ForwardRowFn luma_row = k.luma_for(c.src_order);
     const auto w = static_cast<int32_t>(c.width);
     Cursors at;
@@ -29,7 +29,7 @@ void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
         src_row[0] = c.src[0].row(r);
         at.cells[0][0] = c.dst[0].row(r);
         place_chroma(c.dst, c.dst_layout, r, at);
-        chroma_row(w, src_row, at.table);
+        with_chroma(w, src_row, at.table);
         if (r + 1 == end) break;
         src_row[0] = c.src[0].row(r + 1);
         at.cells[0][0] = c.dst[0].row(r + 1);

@@ -60,6 +60,8 @@ namespace {
 // best one.
 const KernelSet &choose_kernels() {
     const std::vector<const KernelSet *> sets = supported_kernel_sets();
+    // Read once, inside the one-time choice; nothing in the library sets it.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     if (const char *wanted = std::getenv("WQCSC_KERNELS"); wanted != nullptr)
         for (const KernelSet *k : sets)
             if (std::strcmp(k->name, wanted) == 0) return *k;

@@ -17,7 +17,10 @@ void repack(size_t width, const uint8_t *src, uint8_t *dst) {
             dst[t.r] = r;
             dst[t.g] = g;
             dst[t.b] = b;
-            if constexpr (t.a >= 0) dst[t.a] = f.a >= 0 ? src[f.a < 0 ? 0 : f.a] : 255;
+            if constexpr (t.a >= 0 && f.a >= 0)
+                dst[t.a] = src[f.a];
+            else if constexpr (t.a >= 0)
+                dst[t.a] = 255;
         }
     }
 }
@@ -50,7 +53,7 @@ constexpr auto repack_table(std::index_sequence<I...>) {
     };
     return Table{{&repack<static_cast<Order>(I / kOrderCount), static_cast<Order>(I % kOrderCount)>...}};
 }
-constexpr auto kRepack = repack_table(std::make_index_sequence<kOrderCount * kOrderCount>{});
+constexpr auto kRepack = repack_table(std::make_index_sequence<size_t{kOrderCount} * kOrderCount>{});
 
 template <size_t... I>
 constexpr auto chroma_table(std::index_sequence<I...>) {
@@ -59,7 +62,7 @@ constexpr auto chroma_table(std::index_sequence<I...>) {
     };
     return Table{{&move_chroma<static_cast<Layout>(I / kLayoutCount), static_cast<Layout>(I % kLayoutCount)>...}};
 }
-constexpr auto kChroma = chroma_table(std::make_index_sequence<kLayoutCount * kLayoutCount>{});
+constexpr auto kChroma = chroma_table(std::make_index_sequence<size_t{kLayoutCount} * kLayoutCount>{});
 
 }  // namespace
 
