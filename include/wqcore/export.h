@@ -1,4 +1,5 @@
-/* Symbol export marker shared by the exported headers. */
+/** @file
+ * Symbol export marker shared by the exported headers. */
 #ifndef WQCORE_EXPORT_H
 #define WQCORE_EXPORT_H
 

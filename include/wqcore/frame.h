@@ -1,4 +1,4 @@
-/*
+/** @file
  * Frames: any of nine pixel formats, rows at any stride (negative for
  * bottom-up images), converted with the library's exact arithmetic on the
  * calling thread, on threads of the library's own or on the caller's pool.
@@ -29,62 +29,67 @@
 extern "C" {
 #endif
 
-#define WQCSC_VERSION_MAJOR 1
-#define WQCSC_VERSION_MINOR 1
-#define WQCSC_VERSION_PATCH 0
+#define WQCSC_VERSION_MAJOR 1 /**< incompatible interface changes */
+#define WQCSC_VERSION_MINOR 1 /**< additions */
+#define WQCSC_VERSION_PATCH 0 /**< fixes */
 
-/* Byte orders as FFmpeg's pix_fmts of the same name. */
+/** Byte orders as FFmpeg's pix_fmts of the same name. */
 enum wqcsc_format {
-    WQCSC_FORMAT_RGBA = 1,  /* R G B A */
-    WQCSC_FORMAT_BGRA = 2,  /* B G R A */
-    WQCSC_FORMAT_ARGB = 3,  /* A R G B */
-    WQCSC_FORMAT_ABGR = 4,  /* A B G R */
-    WQCSC_FORMAT_RGB24 = 5, /* R G B, 3 bytes a pixel */
-    WQCSC_FORMAT_BGR24 = 6, /* B G R, 3 bytes a pixel */
-    WQCSC_FORMAT_NV12 = 7,  /* Y plane, Cb Cr pairs */
-    WQCSC_FORMAT_NV21 = 8,  /* Y plane, Cr Cb pairs */
-    WQCSC_FORMAT_I420 = 9   /* Y, Cb and Cr planes */
+    WQCSC_FORMAT_RGBA = 1,  /**< R G B A */
+    WQCSC_FORMAT_BGRA = 2,  /**< B G R A */
+    WQCSC_FORMAT_ARGB = 3,  /**< A R G B */
+    WQCSC_FORMAT_ABGR = 4,  /**< A B G R */
+    WQCSC_FORMAT_RGB24 = 5, /**< R G B, 3 bytes a pixel */
+    WQCSC_FORMAT_BGR24 = 6, /**< B G R, 3 bytes a pixel */
+    WQCSC_FORMAT_NV12 = 7,  /**< Y plane, Cb Cr pairs */
+    WQCSC_FORMAT_NV21 = 8,  /**< Y plane, Cr Cb pairs */
+    WQCSC_FORMAT_I420 = 9   /**< Y, Cb and Cr planes */
 };
 
-/* Result codes of wqcsc_convert. */
+/** Result codes of wqcsc_convert. */
 #define WQCSC_OK 0
-#define WQCSC_E_ARGUMENT (-1) /* a null frame, or a null plane that a non-empty frame needs */
-#define WQCSC_E_FORMAT (-2)   /* an unknown format */
-#define WQCSC_E_SIZE (-3)     /* a negative size, sizes that differ, byte counts that overflow */
-#define WQCSC_E_STRIDE (-4)   /* a frame of two rows or more with |stride| below a plane's row bytes */
-#define WQCSC_E_OVERLAP (-5)  /* source and destination planes, or two destination planes, overlap */
-#define WQCSC_E_OPTIONS (-6)  /* an options record too small, negative threads, a colour field not 0 */
+#define WQCSC_E_ARGUMENT (-1) /**< a null frame, or a null plane that a non-empty frame needs */
+#define WQCSC_E_FORMAT (-2)   /**< an unknown format */
+#define WQCSC_E_SIZE (-3)     /**< a negative size, sizes that differ, byte counts that overflow */
+#define WQCSC_E_STRIDE (-4)   /**< a plane of two rows or more whose |stride| is below its row bytes */
+#define WQCSC_E_OVERLAP (-5)  /**< source and destination planes, or two destination planes, overlap */
+#define WQCSC_E_OPTIONS (-6)  /**< an options record too small, negative threads, a colour field not 0 */
 
+/** An image: its format, size and the rows of each of its planes. */
 typedef struct wqcsc_frame {
-    int32_t format;       /* an enum wqcsc_format */
-    int32_t width, height; /* 0 in either: an empty frame */
-    uint8_t *plane[3];    /* packed: [0]; NV12/NV21: Y, chroma pairs; I420: Y, Cb, Cr */
-    ptrdiff_t stride[3];  /* bytes from one row's start to the next row's, per plane;
+    int32_t format;       /**< an enum wqcsc_format */
+    int32_t width;        /**< pixels; 0 (in either width or height): an empty frame */
+    int32_t height;       /**< rows */
+    uint8_t *plane[3];    /**< packed: [0]; NV12/NV21: Y, chroma pairs; I420: Y, Cb, Cr */
+    ptrdiff_t stride[3];  /**< bytes from one row's start to the next row's, per plane;
                              negative: plane[i] is the top row and rows run upward (bottom-up images) */
-} wqcsc_frame;
+} wqcsc_frame; /**< see struct wqcsc_frame */
 
+/** How a conversion runs. Null options, or a record of zeros with `size`
+ * set, give the defaults. */
 typedef struct wqcsc_options {
-    uint32_t size;          /* sizeof(wqcsc_options) as the caller compiled it; fields past it take defaults */
-    int32_t threads;        /* 0 automatic; 1 the calling thread only; n >= 2 at most n threads at once */
-    movra_threadpool *pool; /* non-null: bands are queued on this pool (threads is then ignored) */
-    int32_t matrix, range, chroma; /* 0 each: the library's arithmetic (full-range BT.601, top-left chroma);
-                                      any other value is WQCSC_E_OPTIONS until colour options exist */
-} wqcsc_options;
+    uint32_t size;          /**< sizeof(wqcsc_options) as the caller compiled it; fields past it take defaults */
+    int32_t threads;        /**< 0 automatic; 1 the calling thread only; n >= 2 at most n threads at once */
+    movra_threadpool *pool; /**< non-null: bands are queued on this pool (threads is then ignored) */
+    int32_t matrix; /**< 0: the library's arithmetic (full-range BT.601); any other value is WQCSC_E_OPTIONS */
+    int32_t range;  /**< 0: full range; any other value is WQCSC_E_OPTIONS */
+    int32_t chroma; /**< 0: chroma from each 2x2 block's top-left pixel; any other value is WQCSC_E_OPTIONS */
+} wqcsc_options; /**< see struct wqcsc_options */
 
-/* Converts src into dst (same width and height; any two formats, the same
+/** Converts src into dst (same width and height; any two formats, the same
  * one too). Everything is checked before any byte is written: on an error
  * the destination is untouched. Once checked, a conversion always completes
  * (threads or memory that cannot be had make it run on the calling thread).
  * opts null: the defaults. Returns WQCSC_OK or a WQCSC_E_* code. */
 WQCSC_API int32_t wqcsc_convert(const wqcsc_frame *src, const wqcsc_frame *dst, const wqcsc_options *opts);
 
-/* One short English line for every code, "unknown error" otherwise. */
+/** One short English line for every code, "unknown error" otherwise. */
 WQCSC_API const char *wqcsc_strerror(int32_t code);
 
-/* The kernel set conversions use: "portable", "sse41", "avx2", "neon", ... */
+/** The kernel set conversions use: "portable", "sse41", "avx2", "neon", ... */
 WQCSC_API const char *wqcsc_kernels(void);
 
-/* "MAJOR.MINOR.PATCH", the same as WQCSC_VERSION_MAJOR/_MINOR/_PATCH. */
+/** "MAJOR.MINOR.PATCH", the same as WQCSC_VERSION_MAJOR/_MINOR/_PATCH. */
 WQCSC_API const char *wqcsc_version(void);
 
 #ifdef __cplusplus

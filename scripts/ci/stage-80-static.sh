@@ -10,7 +10,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 start=$(date +%s)
 # clang and the cross GCC runtime for the ARM tree's compile commands (the
 # toolchain file drives clang++ against the GCC cross headers).
-scripts/ci/need.sh cmake clang clang-14 clang-tidy-14 cppcheck g++-arm-linux-gnueabihf
+scripts/ci/need.sh cmake clang clang-14 clang-tidy-14 cppcheck g++-arm-linux-gnueabihf doxygen python3
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
 jobs="${WQCSC_JOBS:-2}"
 
@@ -74,6 +74,19 @@ else
   echo "cppcheck: FAILED"
   status=1
 fi
+
+# The API reference from the public headers: every public name documented.
+t0=$(date +%s)
+rm -rf build-ci-api
+if WQCSC_API_OUT=build-ci-api doxygen docs/api/Doxyfile; then
+  echo "doxygen: API reference in build-ci-api/html, every public name documented ($(( $(date +%s) - t0 )) s)"
+else
+  echo "doxygen: FAILED"
+  status=1
+fi
+
+# Relative links between the Markdown pages.
+python3 scripts/ci/check_links.py || status=1
 
 echo "stage-80-static: $(( $(date +%s) - start )) s"
 exit $status
