@@ -6,11 +6,25 @@
 namespace wqcsc {
 namespace {
 
+// Byte `from` of a little-endian word moved to byte `to`.
+constexpr uint32_t move_byte(uint32_t v, int from, int to) { return ((v >> (8 * from)) & 0xFFu) << (8 * to); }
+
 template <Order From, Order To>
 void repack(size_t width, const uint8_t *src, uint8_t *dst) {
     constexpr OrderInfo f = order_info(From), t = order_info(To);
     if constexpr (From == To) {
         std::memcpy(dst, src, f.bpp * width);
+    } else if constexpr (f.bpp == 4 && t.bpp == 4) {
+        // Whole pixels as words (byte i of a pixel is bits 8i..8i+7 on every
+        // target), in shifts and masks the compiler vectorises.
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+        for (size_t x = 0; x < width; ++x) {
+            uint32_t v;
+            std::memcpy(&v, src + 4 * x, 4);
+            const uint32_t out =
+                move_byte(v, f.r, t.r) | move_byte(v, f.g, t.g) | move_byte(v, f.b, t.b) | move_byte(v, f.a, t.a);
+            std::memcpy(dst + 4 * x, &out, 4);
+        }
     } else {
         for (size_t x = 0; x < width; ++x, src += f.bpp, dst += t.bpp) {
             const uint8_t r = src[f.r], g = src[f.g], b = src[f.b];
