@@ -98,4 +98,148 @@ constexpr uint8_t q12_cr(int32_t r, int32_t g, int32_t b) {
     return static_cast<uint8_t>(((q12_weights.crr * r - q12_weights.crg * g - q12_weights.crb * b) >> 12) + 128);
 }
 
+
+// ---- Colour options: matrices and ranges ------------------------------------
+//
+// A matrix is its luma weights Kr and Kb (Kg = 1 - Kr - Kb):
+//   Y = Kr R + Kg G + Kb B,  Cb = (B - Y) / (2 (1 - Kb)),  Cr = (R - Y) / (2 (1 - Kr))
+// and a range scales the result: full range keeps Y in 0..255 and Cb, Cr in
+// 128 +- 127.5; limited range maps Y to 16 + 219/255 Y and Cb, Cr to
+// 128 + 224/255 Cb (Y 16..235, Cb and Cr 16..240).
+//
+// Forward, 16 fraction bits: each coefficient is its real value times 65536
+// rounded to nearest, the results round half up:
+//   Y  = (y[0] R + y[1] G + y[2] B + y_bias) >> 16,   y_bias = (offset << 16) + 32768
+//   Cb = (cb[0] R + cb[1] G + cb[2] B + c_bias) >> 16, c_bias = (128 << 16) + 32768
+// except full-range chroma, whose largest value is 255.5: it rounds half
+// down (c_bias = (128 << 16) + 32767), so that it stays a byte.
+// Inverse, 14 fraction bits for R and B and 15 for G, with saturation:
+//   R = sat((ys (Y - offset) + cr_r (Cr - 128) + 2^13) >> 14)
+//   G = sat((2 ys (Y - offset) + cb_g (Cb - 128) + cr_g (Cr - 128) + 2^14) >> 15)
+//   B = sat((ys (Y - offset) + cb_b (Cb - 128) + 2^13) >> 14)
+// with ys = 255/219 * 2^14 in limited range and 2^14 in full range, where the
+// luma term is a whole multiple of the divisor and the sums are those of
+// chroma_terms. Full-range BT.601 keeps the blocks above, byte for byte (its
+// chroma rounds half down, and two inverse coefficients differ by one from
+// plain rounding).
+
+enum class ColourMatrix : int { bt601 = 0, bt709 = 1, bt2020 = 2 };
+enum class ColourRange : int { full = 0, limited = 1 };
+inline constexpr int kMatrixCount = 3;
+inline constexpr int kRangeCount = 2;
+
+struct LumaWeights {
+    double kr, kb;
+};
+
+constexpr LumaWeights luma_weights(ColourMatrix m) {
+    switch (m) {
+    case ColourMatrix::bt601: return {0.299, 0.114};
+    case ColourMatrix::bt709: return {0.2126, 0.0722};
+    case ColourMatrix::bt2020: return {0.2627, 0.0593};
+    }
+    return {0, 0};
+}
+
+// The real-valued scale of luma and chroma and the luma offset of a range.
+struct RangeScale {
+    double luma, chroma;
+    int32_t offset;
+};
+
+constexpr RangeScale range_scale(ColourRange r) {
+    return r == ColourRange::limited ? RangeScale{219.0 / 255.0, 224.0 / 255.0, 16} : RangeScale{1.0, 1.0, 0};
+}
+
+constexpr int32_t round_to_int(double v) {
+    return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(-v + 0.5);
+}
+
+struct ForwardColour {
+    int32_t y[3], cb[3], cr[3];  // R, G, B weights, 16 fraction bits
+    int32_t y_bias, c_bias;
+};
+
+struct InverseColour {
+    int32_t y_scale, y_offset;     // 14 fraction bits
+    int32_t cr_r, cb_b;            // 14 fraction bits
+    int32_t cb_g, cr_g;            // 15 fraction bits
+};
+
+constexpr ForwardColour forward_colour(ColourMatrix m, ColourRange r) {
+    const auto &k = rgb_to_yuv_coeffs.c;
+    if (m == ColourMatrix::bt601 && r == ColourRange::full)
+        return {{k[kYR], k[kYG], k[kYB]},
+                {-k[kCbR], -k[kCbG], k[kCbB_CrR]},
+                {k[kCbB_CrR], -k[kCrG], -k[kCrB]},
+                static_cast<int32_t>(kLumaRound),
+                static_cast<int32_t>(kChromaBias)};
+    const LumaWeights w = luma_weights(m);
+    const RangeScale s = range_scale(r);
+    const double kg = 1.0 - w.kr - w.kb, ys = 65536.0 * s.luma, cs = 65536.0 * s.chroma;
+    const double cb_div = 2.0 * (1.0 - w.kb), cr_div = 2.0 * (1.0 - w.kr);
+    return {{round_to_int(w.kr * ys), round_to_int(kg * ys), round_to_int(w.kb * ys)},
+            {round_to_int(-w.kr / cb_div * cs), round_to_int(-kg / cb_div * cs), round_to_int(0.5 * cs)},
+            {round_to_int(0.5 * cs), round_to_int(-kg / cr_div * cs), round_to_int(-w.kb / cr_div * cs)},
+            (s.offset << 16) + 32768,
+            r == ColourRange::full ? (128 << 16) + 32767 : (128 << 16) + 32768};
+}
+
+constexpr InverseColour inverse_colour(ColourMatrix m, ColourRange r) {
+    const auto &k = yuv_to_rgb_coeffs.v;
+    if (m == ColourMatrix::bt601 && r == ColourRange::full)
+        return {1 << 14, 0, k[kCrToR], k[kCbToB], k[kCbToG], k[kCrToG]};
+    const LumaWeights w = luma_weights(m);
+    const RangeScale s = range_scale(r);
+    const double kg = 1.0 - w.kr - w.kb, c14 = 16384.0 / s.chroma, c15 = 32768.0 / s.chroma;
+    return {round_to_int(16384.0 / s.luma),
+            s.offset,
+            round_to_int(2.0 * (1.0 - w.kr) * c14),
+            round_to_int(2.0 * (1.0 - w.kb) * c14),
+            round_to_int(-2.0 * w.kb * (1.0 - w.kb) / kg * c15),
+            round_to_int(-2.0 * w.kr * (1.0 - w.kr) / kg * c15)};
+}
+
+// Every partial sum of these stays within int32 for bytes in: the weights
+// are below 2^16 and a sum of three products below 2^25.
+constexpr uint8_t colour_luma(const ForwardColour &c, int32_t r, int32_t g, int32_t b) {
+    return static_cast<uint8_t>((c.y[0] * r + c.y[1] * g + c.y[2] * b + c.y_bias) >> 16);
+}
+constexpr uint8_t colour_cb(const ForwardColour &c, int32_t r, int32_t g, int32_t b) {
+    return static_cast<uint8_t>((c.cb[0] * r + c.cb[1] * g + c.cb[2] * b + c.c_bias) >> 16);
+}
+constexpr uint8_t colour_cr(const ForwardColour &c, int32_t r, int32_t g, int32_t b) {
+    return static_cast<uint8_t>((c.cr[0] * r + c.cr[1] * g + c.cr[2] * b + c.c_bias) >> 16);
+}
+
+// The chroma of a 2x2 block from the sums of its channels over its n pixels
+// (4; 2 at an odd right edge or bottom row; 1 at an odd corner), scaled to
+// four pixels and rounded once: the mean's chroma, with 18 fraction bits.
+// Ties round as the range's single-pixel chroma does (c_bias's fraction,
+// 32767 or 32768, at 18 bits).
+constexpr int32_t block_sum4(int32_t sum, int n) { return n == 4 ? sum : n == 2 ? 2 * sum : 4 * sum; }
+constexpr int32_t block_bias(const ForwardColour &c) {
+    const int32_t fraction = c.c_bias & 0xFFFF;
+    return (128 << 18) + 4 * fraction + (fraction & 1 ? 3 : 0);
+}
+constexpr uint8_t colour_cb_block(const ForwardColour &c, int32_t r, int32_t g, int32_t b, int n) {
+    return static_cast<uint8_t>(
+        (c.cb[0] * block_sum4(r, n) + c.cb[1] * block_sum4(g, n) + c.cb[2] * block_sum4(b, n) + block_bias(c)) >> 18);
+}
+constexpr uint8_t colour_cr_block(const ForwardColour &c, int32_t r, int32_t g, int32_t b, int n) {
+    return static_cast<uint8_t>(
+        (c.cr[0] * block_sum4(r, n) + c.cr[1] * block_sum4(g, n) + c.cr[2] * block_sum4(b, n) + block_bias(c)) >> 18);
+}
+
+struct RgbBytes {
+    uint8_t r, g, b;
+};
+
+constexpr RgbBytes colour_rgb(const InverseColour &c, int32_t y, int32_t cb, int32_t cr) {
+    const int32_t l = c.y_scale * (y - c.y_offset), u = cb - 128, v = cr - 128;
+    return {saturate_u8((l + c.cr_r * v + (1 << 13)) >> 14),
+            saturate_u8((2 * l + c.cb_g * u + c.cr_g * v + (1 << 14)) >> 15),
+            saturate_u8((l + c.cb_b * u + (1 << 13)) >> 14)};
+}
+
 }  // namespace wqcsc
