@@ -151,8 +151,12 @@ constexpr RangeScale range_scale(ColourRange r) {
     return r == ColourRange::limited ? RangeScale{219.0 / 255.0, 224.0 / 255.0, 16} : RangeScale{1.0, 1.0, 0};
 }
 
+// Rounds to nearest, halves away from zero (std::lround is not constexpr).
 constexpr int32_t round_to_int(double v) {
-    return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(-v + 0.5);
+    const double m = v < 0 ? -v : v;
+    const auto whole = static_cast<int32_t>(m);
+    const int32_t rounded = m - whole >= 0.5 ? whole + 1 : whole;
+    return v < 0 ? -rounded : rounded;
 }
 
 struct ForwardColour {
