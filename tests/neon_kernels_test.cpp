@@ -1,9 +1,10 @@
 // The NEON kernel set of the build (either family) against the portable one,
-// byte for byte: every row kernel over widths 0..70 and a few large ones with
+// byte for byte: every row kernel (the 24 forward entries of every byte order
+// and layout, every inverse one) over widths 0..70 and a few large ones with
 // random, extreme and saturating data at every luma alignment, and the whole
-// input space of each direction's arithmetic (every 2^24 RGB colour; every
-// chroma pair with every luma value), a strided sample of it under
-// WQCSC_SLOW. (The shared kernel tests already check every set against the
+// input space of each direction's arithmetic (every 2^24 RGB colour in every
+// byte order; every chroma pair with every luma value), a strided sample of
+// it under WQCSC_SLOW. (The shared kernel tests already check every set against the
 // formula and the bytes it touches.)
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "kernels/kernel_set.h"
+#include "support/guarded_buffer.h"
 #include "support/reference.h"
 
 using namespace wqcsc;
@@ -74,76 +76,133 @@ struct Row {
 
 // ---- Forward -------------------------------------------------------------
 
-enum class Fwd { nv12, nv21, y };
+size_t chroma_bytes(Layout l, size_t w) { return layout_info(l).interleaved ? 2 * chroma_w(w) : chroma_w(w); }
 
-ForwardRowFn forward_fn(const KernelSet &k, Fwd f) {
-    return f == Fwd::nv12 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : f == Fwd::nv21 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
-}
+// One of the 24 forward entries: row_<order>_to_<layout>, or row_<order>_to_y.
+struct ForwardEntry {
+    Order order;
+    Layout layout;
+    bool chroma;
 
-struct ForwardOut {
-    Row y, uv;
-    ForwardOut(size_t w) : y(w), uv(2 * chroma_w(w)) {}
+    ForwardRowFn in(const KernelSet &k) const { return chroma ? k.forward_for(layout, order) : k.luma_for(order); }
+    size_t c1_bytes(size_t w) const { return chroma ? chroma_bytes(layout, w) : 0; }
+    size_t c2_bytes(size_t w) const { return chroma && !layout_info(layout).interleaved ? chroma_w(w) : 0; }
+    std::string name() const {
+        return std::string("row_") + order_info(order).name + "_to_" + (chroma ? layout_info(layout).name : "y");
+    }
 };
 
-void run_forward(ForwardRowFn fn, int32_t w, uint8_t *src, ForwardOut &out) {
-    uint8_t *cells[4][1] = {{out.y.data()}, {out.uv.data()}, {nullptr}, {nullptr}};
+std::vector<ForwardEntry> entries_of(Order o) {
+    std::vector<ForwardEntry> e;
+    for (Layout l : kLayouts) e.push_back({o, l, true});
+    e.push_back({o, Layout::nv12, false});
+    return e;
+}
+
+std::vector<ForwardEntry> forward_entries() {
+    std::vector<ForwardEntry> e;
+    for (Order o : kOrders)
+        for (const ForwardEntry &f : entries_of(o)) e.push_back(f);
+    return e;
+}
+
+// The Y row and the chroma rows of one forward call, with slack; a luma
+// entry gets null chroma cells.
+struct ForwardOut {
+    Row y, c1, c2;
+    ForwardOut(const ForwardEntry &f, size_t w, size_t misalign = 0)
+        : y(w, misalign), c1(f.c1_bytes(w), misalign + 1), c2(f.c2_bytes(w), misalign + 2) {}
+};
+
+void run_forward(const ForwardEntry &f, ForwardRowFn fn, int32_t w, const uint8_t *src, ForwardOut &out) {
+    uint8_t *cells[4][1] = {{out.y.data()},
+                            {f.chroma ? out.c1.data() : nullptr},
+                            {f.c2_bytes(1) != 0 ? out.c2.data() : nullptr},
+                            {nullptr}};
     uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
-    uint8_t *rows[1] = {src};
+    uint8_t *rows[1] = {const_cast<uint8_t *>(src)};
     fn(w, rows, table);
 }
 
-TEST(NeonForward, MatchesPortableForEveryWidthFillAndAlignment) {
+void expect_same(const ForwardOut &a, const ForwardOut &b) {
+    ASSERT_EQ(a.y.bytes, b.y.bytes);
+    ASSERT_EQ(a.c1.bytes, b.c1.bytes);
+    ASSERT_EQ(a.c2.bytes, b.c2.bytes);
+}
+
+TEST(NeonForward, TheSetHasAVectorKernelForEveryEntry) {
     const KernelSet &neon = neon_set(), &ref = portable_kernels();
-    for (Fwd f : {Fwd::nv12, Fwd::nv21, Fwd::y})
+    for (const ForwardEntry &f : forward_entries()) EXPECT_NE(f.in(neon), f.in(ref)) << f.name();
+}
+
+// Every entry over every width, fill and alignment. The source row lies
+// against a guard page: after it (the row ends at a page end, at the
+// alignments the widths give), or before it, starting on the page or 1 or 3
+// bytes into it. An over-read faults; a stray write shows in the slack of
+// the output rows, which start at three alignments.
+TEST(NeonForward, EveryEntryMatchesPortableForEveryWidthFillAndAlignment) {
+    const KernelSet &neon = neon_set(), &ref = portable_kernels();
+    for (const ForwardEntry &f : forward_entries())
         for (Fill fl : kFills)
             for (int32_t w : widths())
-                for (size_t misalign : {0, 1, 3}) {
-                    SCOPED_TRACE(testing::Message() << "kernel " << int(f) << " fill " << int(fl) << " width " << w
-                                                    << " misalign " << misalign);
-                    Row src(4 * size_t(w), misalign);
-                    fill(src.data(), 4 * size_t(w), fl, uint32_t(w * 31 + int(fl)));
-                    ForwardOut a{size_t(w)}, b{size_t(w)};
-                    run_forward(forward_fn(neon, f), w, src.data(), a);
-                    run_forward(forward_fn(ref, f), w, src.data(), b);
-                    ASSERT_EQ(a.y.bytes, b.y.bytes);
-                    ASSERT_EQ(a.uv.bytes, b.uv.bytes);
+                for (size_t run : {0, 1, 2}) {
+                    const size_t bytes = size_t(order_info(f.order).bpp) * size_t(w);
+                    const Guard guard = run == 0 ? Guard::after : Guard::before;
+                    const size_t offset = run == 2 ? 1 + 2 * (size_t(w) % 2) : 0;
+                    SCOPED_TRACE(testing::Message() << f.name() << " fill " << int(fl) << " width " << w
+                                                    << " guard " << int(guard) << " offset " << offset);
+                    GuardedBuffer buffer(bytes + offset, guard);
+                    uint8_t *src = buffer.data() + offset;
+                    fill(src, bytes, fl, uint32_t(w * 31 + int(fl) * 7 + int(f.order)));
+                    ForwardOut a(f, size_t(w), run), b(f, size_t(w), run);
+                    run_forward(f, f.in(neon), w, src, a);
+                    run_forward(f, f.in(ref), w, src, b);
+                    expect_same(a, b);
+                    if (HasFatalFailure()) return;
                 }
 }
 
-// Every RGB triple (or every stride-th under qemu), each at an even and at
-// an odd column of whole blocks, so that its Y, Cb and Cr are all compared
-// whatever the kernels do at a row's end. Pixel x of a pass holds colour
-// base + x; the pass runs at shifts 0 and 1 (pixel x at column x or x - 1),
-// and the next pass starts 4096 colours on, so every colour is at a column
-// below 4096 with either parity.
-TEST(NeonForward, EveryColourMatchesPortable) {
+// Every RGB triple (or every stride-th under qemu) through every entry of
+// each byte order, each colour at an even and at an odd column of whole
+// blocks, so that its Y, Cb and Cr are all compared whatever the kernels do
+// at a row's end. Pixel x of a pass holds colour base + x * stride; the pass
+// runs at shifts 0 and 1 (pixel x at column x or x - 1), and the next pass
+// starts 4096 colours on, so every colour is at a column below 4096 with
+// either parity. The arithmetic is the same for every order, so under qemu
+// RGBA takes every third colour and the others a sparser sample, for the
+// channels' places.
+TEST(NeonForward, EveryColourMatchesPortableInEveryOrder) {
     const KernelSet &neon = neon_set(), &ref = portable_kernels();
-    const uint32_t stride = slow() ? 3 : 1;
     constexpr uint32_t kColours = 1u << 24;
     constexpr int32_t kRow = 4099;  // odd: blocks, every tail, and both parities
     constexpr uint32_t kStep = 4096;
-    std::vector<uint8_t> src(4 * (kRow + 1));
-    ForwardOut a(kRow), b(kRow);
-    for (uint32_t base = 0; base < kColours; base += kStep * stride) {
-        for (int32_t x = 0; x <= kRow; ++x) {
-            const uint32_t c = std::min(base + uint32_t(x) * stride, kColours - 1);
-            src[4 * x] = uint8_t(c), src[4 * x + 1] = uint8_t(c >> 8), src[4 * x + 2] = uint8_t(c >> 16);
-            src[4 * x + 3] = uint8_t(x);
-        }
-        for (size_t shift : {0, 1}) {
-            for (Fwd f : {Fwd::nv12, Fwd::nv21, Fwd::y}) {
-                run_forward(forward_fn(neon, f), kRow, src.data() + 4 * shift, a);
-                run_forward(forward_fn(ref, f), kRow, src.data() + 4 * shift, b);
-                ASSERT_EQ(a.y.bytes, b.y.bytes) << "colours from " << base;
-                ASSERT_EQ(a.uv.bytes, b.uv.bytes) << "colours from " << base;
+    for (Order o : kOrders) {
+        const OrderInfo oi = order_info(o);
+        const uint32_t stride = !slow() ? 1 : o == Order::rgba8888 ? 3 : 5;
+        SCOPED_TRACE(oi.name);
+        std::vector<uint8_t> src(size_t(oi.bpp) * (kRow + 1));
+        const std::vector<ForwardEntry> entries = entries_of(o);
+        for (uint32_t base = 0; base < kColours; base += kStep * stride) {
+            for (int32_t x = 0; x <= kRow; ++x) {
+                const uint32_t c = std::min(base + uint32_t(x) * stride, kColours - 1);
+                uint8_t *p = &src[size_t(oi.bpp) * size_t(x)];
+                p[oi.r] = uint8_t(c), p[oi.g] = uint8_t(c >> 8), p[oi.b] = uint8_t(c >> 16);
+                if (oi.a >= 0) p[oi.a] = uint8_t(x);
             }
+            for (size_t shift : {0, 1})
+                for (const ForwardEntry &f : entries) {
+                    ForwardOut a(f, kRow), b(f, kRow);
+                    run_forward(f, f.in(neon), kRow, src.data() + oi.bpp * shift, a);
+                    run_forward(f, f.in(ref), kRow, src.data() + oi.bpp * shift, b);
+                    SCOPED_TRACE(testing::Message() << f.name() << " colours from " << base);
+                    expect_same(a, b);
+                    if (HasFatalFailure()) return;
+                }
         }
     }
 }
 
 // ---- Inverse -------------------------------------------------------------
-
-size_t chroma_bytes(Layout l, size_t w) { return layout_info(l).interleaved ? 2 * chroma_w(w) : chroma_w(w); }
 
 struct InverseIn {
     Row y0, y1, c1, c2;

@@ -2,10 +2,11 @@
 // (ARMv7-A built with -mfpu=neon, and AArch64), so the set is chosen at
 // compile time and always offered, after the portable one. The build picks
 // one of the two families (sources.cmake): "neon", 16-bit lanes and 8-pixel
-// blocks, or "neon_fast", 8 x 8-bit products and 16-pixel blocks.
-#if defined(WQCSC_NEON_FAST)
+// blocks, or "neon_fast", 8 x 8-bit products and 16-pixel blocks. The
+// classic family has forward kernels for RGBA only and takes the other byte
+// orders and layouts from the fast one.
 #include "kernels/neon/fast_kernels.h"
-#else
+#if !defined(WQCSC_NEON_FAST)
 #include "kernels/neon/neon_common.h"
 #endif
 
@@ -13,8 +14,7 @@ namespace wqcsc {
 
 namespace {
 KernelSet make_neon() {
-    // Orders and layouts a family has no vector kernel for keep the
-    // portable ones.
+    // Entries a family has no vector kernel for keep the portable ones.
     KernelSet k = portable_kernels();
 #if defined(WQCSC_NEON_FAST)
     k.name = "neon_fast";
@@ -22,7 +22,8 @@ KernelSet make_neon() {
     neon::fast::fill_inverse_kernels(k);
 #else
     k.name = "neon";
-    neon::fill_forward_kernels(k);
+    neon::fast::fill_forward_kernels(k);
+    neon::fill_forward_kernels(k);  // RGBA to NV12/NV21/Y replaced by classic ones
     neon::fill_inverse_kernels(k);
 #endif
     return k;

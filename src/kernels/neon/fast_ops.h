@@ -4,11 +4,12 @@
 // half as the upper d register of the q register, at no cost.
 #pragma once
 
+#include "kernels/formats.h"
 #include "kernels/neon/neon_common.h"
 
 namespace wqcsc::neon::fast {
 
-// Pixels per block: one 64-byte de-interleaving load of RGBA, 16 luma bytes.
+// Pixels per block: one 64- or 48-byte de-interleaving load, 16 luma bytes.
 inline constexpr size_t kBlock = 16;
 
 // One channel of 16 pixels and a byte coefficient for it. AArch64 keeps the
@@ -37,43 +38,84 @@ WQ_NEON_INLINE uint16x8_t mull_hi(Channel a, ByteCoeff k) { return vmull_u8(a.hi
 WQ_NEON_INLINE uint16x8_t mlal_hi(uint16x8_t acc, Channel a, ByteCoeff k) { return vmlal_u8(acc, a.hi, k); }
 #endif
 
-// R, G and B of the 16 RGBA pixels (64 bytes) at p, de-interleaved; p moves
-// past them. With kSplit (rows with chroma) ARMv7 arranges each channel as
-// its 8 even pixels (lo) and its 8 odd pixels (hi): a de-interleaving load
-// of 16-bit elements gives the (R, G) and (B, A) byte pairs of the even and
-// of the odd pixels, and two unzips of bytes give R and G, and B. That is
-// written as inline assembly on fixed registers: from the intrinsics both
-// compilers copy the loaded registers before unzipping them in place.
-// AArch64 ignores kSplit and narrows instead (see even_differences).
+// R, G and B of the 16 pixels (64 or 48 bytes) at p in byte order O,
+// de-interleaved; p moves past them. The order only picks which loaded
+// register is which channel. With kSplit (rows with chroma) ARMv7 arranges
+// each channel as its 8 even pixels (lo) and its 8 odd pixels (hi): a
+// de-interleaving load of 16-bit elements gives the byte pairs of the even
+// and of the odd pixels, and unzips of bytes part them (4-byte orders: one
+// q unzip per two channels; 3-byte orders: the pairs straddle pixels, one q
+// unzip and one d unzip). That is written as inline assembly on fixed
+// registers: from the intrinsics both compilers copy the loaded registers
+// before unzipping them in place. AArch64 ignores kSplit and narrows instead
+// (see even_differences).
 struct Rgb {
     Channel r, g, b;
 };
 
-template <bool kSplit>
+// Channels by byte position within the pixel, then picked by the order.
+template <Order O>
+WQ_NEON_INLINE Rgb pick(const Channel (&byte)[4]) {
+    constexpr OrderInfo o = order_info(O);
+    return {byte[o.r], byte[o.g], byte[o.b]};
+}
+
+template <Order O, bool kSplit>
 WQ_NEON_INLINE Rgb load_rgb(const uint8_t *&p) {
+    constexpr bool kFour = order_info(O).bpp == 4;
 #if defined(__aarch64__)
-    const uint8x16x4_t v = vld4q_u8(p);
-    p += 64;
-    return {v.val[0], v.val[1], v.val[2]};
+    if constexpr (kFour) {
+        const uint8x16x4_t v = vld4q_u8(p);
+        p += 64;
+        return pick<O>({v.val[0], v.val[1], v.val[2], v.val[3]});
+    } else {
+        const uint8x16x3_t v = vld3q_u8(p);
+        p += 48;
+        return pick<O>({v.val[0], v.val[1], v.val[2], v.val[2]});
+    }
 #else
-    if constexpr (kSplit) {
+    if constexpr (kSplit && kFour) {
         register uint8x16_t q8 asm("q8");
         register uint8x16_t q9 asm("q9");
         register uint8x16_t q10 asm("q10");
         register uint8x16_t q11 asm("q11");
-        // vld4.16 without an alignment qualifier: any address.
+        // vld4.16 without an alignment qualifier: any address. Bytes 0, 1,
+        // 2, 3 of the pixels end in q8, q10, q9, q11.
         asm("vld4.16 {d16, d18, d20, d22}, [%4]!\n\t"
             "vld4.16 {d17, d19, d21, d23}, [%4]!\n\t"
             "vuzp.8 q8, q10\n\t"
             "vuzp.8 q9, q11"
             : "=w"(q8), "=w"(q9), "=w"(q10), "=w"(q11), "+r"(p)
             : "m"(*reinterpret_cast<const uint8_t(*)[64]>(p)));
-        return {{vget_low_u8(q8), vget_high_u8(q8)}, {vget_low_u8(q10), vget_high_u8(q10)},
-                {vget_low_u8(q9), vget_high_u8(q9)}};
-    } else {
+        return pick<O>({{vget_low_u8(q8), vget_high_u8(q8)},
+                        {vget_low_u8(q10), vget_high_u8(q10)},
+                        {vget_low_u8(q9), vget_high_u8(q9)},
+                        {vget_low_u8(q11), vget_high_u8(q11)}});
+    } else if constexpr (kSplit) {
+        register uint8x16_t q8 asm("q8");
+        register uint8x16_t q9 asm("q9");
+        register uint8x16_t q10 asm("q10");
+        // Halfwords of a pixel pair: (b0 b1 of the even pixel), (b2 of the
+        // even, b0 of the odd), (b1 b2 of the odd). After the unzips d16,
+        // d18, d17 hold bytes 0, 1, 2 of the even pixels and d19, d20, d21
+        // those of the odd ones.
+        asm("vld3.16 {d16, d18, d20}, [%3]!\n\t"
+            "vld3.16 {d17, d19, d21}, [%3]!\n\t"
+            "vuzp.8 q8, q9\n\t"
+            "vuzp.8 d20, d21"
+            : "=w"(q8), "=w"(q9), "=w"(q10), "+r"(p)
+            : "m"(*reinterpret_cast<const uint8_t(*)[48]>(p)));
+        const Channel b0 = {vget_low_u8(q8), vget_high_u8(q9)}, b1 = {vget_low_u8(q9), vget_low_u8(q10)},
+                      b2 = {vget_high_u8(q8), vget_high_u8(q10)};
+        return pick<O>({b0, b1, b2, b2});
+    } else if constexpr (kFour) {
         const uint8x8x4_t lo = vld4_u8(p), hi = vld4_u8(p + 32);
         p += 64;
-        return {{lo.val[0], hi.val[0]}, {lo.val[1], hi.val[1]}, {lo.val[2], hi.val[2]}};
+        return pick<O>({{lo.val[0], hi.val[0]}, {lo.val[1], hi.val[1]}, {lo.val[2], hi.val[2]}, {lo.val[3], hi.val[3]}});
+    } else {
+        const uint8x8x3_t lo = vld3_u8(p), hi = vld3_u8(p + 24);
+        p += 48;
+        return pick<O>({{lo.val[0], hi.val[0]}, {lo.val[1], hi.val[1]}, {lo.val[2], hi.val[2]}, {lo.val[2], hi.val[2]}});
     }
 #endif
 }
@@ -95,7 +137,7 @@ WQ_NEON_INLINE void store_luma(uint8_t *y, uint16x8_t lo, uint16x8_t hi) {
 }
 
 // R - G and B - G of the 8 even pixels of a block loaded by
-// load_rgb<true>, as words.
+// load_rgb<O, true>, as words.
 struct EvenDifferences {
     int16x8_t rg, bg;
 };

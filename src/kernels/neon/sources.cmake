@@ -6,7 +6,9 @@
 #   fast     fast_forward.cpp, fast_inverse.cpp: 16-pixel blocks, 8 x 8-bit
 #            luma products, even-pixel chroma (set "neon_fast"); always on
 #            AArch64, on ARMv7 with -DWQCSC_ARMV7_KERNELS=fast.
-# Both give the bytes of the portable kernels.
+# Both give the bytes of the portable kernels. Classic builds also compile
+# fast_forward.cpp, for the byte orders and layouts that forward.cpp has no
+# kernel for (everything but RGBA to NV12/NV21/Y).
 set(_wqcsc_neon ${CMAKE_CURRENT_LIST_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)")
   set(_wqcsc_neon_family fast)
@@ -24,7 +26,8 @@ if(_wqcsc_neon_family STREQUAL "fast")
   set_source_files_properties(${_wqcsc_neon}/dispatch.cpp PROPERTIES COMPILE_DEFINITIONS WQCSC_NEON_FAST)
   set_property(GLOBAL PROPERTY WQCSC_NEON_KERNEL_SET neon_fast)
 else()
-  target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/forward.cpp ${_wqcsc_neon}/inverse.cpp)
+  target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/forward.cpp ${_wqcsc_neon}/inverse.cpp
+                                       ${_wqcsc_neon}/fast_forward.cpp)
   set_property(GLOBAL PROPERTY WQCSC_NEON_KERNEL_SET neon)
 endif()
 target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/dispatch.cpp)
