@@ -1,6 +1,7 @@
 // One contender of the ARM benchmark: a library converting the benchmark's
 // workloads, each image packed in one buffer the way this library lays it
-// out (RGBA bytes R,G,B,A; Y plane then interleaved or planar chroma).
+// out (RGBA bytes R,G,B,A, BGRA B,G,R,A, RGB24 R,G,B; Y plane then
+// interleaved or planar chroma).
 #pragma once
 
 #include <cstddef>
@@ -14,12 +15,42 @@ struct Image {
     size_t ch() const { return (size_t(h) + 1) / 2; }
     size_t luma() const { return size_t(w) * size_t(h); }
     size_t rgba_bytes() const { return 4 * luma(); }
+    size_t packed_bytes(int bpp) const { return size_t(bpp) * luma(); }
     size_t yuv_bytes() const { return luma() + 2 * cw() * ch(); }
 };
 
-enum class Workload { rgba_to_nv12, rgba_to_nv21, i420_to_rgba, nv12_to_rgba, nv21_to_rgba };
+enum class Workload {
+    rgba_to_nv12,
+    rgba_to_nv21,
+    i420_to_rgba,
+    nv12_to_rgba,
+    nv21_to_rgba,
+    bgra_to_nv12,
+    rgb24_to_nv12,
+    nv12_to_bgra,
+    i420_to_rgb24
+};
 
-inline bool from_rgba(Workload w) { return w == Workload::rgba_to_nv12 || w == Workload::rgba_to_nv21; }
+// Packed RGB in, YCbCr out.
+inline bool from_packed(Workload w) {
+    return w == Workload::rgba_to_nv12 || w == Workload::rgba_to_nv21 || w == Workload::bgra_to_nv12 ||
+           w == Workload::rgb24_to_nv12;
+}
+
+// The packed side's byte order: where R, G, B (and A, -1: none) are.
+struct PackedOrder {
+    int bpp, r, g, b, a;
+};
+
+inline PackedOrder packed_order(Workload w) {
+    switch (w) {
+    case Workload::bgra_to_nv12:
+    case Workload::nv12_to_bgra: return {4, 2, 1, 0, 3};
+    case Workload::rgb24_to_nv12:
+    case Workload::i420_to_rgb24: return {3, 0, 1, 2, -1};
+    default: return {4, 0, 1, 2, 3};
+    }
+}
 
 // Chroma layout of the YUV side of a workload's output as the contender
 // writes it (some peers only write planar chroma).

@@ -53,7 +53,11 @@ bool find_workload(const char *name, Workload &out) {
                  {"rgba_to_nv21", Workload::rgba_to_nv21},
                  {"i420_to_rgba", Workload::i420_to_rgba},
                  {"nv12_to_rgba", Workload::nv12_to_rgba},
-                 {"nv21_to_rgba", Workload::nv21_to_rgba}};
+                 {"nv21_to_rgba", Workload::nv21_to_rgba},
+                 {"bgra_to_nv12", Workload::bgra_to_nv12},
+                 {"rgb24_to_nv12", Workload::rgb24_to_nv12},
+                 {"nv12_to_bgra", Workload::nv12_to_bgra},
+                 {"i420_to_rgb24", Workload::i420_to_rgb24}};
     for (const auto &n : names)
         if (!std::strcmp(n.name, name)) {
             out = n.wl;
@@ -78,35 +82,40 @@ std::vector<uint8_t> make_input(size_t n) {
 }
 
 int count(const Contender &c, Workload wl, Image im, int runs) {
-    const std::vector<uint8_t> src = make_input(from_rgba(wl) ? im.rgba_bytes() : im.yuv_bytes());
-    std::vector<uint8_t> dst(from_rgba(wl) ? im.yuv_bytes() : im.rgba_bytes());
+    const size_t packed = im.packed_bytes(packed_order(wl).bpp);
+    const std::vector<uint8_t> src = make_input(from_packed(wl) ? packed : im.yuv_bytes());
+    std::vector<uint8_t> dst(from_packed(wl) ? im.yuv_bytes() : packed);
     for (int i = 0; i < runs; ++i)
         if (!c.convert(wl, im, src.data(), dst.data())) return 3;
     return 0;
 }
 
-// One colour in, the first pixel's result out.
+// One colour in, the first pixel's result out (R G B, and A where the
+// order has it).
 int probe(const Contender &c, Workload wl) {
     const Image im{16, 8};
-    std::vector<uint8_t> src(from_rgba(wl) ? im.rgba_bytes() : im.yuv_bytes());
-    std::vector<uint8_t> dst(from_rgba(wl) ? im.yuv_bytes() : im.rgba_bytes());
-    if (from_rgba(wl)) {
-        static const uint8_t rgba[4] = {200, 60, 30, 255};
-        for (size_t i = 0; i < src.size(); ++i) src[i] = rgba[i % 4];
+    const PackedOrder o = packed_order(wl);
+    std::vector<uint8_t> src(from_packed(wl) ? im.packed_bytes(o.bpp) : im.yuv_bytes());
+    std::vector<uint8_t> dst(from_packed(wl) ? im.yuv_bytes() : im.packed_bytes(o.bpp));
+    if (from_packed(wl)) {
+        for (size_t i = 0; i < src.size(); i += size_t(o.bpp)) {
+            src[i + size_t(o.r)] = 200, src[i + size_t(o.g)] = 60, src[i + size_t(o.b)] = 30;
+            if (o.a >= 0) src[i + size_t(o.a)] = 255;
+        }
     } else {
         const size_t chroma = 2 * im.cw() * im.ch();
         std::memset(src.data(), 120, im.luma());
         uint8_t *cb = src.data() + im.luma();
-        if (wl == Workload::i420_to_rgba) {
+        if (wl == Workload::i420_to_rgba || wl == Workload::i420_to_rgb24) {
             std::memset(cb, 90, chroma / 2);
             std::memset(cb + chroma / 2, 170, chroma / 2);
         } else {
-            const bool cb_first = wl == Workload::nv12_to_rgba;
+            const bool cb_first = wl != Workload::nv21_to_rgba;
             for (size_t i = 0; i < chroma; ++i) cb[i] = (i % 2 == 0) == cb_first ? 90 : 170;
         }
     }
     if (!c.convert(wl, im, src.data(), dst.data())) return 3;
-    if (from_rgba(wl)) {
+    if (from_packed(wl)) {
         const uint8_t *ch = dst.data() + im.luma();
         size_t cb = 0, cr = 1;
         switch (c.written(wl)) {
@@ -115,8 +124,10 @@ int probe(const Contender &c, Workload wl) {
         case Chroma::i420: cr = im.cw() * im.ch(); break;
         }
         std::printf("%d %d %d\n", dst[0], ch[cb], ch[cr]);
+    } else if (o.a >= 0) {
+        std::printf("%d %d %d %d\n", dst[size_t(o.r)], dst[size_t(o.g)], dst[size_t(o.b)], dst[size_t(o.a)]);
     } else {
-        std::printf("%d %d %d %d\n", dst[0], dst[1], dst[2], dst[3]);
+        std::printf("%d %d %d\n", dst[size_t(o.r)], dst[size_t(o.g)], dst[size_t(o.b)]);
     }
     return 0;
 }

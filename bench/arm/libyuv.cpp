@@ -1,7 +1,9 @@
 // libyuv's full-range (JPEG) conversions. libyuv names packed formats by
 // the order of a little-endian 32-bit word, so its "ABGR" is the byte order
-// R,G,B,A. RGBA to NV12/NV21 has no full-range call: ABGRToJ420 writes the
-// planes and MergeUVPlane interleaves them (V first for NV21).
+// R,G,B,A, its "ARGB" B,G,R,A, and its "RAW" R,G,B (its "RGB24" is B,G,R).
+// Packed RGB to NV12/NV21 has no full-range call: ABGRToJ420, ARGBToJ420 or
+// RAWToJ420 writes the planes and MergeUVPlane interleaves them (V first for
+// NV21).
 #include <libyuv.h>
 
 #include <vector>
@@ -21,11 +23,18 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     uint8_t *dy = dst, *duv = dst + im.luma();
     switch (wl) {
     case Workload::rgba_to_nv12:
-    case Workload::rgba_to_nv21: {
+    case Workload::rgba_to_nv21:
+    case Workload::bgra_to_nv12:
+    case Workload::rgb24_to_nv12: {
         u.resize(im.cw() * im.ch());
         v.resize(u.size());
-        libyuv::ABGRToJ420(src, 4 * w, dy, w, u.data(), cw, v.data(), cw, w, h);
-        const bool nv12 = wl == Workload::rgba_to_nv12;
+        if (wl == Workload::bgra_to_nv12)
+            libyuv::ARGBToJ420(src, 4 * w, dy, w, u.data(), cw, v.data(), cw, w, h);
+        else if (wl == Workload::rgb24_to_nv12)
+            libyuv::RAWToJ420(src, 3 * w, dy, w, u.data(), cw, v.data(), cw, w, h);
+        else
+            libyuv::ABGRToJ420(src, 4 * w, dy, w, u.data(), cw, v.data(), cw, w, h);
+        const bool nv12 = wl != Workload::rgba_to_nv21;
         libyuv::MergeUVPlane(nv12 ? u.data() : v.data(), cw, nv12 ? v.data() : u.data(), cw, duv, 2 * cw, cw, ch);
         return true;
     }
@@ -37,6 +46,12 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
         return true;
     case Workload::nv21_to_rgba:
         libyuv::NV21ToABGRMatrix(sy, w, suv, 2 * cw, dst, 4 * w, &libyuv::kYuvJPEGConstants, w, h);
+        return true;
+    case Workload::nv12_to_bgra:
+        libyuv::NV12ToARGBMatrix(sy, w, suv, 2 * cw, dst, 4 * w, &libyuv::kYuvJPEGConstants, w, h);
+        return true;
+    case Workload::i420_to_rgb24:
+        libyuv::J420ToRAW(sy, w, suv, cw, suv + im.cw() * im.ch(), cw, dst, 3 * w, w, h);
         return true;
     }
     return false;

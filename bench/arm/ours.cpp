@@ -1,10 +1,58 @@
-// This library through its exported entry points, as a caller links it.
+// This library: the RGBA workloads through its exported entry points, as a
+// caller links it; the other byte orders through the rows of the active
+// kernel set, walked as the library's single-pass driver walks them (row
+// pairs: chroma row and luma-only row, or one pair kernel; a lone last row
+// on its own). The harness links the library's internal static archive, so
+// both reach the same build.
 #include "wqcore/csc.h"
 
 #include "contender.h"
+#include "kernels/kernel_set.h"
 
 namespace armbench {
 namespace {
+
+using wqcsc::Layout;
+using wqcsc::Order;
+
+void forward(Layout l, Order o, Image im, const uint8_t *src, uint8_t *dst) {
+    const wqcsc::KernelSet &k = wqcsc::active_kernels();
+    const wqcsc::ForwardRowFn chroma = k.forward_for(l, o), luma = k.luma_for(o);
+    const size_t w = size_t(im.w), h = size_t(im.h), stride = size_t(wqcsc::order_info(o).bpp) * w;
+    const bool planar = !wqcsc::layout_info(l).interleaved;
+    const size_t c_stride = planar ? im.cw() : 2 * im.cw();
+    uint8_t *cb = dst + im.luma(), *cr = cb + im.cw() * im.ch();
+    for (size_t y = 0; y < h; y += 2) {
+        uint8_t *src_row[1] = {const_cast<uint8_t *>(src) + y * stride};
+        uint8_t *cells[3][1] = {{dst + y * w}, {cb + (y / 2) * c_stride}, {cr + (y / 2) * c_stride}};
+        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[0]};
+        chroma(im.w, src_row, table);
+        if (y + 1 == h) break;
+        src_row[0] += stride;
+        cells[0][0] += w;
+        luma(im.w, src_row, table);
+    }
+}
+
+void inverse(Layout l, Order o, Image im, const uint8_t *src, uint8_t *dst) {
+    const wqcsc::KernelSet &k = wqcsc::active_kernels();
+    const wqcsc::PairFn pair = k.pair_for(l, o);
+    const wqcsc::LineFn line = k.line_for(l, o);
+    const size_t w = size_t(im.w), h = size_t(im.h), stride = size_t(wqcsc::order_info(o).bpp) * w;
+    const bool planar = !wqcsc::layout_info(l).interleaved;
+    const size_t c_stride = planar ? im.cw() : 2 * im.cw();
+    uint8_t *y_plane = const_cast<uint8_t *>(src), *cb = y_plane + im.luma(), *cr = cb + im.cw() * im.ch();
+    for (size_t y = 0; y < h; y += 2) {
+        uint8_t *cells[4][1] = {
+            {y_plane + y * w}, {cb + (y / 2) * c_stride}, {cr + (y / 2) * c_stride}, {y_plane + (y + 1) * w}};
+        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+        uint8_t *rows[2] = {dst + y * stride, dst + (y + 1) * stride};
+        if (y + 1 == h)
+            line(im.w, table, 0, rows, 1);
+        else
+            pair(im.w, table, rows);
+    }
+}
 
 bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     switch (wl) {
@@ -13,6 +61,10 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::i420_to_rgba: yuv420_to_rgba8888(im.w, im.h, src, dst); return true;
     case Workload::nv12_to_rgba: nv12_to_rgba8888(im.w, im.h, src, dst); return true;
     case Workload::nv21_to_rgba: nv21_to_rgba8888(im.w, im.h, src, dst); return true;
+    case Workload::bgra_to_nv12: forward(Layout::nv12, Order::bgra8888, im, src, dst); return true;
+    case Workload::rgb24_to_nv12: forward(Layout::nv12, Order::rgb888, im, src, dst); return true;
+    case Workload::nv12_to_bgra: inverse(Layout::nv12, Order::bgra8888, im, src, dst); return true;
+    case Workload::i420_to_rgb24: inverse(Layout::yuv420, Order::rgb888, im, src, dst); return true;
     }
     return false;
 }

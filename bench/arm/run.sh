@@ -29,7 +29,8 @@ usage: bench/arm/run.sh [options]
   --ours-only       no peers (no downloads, no peer builds)
   --sizes "WxH ..." image sizes (default "640x480 1920x1080")
   --workloads "..." only these of rgba_to_nv12 rgba_to_nv21 i420_to_rgba
-                    nv12_to_rgba nv21_to_rgba (default: all)
+                    nv12_to_rgba nv21_to_rgba bgra_to_nv12 rgb24_to_nv12
+                    nv12_to_bgra i420_to_rgb24 (default: all)
   --no-mca          no llvm-mca cycle models
   --jobs N          parallel qemu runs (default: number of cores)
   --work DIR        scratch folder for builds, peers and results
@@ -113,7 +114,8 @@ pkgs=(gcc binutils python3 qemu-user)
 "$root/scripts/ci/need.sh" "${pkgs[@]}"
 cc -O2 -Wall -Wextra -Werror -o "$work/tracecount" "$here/tracecount.c"
 
-workloads=(rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba)
+workloads=(rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba
+           bgra_to_nv12 rgb24_to_nv12 nv12_to_bgra i420_to_rgb24)
 if [[ ${#only_workloads[@]} -gt 0 ]]; then
   for wl in "${only_workloads[@]}"; do
     [[ " ${workloads[*]} " == *" $wl "* ]] || { echo "unknown workload $wl" >&2; exit 2; }
@@ -139,7 +141,7 @@ if [[ ${#build_dirs[@]} -eq 0 ]]; then
     cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DWQCSC_ARM_COMPILER="$compiler" ${family:+-DWQCSC_ARMV7_KERNELS=$family} \
       -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
-    cmake --build "$dir" -j "$jobs" --target wqcore_csc >/dev/null
+    cmake --build "$dir" -j "$jobs" --target wqcore_csc wqcsc_internal >/dev/null
     build_dirs+=("$dir")
   done
 fi
@@ -148,6 +150,7 @@ fi
 ours=()
 for dir in "${build_dirs[@]}"; do
   [[ -f $dir/CMakeCache.txt && -f $dir/src/libwqcore_csc.so ]] || { echo "$dir: not a build of the library (no src/libwqcore_csc.so)" >&2; exit 1; }
+  [[ -f $dir/src/libwqcsc_internal.a ]] || { echo "$dir: no src/libwqcsc_internal.a (build its target wqcsc_internal)" >&2; exit 1; }
   machine=$(readelf -h "$dir/src/libwqcore_csc.so" | sed -n 's/^ *Machine: *//p')
   case $machine in
     ARM) arch=armv7 ;;
@@ -171,7 +174,7 @@ build_harness() {  # <arch> <output> <defines and link arguments...>
   local arch=$1 out=$2
   shift 2
   mkdir -p "$(dirname "$out")"
-  "$(triple_of "$arch")-g++" -O2 -std=c++17 -Wall -Wextra -Werror -I"$root/include" \
+  "$(triple_of "$arch")-g++" -O2 -std=c++17 -Wall -Wextra -Werror -I"$root/include" -I"$root/src" \
     -I"$root/platform/tevimaging/include" "$here/harness.cpp" "$@" -o "$out"
 }
 
@@ -196,7 +199,7 @@ probe_failed=0
 probe() {  # <arch> <binary> <library path> <contender> <label>: checks every workload's byte order
   local arch=$1 bin=$2 libs=$3 contender=$4 label=$5 wl got want tol
   for wl in "${workloads[@]}"; do
-    case $wl in rgba_to_*) want="98 89 200" ;; *) want="179 103 53 255" ;; esac
+    case $wl in *_to_nv*) want="98 89 200" ;; *_to_rgb24) want="179 103 53" ;; *) want="179 103 53 255" ;; esac
     tol=0
     [[ $contender != ours ]] && tol=2
     set +e
@@ -212,17 +215,15 @@ probe() {  # <arch> <binary> <library path> <contender> <label>: checks every wo
   done
 }
 
-declare -A harness_built smoke_counted
-# One harness per architecture for every build of ours (linked against the
-# first build; each run picks its build's library by LD_LIBRARY_PATH).
+declare -A smoke_counted
+# One harness per build of ours, linked with its internal static archive
+# (ours.cpp calls the kernel set's rows as well as the exported entry points).
 for o in "${ours[@]}"; do
   read -r tag arch dir label <<<"$o"
-  bin=$work/harness/ours-$arch/armbench_harness
-  if [[ -z ${harness_built[$arch]:-} ]]; then
-    build_harness "$arch" "$bin" -DARMBENCH_OURS "$here/ours.cpp" -L"$dir/src" -lwqcore_csc
-    harness_built[$arch]=1
-  fi
-  libs=$dir/src:$dir/platform/tevimaging
+  bin=$work/harness/ours-$tag/armbench_harness
+  build_harness "$arch" "$bin" -DARMBENCH_OURS "$here/ours.cpp" "$dir/src/libwqcsc_internal.a" \
+    -L"$dir/platform/tevimaging" -ltevimaging -pthread
+  libs=$dir/platform/tevimaging
   probe "$arch" "$bin" "$libs" ours "$label"
   if [[ $smoke -eq 1 ]]; then
     # the counting checked once per architecture, the byte order for every build

@@ -10,7 +10,8 @@ mca:        "<tag> <contender> <workload> <cpu> <cycles per pixel> <covered frac
 import sys
 from collections import defaultdict
 
-WORKLOADS = ["rgba_to_nv12", "rgba_to_nv21", "i420_to_rgba", "nv12_to_rgba", "nv21_to_rgba"]
+WORKLOADS = ["rgba_to_nv12", "rgba_to_nv21", "i420_to_rgba", "nv12_to_rgba", "nv21_to_rgba",
+             "bgra_to_nv12", "rgb24_to_nv12", "nv12_to_bgra", "i420_to_rgb24"]
 ARCHES = [("armv7", "ARMv7 (AArch32, Thumb-2, NEON)"), ("aarch64", "AArch64")]
 
 

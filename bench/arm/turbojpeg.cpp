@@ -25,14 +25,23 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     switch (wl) {
     case Workload::rgba_to_nv12:
     case Workload::rgba_to_nv21:
-        check(tjEncodeYUV3(enc, const_cast<uint8_t *>(src), im.w, 4 * im.w, im.h, TJPF_RGBA, dst, 1, TJSAMP_420, 0));
+    case Workload::bgra_to_nv12:
+    case Workload::rgb24_to_nv12: {
+        const int pf = wl == Workload::bgra_to_nv12 ? TJPF_BGRA : wl == Workload::rgb24_to_nv12 ? TJPF_RGB : TJPF_RGBA;
+        const int pitch = (wl == Workload::rgb24_to_nv12 ? 3 : 4) * im.w;
+        check(tjEncodeYUV3(enc, const_cast<uint8_t *>(src), im.w, pitch, im.h, pf, dst, 1, TJSAMP_420, 0));
         return true;
+    }
     case Workload::i420_to_rgba:
-        check(tjDecodeYUV(dec, const_cast<uint8_t *>(src), 1, TJSAMP_420, dst, im.w, 4 * im.w, im.h, TJPF_RGBA,
-                          TJFLAG_FASTUPSAMPLE));
+    case Workload::i420_to_rgb24: {
+        const bool rgb = wl == Workload::i420_to_rgb24;
+        check(tjDecodeYUV(dec, const_cast<uint8_t *>(src), 1, TJSAMP_420, dst, im.w, (rgb ? 3 : 4) * im.w, im.h,
+                          rgb ? TJPF_RGB : TJPF_RGBA, TJFLAG_FASTUPSAMPLE));
         return true;
+    }
     case Workload::nv12_to_rgba:
-    case Workload::nv21_to_rgba: break;
+    case Workload::nv21_to_rgba:
+    case Workload::nv12_to_bgra: break;
     }
     return false;
 }
