@@ -163,14 +163,14 @@ WQ_NEON_INLINE ChromaRows chroma_at(const ChromaRows &c, size_t p) {
         return {c.c1 + p / 2, c.c2 + p / 2};
 }
 
-// Hides from the compiler that the output addresses move in step: clang
-// would otherwise compute them as one offset from each row's start, an add
-// per store. The statement emits nothing.
-WQ_NEON_INLINE void own_addresses(uint8_t *&y, ChromaRows &c) {
+// Hides from the compiler that the addresses move in step: clang would
+// otherwise compute them as offsets from each row's start, an add per load
+// or store. The statement emits nothing.
+WQ_NEON_INLINE void own_addresses(const uint8_t *&s, uint8_t *&y, ChromaRows &c) {
 #if defined(__clang__)
-    asm("" : "+r"(y), "+r"(c.c1), "+r"(c.c2));
+    asm("" : "+r"(s), "+r"(y), "+r"(c.c1), "+r"(c.c2));
 #else
-    (void)y, (void)c;
+    (void)s, (void)y, (void)c;
 #endif
 }
 
@@ -212,19 +212,38 @@ void forward_row(int32_t width, row_list src, cursor_table cursors) {
     const uint8_t *ps = s;
     uint8_t *py = y;
     ChromaRows pc = c;
-    size_t n = w / kBlock;
-#if defined(__aarch64__)
-    if constexpr (kChroma) {
-        for (; n >= 2; n -= 2) {
-            keep_lanes(k.q);
-            double_block<O, L>(ps, py, pc, k);
-        }
-    }
+    // Two blocks per iteration, one loop count and branch for both, where
+    // the addresses stay post-incremented: with clang, and for AArch64 rows
+    // with chroma (double_block). GCC's two-block loop on ARMv7 computes the
+    // addresses anew instead, so it runs one block per iteration.
+#if defined(__clang__)
+    constexpr bool kPairs = true;
+#elif defined(__aarch64__)
+    constexpr bool kPairs = kChroma;
+#else
+    constexpr bool kPairs = false;
 #endif
+    size_t n = w / kBlock;
+    if constexpr (kPairs) {
+        for (size_t m = n / 2; m != 0; --m) {
+            if constexpr (kChroma) keep_lanes(k.q);
+#if defined(__aarch64__)
+            if constexpr (kChroma) {
+                double_block<O, L>(ps, py, pc, k);
+                continue;
+            }
+#endif
+            block<O, L, kChroma>(ps, py, pc, k);
+            own_addresses(ps, py, pc);
+            block<O, L, kChroma>(ps, py, pc, k);
+            own_addresses(ps, py, pc);
+        }
+        n %= 2;
+    }
     for (; n != 0; --n) {
         if constexpr (kChroma) keep_lanes(k.q);
         block<O, L, kChroma>(ps, py, pc, k);
-        own_addresses(py, pc);
+        own_addresses(ps, py, pc);
     }
     if (w % kBlock == 0) return;
     const size_t last = (w - kBlock) & ~size_t{1};

@@ -109,13 +109,29 @@ WQ_NEON_INLINE Rgb load_rgb(const uint8_t *&p) {
                       b2 = {vget_high_u8(q8), vget_high_u8(q10)};
         return pick<O>({b0, b1, b2, b2});
     } else if constexpr (kFour) {
-        const uint8x8x4_t lo = vld4_u8(p), hi = vld4_u8(p + 32);
-        p += 64;
-        return pick<O>({{lo.val[0], hi.val[0]}, {lo.val[1], hi.val[1]}, {lo.val[2], hi.val[2]}, {lo.val[3], hi.val[3]}});
+        register uint8x16_t q8 asm("q8");
+        register uint8x16_t q9 asm("q9");
+        register uint8x16_t q10 asm("q10");
+        register uint8x16_t q11 asm("q11");
+        asm("vld4.8 {d16, d18, d20, d22}, [%4]!\n\t"
+            "vld4.8 {d17, d19, d21, d23}, [%4]!"
+            : "=w"(q8), "=w"(q9), "=w"(q10), "=w"(q11), "+r"(p)
+            : "m"(*reinterpret_cast<const uint8_t(*)[64]>(p)));
+        return pick<O>({{vget_low_u8(q8), vget_high_u8(q8)},
+                        {vget_low_u8(q9), vget_high_u8(q9)},
+                        {vget_low_u8(q10), vget_high_u8(q10)},
+                        {vget_low_u8(q11), vget_high_u8(q11)}});
     } else {
-        const uint8x8x3_t lo = vld3_u8(p), hi = vld3_u8(p + 24);
-        p += 48;
-        return pick<O>({{lo.val[0], hi.val[0]}, {lo.val[1], hi.val[1]}, {lo.val[2], hi.val[2]}, {lo.val[2], hi.val[2]}});
+        register uint8x16_t q8 asm("q8");
+        register uint8x16_t q9 asm("q9");
+        register uint8x16_t q10 asm("q10");
+        asm("vld3.8 {d16, d18, d20}, [%3]!\n\t"
+            "vld3.8 {d17, d19, d21}, [%3]!"
+            : "=w"(q8), "=w"(q9), "=w"(q10), "+r"(p)
+            : "m"(*reinterpret_cast<const uint8_t(*)[48]>(p)));
+        const Channel b0 = {vget_low_u8(q8), vget_high_u8(q8)}, b1 = {vget_low_u8(q9), vget_high_u8(q9)},
+                      b2 = {vget_low_u8(q10), vget_high_u8(q10)};
+        return pick<O>({b0, b1, b2, b2});
     }
 #endif
 }
