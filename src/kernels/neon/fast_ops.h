@@ -47,8 +47,9 @@ WQ_NEON_INLINE uint16x8_t mlal_hi(uint16x8_t acc, Channel a, ByteCoeff k) { retu
 // q unzip per two channels; 3-byte orders: the pairs straddle pixels, one q
 // unzip and one d unzip). That is written as inline assembly on fixed
 // registers: from the intrinsics both compilers copy the loaded registers
-// before unzipping them in place. AArch64 ignores kSplit and narrows instead
-// (see even_differences).
+// before unzipping them in place. The luma-only loads are on fixed registers
+// too: from vld4_u8/vld3_u8 clang copies a channel in its two-block loop.
+// AArch64 ignores kSplit and narrows instead (see even_differences).
 struct Rgb {
     Channel r, g, b;
 };
