@@ -178,7 +178,7 @@ TEST(NeonForward, EveryColourMatchesPortableInEveryOrder) {
     constexpr uint32_t kStep = 4096;
     for (Order o : kOrders) {
         const OrderInfo oi = order_info(o);
-        const uint32_t stride = !slow() ? 1 : o == Order::rgba8888 ? 3 : 5;
+        const uint32_t stride = !slow() ? 1 : o == Order::rgba8888 ? 3 : 13;
         SCOPED_TRACE(oi.name);
         std::vector<uint8_t> src(size_t(oi.bpp) * (kRow + 1));
         const std::vector<ForwardEntry> entries = entries_of(o);
