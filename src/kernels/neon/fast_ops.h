@@ -43,9 +43,9 @@ WQ_NEON_INLINE uint16x8_t mlal_hi(uint16x8_t acc, Channel a, ByteCoeff k) { retu
 // register is which channel. With kSplit (rows with chroma) ARMv7 arranges
 // each channel as its 8 even pixels (lo) and its 8 odd pixels (hi): a
 // de-interleaving load of 16-bit elements gives the byte pairs of the even
-// and of the odd pixels, and unzips of bytes part them (4-byte orders: one
-// q unzip per two channels; 3-byte orders: the pairs straddle pixels, one q
-// unzip and one d unzip). That is written as inline assembly on fixed
+// and of the odd pixels, and unzips of bytes separate them (4-byte orders:
+// one q unzip per two channels; 3-byte orders: the pairs straddle pixels,
+// one q unzip and one d unzip). That is written as inline assembly on fixed
 // registers: from the intrinsics both compilers copy the loaded registers
 // before unzipping them in place. The luma-only loads are on fixed registers
 // too: from vld4_u8/vld3_u8 clang copies a channel in its two-block loop.
