@@ -21,7 +21,7 @@ foreach(sym ${WQCSC_FAULT_WRAPPED})
 endforeach()
 
 foreach(name fault_fixture_test conversion_faults_test threadpool_faults_test handle_faults_test
-             kernel_choice_faults_test)
+             kernel_choice_faults_test frame_faults_test)
   wqcsc_test(${name} SOURCES fault/${name}.cpp LABELS tsan)
   target_link_libraries(${name} PRIVATE wqcsc_fault)
   # A hang is a failure: no case may wait forever.
