@@ -168,3 +168,29 @@ good = png(8, 8, 6, 8, raw_rows(8, 32))
 write(p, "cut-idat", good[: len(good) // 2])
 write(p, "bad-crc", good[:30] + bytes([good[30] ^ 0xFF]) + good[31:])
 write(p, "huge-claim", png(100000, 100000, 6, 8, raw_rows(2, 16)))
+
+
+# frame_fuzz: shape, width, height, the two formats (format - 1), then per
+# plane of each frame a stride mode, a placement and an offset; options;
+# null frames; then pixel bytes.
+f = "frame_fuzz"
+
+
+def plane(mode=0, where=0, offset=0):
+    return bytes([mode, where]) + u16(offset)
+
+
+def frame_seed(shape, w, h, src, dst, planes, opts=b"\x00", nulls=0):
+    return bytes([shape]) + u16(w) + u16(h) + bytes([src - 1, dst - 1]) + b"".join(planes) + opts + bytes([nulls]) + pixels(96)
+
+
+tight = [plane()] * 6
+write(f, "rgba-nv12-33x17", frame_seed(0, 33, 17, 1, 7, tight))
+write(f, "i420-bgr24-tall-bottom-up", frame_seed(1, 7, 300, 9, 6, [plane(2)] * 3 + [plane(3 | 8 * 5)] * 3,
+                                                 bytes([1 | 8 * 7]) + u16(5) + bytes([0])))
+write(f, "nv21-i420-padded-pool", frame_seed(0, 21, 9, 8, 9, [plane(1 | 8 * 3, 8)] * 6,
+                                             bytes([2 | 0x40 | 8 * 7]) + u16(1) + bytes([0])))
+write(f, "argb-rgb24-shared", frame_seed(0, 12, 6, 3, 5, [plane(0, 5, 0), plane(), plane(), plane(0, 5, 40)] + [plane()] * 2))
+write(f, "nv12-abgr-short-stride", frame_seed(0, 16, 4, 7, 4, [plane(4)] + [plane()] * 5))
+write(f, "bgra-nv12-options-size", frame_seed(0, 9, 9, 2, 7, tight, bytes([3 | 8 * 3]) + u16(3) + bytes([1])))
+write(f, "rgb24-bgra-empty", frame_seed(0, 0, 5, 5, 2, [plane(0, 0xF0)] * 6))

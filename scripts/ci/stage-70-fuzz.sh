@@ -23,7 +23,7 @@ rm -rf "$build/fuzz-work" "$build/artifacts"
 mkdir -p "$build/artifacts"
 summary=()
 reader_seconds=$(( (seconds + 1) / 2 ))
-for run in kernels_fuzz:$seconds handle_fuzz:$seconds threadpool_fuzz:$seconds \
+for run in kernels_fuzz:$seconds handle_fuzz:$seconds threadpool_fuzz:$seconds frame_fuzz:$seconds \
            y4m_fuzz:$reader_seconds png_fuzz:$reader_seconds; do
   target=${run%%:*}
   time_limit=${run##*:}
