@@ -15,3 +15,6 @@ foreach(set portable sse41 avx2 neon neon_fast nonesuch)
   add_test(NAME frame_kernels_${set} COMMAND frame_test --gtest_filter=FrameInfo.KernelsNamesTheSetInUse)
   set_tests_properties(frame_kernels_${set} PROPERTIES ENVIRONMENT WQCSC_KERNELS=${set})
 endforeach()
+
+# The public headers beside libyuv's.
+include(${CMAKE_CURRENT_LIST_DIR}/include_peers/include_peers.cmake)

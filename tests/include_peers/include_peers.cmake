@@ -1,0 +1,24 @@
+# The public headers beside libyuv's (libyuv-dev), in C and C++, either one
+# included first: each file only has to compile, with warnings as errors.
+find_path(WQCSC_LIBYUV_INCLUDE_DIR libyuv.h)
+set(_peers ${CMAKE_CURRENT_LIST_DIR})
+if(WQCSC_LIBYUV_INCLUDE_DIR)
+  set(_peer_includes -I${PROJECT_SOURCE_DIR}/include -I${PROJECT_SOURCE_DIR}/platform/tevimaging/include)
+  # Not the system folder itself: -I would take it out of the system ones.
+  if(NOT WQCSC_LIBYUV_INCLUDE_DIR STREQUAL "/usr/include")
+    list(APPEND _peer_includes -I${WQCSC_LIBYUV_INCLUDE_DIR})
+  endif()
+  foreach(order ours_first peers_first)
+    add_test(NAME include_peers_${order}_c
+      COMMAND ${CMAKE_C_COMPILER} -std=c99 -Wall -Wextra -Werror -fsyntax-only ${_peer_includes}
+              ${_peers}/${order}.c)
+    add_test(NAME include_peers_${order}_cpp
+      COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -Wall -Wextra -Werror -fsyntax-only ${_peer_includes}
+              ${_peers}/${order}.cpp)
+  endforeach()
+else()
+  # Skipped, not passed: ctest shows it.
+  add_test(NAME include_peers
+    COMMAND ${CMAKE_COMMAND} -E echo "include_peers: libyuv.h not found (install libyuv-dev); skipped")
+  set_tests_properties(include_peers PROPERTIES SKIP_REGULAR_EXPRESSION "skipped")
+endif()

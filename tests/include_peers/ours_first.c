@@ -1,0 +1,6 @@
+/* The library's headers, then libyuv's, in one C translation unit. */
+#include "wqcore/csc.h"
+#include "wqcore/frame.h"
+#include "libyuv.h"
+
+#include "use_both.h"
