@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         f.width = w;
         f.height = h;
     }
-    if (shape & 2) b.frame[1].width += in.range(-1, 1);
-    if (shape & 4) b.frame[1].height += in.range(-1, 1);
-    if ((shape & 0x18) == 0x18) b.frame[in.u8() & 1].width = -in.range(1, 4);
-    if ((shape & 0x60) == 0x60) b.frame[in.u8() & 1].height = -in.range(1, 4);
+    if (((shape >> 1) & 7) == 7) b.frame[1].width += in.range(-1, 1);
+    if (((shape >> 1) & 7) == 6) b.frame[1].height += in.range(-1, 1);
+    if ((shape & 0x30) == 0x30) b.frame[in.u8() & 1].width = -in.range(1, 4);
+    if ((shape & 0xC0) == 0xC0) b.frame[in.u8() & 1].height = -in.range(1, 4);
 
     // Strides first, then the planes: some in a buffer of their own, the
     // rest at chosen offsets of one shared buffer.
@@ -137,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const uint8_t m = in.u8(), where = in.u8();
             PlaneGeom g{8, 2};
             if (b.sane[k] && i < plane_count(f.format)) g = plane_geom(f.format, f.width, f.height, i);
-            const ptrdiff_t rb = ptrdiff_t(g.row_bytes), pad = m >> 3;
+            const ptrdiff_t rb = ptrdiff_t(g.row_bytes), pad = m >> 4;
             ptrdiff_t stride;
-            switch (m & 7) {
+            switch (m & 15) {
             case 1: stride = rb + pad; break;
             case 2: stride = -rb; break;
             case 3: stride = -(rb + pad); break;

@@ -186,9 +186,9 @@ def frame_seed(shape, w, h, src, dst, planes, opts=b"\x00", nulls=0):
 
 tight = [plane()] * 6
 write(f, "rgba-nv12-33x17", frame_seed(0, 33, 17, 1, 7, tight))
-write(f, "i420-bgr24-tall-bottom-up", frame_seed(1, 7, 300, 9, 6, [plane(2)] * 3 + [plane(3 | 8 * 5)] * 3,
+write(f, "i420-bgr24-tall-bottom-up", frame_seed(1, 7, 300, 9, 6, [plane(2)] * 3 + [plane(3 | 16 * 5)] * 3,
                                                  bytes([1 | 8 * 7]) + u16(5) + bytes([0])))
-write(f, "nv21-i420-padded-pool", frame_seed(0, 21, 9, 8, 9, [plane(1 | 8 * 3, 8)] * 6,
+write(f, "nv21-i420-padded-pool", frame_seed(0, 21, 9, 8, 9, [plane(1 | 16 * 3, 8)] * 6,
                                              bytes([2 | 0x40 | 8 * 7]) + u16(1) + bytes([0])))
 write(f, "argb-rgb24-shared", frame_seed(0, 12, 6, 3, 5, [plane(0, 5, 0), plane(), plane(), plane(0, 5, 40)] + [plane()] * 2))
 write(f, "nv12-abgr-short-stride", frame_seed(0, 16, 4, 7, 4, [plane(4)] + [plane()] * 5))
