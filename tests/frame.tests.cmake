@@ -6,7 +6,7 @@ set_tests_properties(frame_test PROPERTIES TIMEOUT 600)
 
 # The threaded cases again on their own, for the ThreadSanitizer stage.
 add_test(NAME frame_threads_test COMMAND frame_test
-  --gtest_filter=FrameConvert.EveryThreadSetting*:FrameConvert.*Pool*:FrameConvert.CallersSharingOnePool)
+  --gtest_filter=FrameConvert.EveryThreadSetting*:FrameConvert.*Pool*:FrameConvert.Callers*)
 set_tests_properties(frame_threads_test PROPERTIES LABELS tsan TIMEOUT 600)
 
 # WQCSC_KERNELS is read once per process: one run for each value, named

@@ -195,10 +195,9 @@ TEST(FrameConvert, PoolWithoutWorkersStillCompletes) {
     movra_threadpool_free(pool, 1);
 }
 
-// Several callers converting different frames on one pool at once.
-TEST(FrameConvert, CallersSharingOnePool) {
-    movra_threadpool *pool = movra_threadpool_init(3);
-    ASSERT_NE(nullptr, pool);
+// Several callers converting different frames at once, on one pool of
+// theirs and on threads of the library's own.
+void convert_from_several_callers(movra_threadpool *pool, int32_t thread_count) {
     const int callers = 4, rounds = slow() ? 2 : 6;
     struct Job {
         int32_t from, to;
@@ -219,7 +218,7 @@ TEST(FrameConvert, CallersSharingOnePool) {
             GuardedFrame src(j.from, j.in.w, j.in.h, kStrides[size_t(i) % 5]);
             GuardedFrame dst(j.to, j.in.w, j.in.h, kStrides[size_t(i + 2) % 5]);
             src.write(j.in);
-            const wqcsc_options o = options(0, pool);
+            const wqcsc_options o = options(thread_count, pool);
             for (int r = 0; r < rounds; ++r) {
                 dst.fill(uint8_t(r));
                 if (wqcsc_convert(&src.frame(), &dst.frame(), &o) != WQCSC_OK || !(dst.read() == j.want) ||
@@ -229,7 +228,18 @@ TEST(FrameConvert, CallersSharingOnePool) {
         });
     for (std::thread &t : threads) t.join();
     for (int i = 0; i < callers; ++i) EXPECT_EQ(0, wrong[size_t(i)]) << pair_name(jobs[size_t(i)].from, jobs[size_t(i)].to);
+}
+
+TEST(FrameConvert, CallersSharingOnePool) {
+    movra_threadpool *pool = movra_threadpool_init(3);
+    ASSERT_NE(nullptr, pool);
+    convert_from_several_callers(pool, 0);
     movra_threadpool_free(pool, 1);
+}
+
+TEST(FrameConvert, CallersWithThreadsOfTheLibrary) {
+    convert_from_several_callers(nullptr, 0);
+    convert_from_several_callers(nullptr, 3);
 }
 
 // ---- Options records -----------------------------------------------------
@@ -504,6 +514,8 @@ TEST(FrameInfo, KernelsNamesTheSetInUse) {
                       nullptr);
     convert_and_check({WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, 67, 40, &kStrides[2], &kStrides[1], Guard::after},
                       nullptr);
+    const wqcsc_options o = options(0);
+    convert_and_check({WQCSC_FORMAT_RGB24, WQCSC_FORMAT_I420, 67, 1201, &kStrides[1], &kStrides[3], Guard::after}, &o);
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ const Pair kPairs[] = {{WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12},
                        {WQCSC_FORMAT_NV21, WQCSC_FORMAT_I420},
                        {WQCSC_FORMAT_RGB24, WQCSC_FORMAT_ABGR}};
 
-void sweep_frames(const char *label, const wqcsc_options &o, int threads, bool expect_threads) {
+// expect_threads: at least one thread creation expected; max_threads: at most
+// that many (threads n: no more than n at once, the caller's among them or not).
+void sweep_frames(const char *label, const wqcsc_options &o, int threads, bool expect_threads,
+                  uint64_t max_threads = UINT64_MAX) {
     const PointPicker pick = slow_environment() ? sampled_points(3, 2) : every_point;
     for (const Pair &p : kPairs) {
         SCOPED_TRACE(testing::Message() << label << " " << format_name(p.from) << "->" << format_name(p.to));
@@ -81,6 +84,7 @@ void sweep_frames(const char *label, const wqcsc_options &o, int threads, bool e
             EXPECT_GT(r.counted.of(Kind::thread), 0u);
         else
             EXPECT_EQ(0u, r.counted.of(Kind::thread));
+        EXPECT_LE(r.counted.of(Kind::thread), max_threads);
 
         arm_failing_every_call();
         conv.run();
@@ -98,7 +102,12 @@ TEST(FrameFaults, AutomaticThreadsSurviveEveryFailure) {
 
 TEST(FrameFaults, FourThreadsSurviveEveryFailure) {
     const int threads = baseline_threads();
-    sweep_frames("threads 4", options(4), threads, true);
+    sweep_frames("threads 4", options(4), threads, true, 4);
+}
+
+TEST(FrameFaults, CallingThreadOnlyStartsNoThread) {
+    const int threads = baseline_threads();
+    sweep_frames("threads 1", options(1), threads, false, 0);
 }
 
 TEST(FrameFaults, CallersPoolSurvivesEveryFailure) {
