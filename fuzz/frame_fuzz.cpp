@@ -38,16 +38,6 @@ int32_t pick_format(uint8_t v) {
     return v == 9 ? 0 : v == 10 ? 10 : -3;
 }
 
-// Result codes as bits: `must` holds the errors that certainly apply, `may`
-// those the library may report too (checks whose order the header leaves
-// open, or which it may make more strictly).
-struct Codes {
-    unsigned must = 0, may = 0;
-    void certain(int32_t code) { must |= 1u << -code, may |= 1u << -code; }
-    void possible(int32_t code) { may |= 1u << -code; }
-    bool allows(int32_t rc) const { return rc < 0 && rc >= WQCSC_E_OPTIONS && (may >> -rc & 1u); }
-};
-
 struct Interval {
     const uint8_t *begin, *end;
 };
@@ -75,11 +65,6 @@ bool bytes_overlap(const std::vector<Interval> &a, const std::vector<Interval> &
             ++j;
     }
     return false;
-}
-
-bool spans_overlap(const std::vector<Interval> &a, const std::vector<Interval> &b) {
-    if (a.empty() || b.empty()) return false;
-    return a.front().begin < b.back().end && b.front().begin < a.back().end;
 }
 
 struct Built {
@@ -182,15 +167,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     // Options: null, or a record of some size with garbage past it.
     const uint8_t ob = in.u8();
-    wqcsc_options opts;
-    std::memset(&opts, 0xEE, sizeof opts);
+    // Room past the record: a newer caller's size is accepted, and the
+    // fields this library does not know are not read.
+    struct {
+        wqcsc_options o;
+        uint8_t newer[32];
+    } record;
+    wqcsc_options &opts = record.o;
+    std::memset(&record, 0xEE, sizeof record);
     const size_t upto_threads = offsetof(wqcsc_options, threads) + 4;
     const size_t upto_pool = offsetof(wqcsc_options, pool) + sizeof(void *);
     const size_t sizes[] = {0, 3, upto_threads - 1, upto_threads, upto_pool, offsetof(wqcsc_options, matrix) + 4,
-                            offsetof(wqcsc_options, range) + 4, sizeof opts};
+                            offsetof(wqcsc_options, range) + 4, sizeof opts, sizeof record};
     const wqcsc_options *po = nullptr;
     if (ob & 7) {
-        opts.size = uint32_t(sizes[(ob >> 3) % 8]);
+        opts.size = uint32_t(sizes[(ob >> 3) % 9]);
         opts.threads = in.range(-1, 8);
         opts.pool = ob & 0x40 ? shared_pool() : nullptr;
         const uint8_t colour = in.u8();
@@ -207,73 +198,68 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const wqcsc_frame *ps = nulls == 0xFE ? nullptr : &b.frame[0];
     const wqcsc_frame *pd = nulls == 0xFF ? nullptr : &b.frame[1];
 
-    // What may come back.
-    Codes codes;
+    // The code of the first check that fails, in the documented order: a
+    // null frame, the options, the formats, the sizes (then an empty frame
+    // is accepted), null planes, strides, overlaps (byte counts do not
+    // overflow at these sizes). A null frame with bad options may give
+    // either code: the two come first in either order.
     const wqcsc_frame &s = b.frame[0], &d = b.frame[1];
-    if (!ps || !pd) codes.certain(WQCSC_E_ARGUMENT);
+    int32_t options_code = WQCSC_OK;
     if (po) {
-        if (po->size < upto_threads) codes.certain(WQCSC_E_OPTIONS);
-        else {
-            if (po->threads < 0) codes.certain(WQCSC_E_OPTIONS);
-            if (po->size >= offsetof(wqcsc_options, matrix) + 4 && po->matrix != 0) codes.certain(WQCSC_E_OPTIONS);
-            if (po->size >= offsetof(wqcsc_options, range) + 4 && po->range != 0) codes.certain(WQCSC_E_OPTIONS);
-            if (po->size >= offsetof(wqcsc_options, chroma) + 4 && po->chroma != 0) codes.certain(WQCSC_E_OPTIONS);
+        if (po->size < upto_threads || po->threads < 0 ||
+            (po->size >= offsetof(wqcsc_options, matrix) + 4 && po->matrix != 0) ||
+            (po->size >= offsetof(wqcsc_options, range) + 4 && po->range != 0) ||
+            (po->size >= offsetof(wqcsc_options, chroma) + 4 && po->chroma != 0))
+            options_code = WQCSC_E_OPTIONS;
+    }
+    int32_t code = WQCSC_OK, also = WQCSC_OK;
+    bool empty = false;
+    auto first = [&]() -> int32_t {
+        if (!ps || !pd) {
+            also = options_code;
+            return WQCSC_E_ARGUMENT;
         }
-    }
-    for (const wqcsc_frame *f : {&s, &d}) {
-        if (!format_known(f->format)) codes.certain(WQCSC_E_FORMAT);
-        if (f->width < 0 || f->height < 0) codes.certain(WQCSC_E_SIZE);
-    }
-    if (s.width != d.width || s.height != d.height) codes.certain(WQCSC_E_SIZE);
-    const bool sane = b.sane[0] && b.sane[1] && s.width == d.width && s.height == d.height;
-    const bool empty = sane && (s.width == 0 || s.height == 0);
-    bool planes_ok = b.sane[0] && b.sane[1];
-    if (planes_ok && !empty) {
+        if (options_code != WQCSC_OK) return options_code;
+        if (!format_known(s.format) || !format_known(d.format)) return WQCSC_E_FORMAT;
+        if (s.width < 0 || s.height < 0 || s.width != d.width || s.height != d.height) return WQCSC_E_SIZE;
+        if (s.width == 0 || s.height == 0) {
+            empty = true;
+            return WQCSC_OK;
+        }
+        for (const wqcsc_frame *f : {&s, &d})
+            for (int i = 0; i < plane_count(f->format); ++i)
+                if (f->plane[i] == nullptr) return WQCSC_E_ARGUMENT;
         for (const wqcsc_frame *f : {&s, &d})
             for (int i = 0; i < plane_count(f->format); ++i) {
                 const PlaneGeom g = plane_geom(f->format, f->width, f->height, i);
-                if (f->width == 0 || f->height == 0) continue;
-                if (f->plane[i] == nullptr) {
-                    codes.certain(WQCSC_E_ARGUMENT);
-                    planes_ok = false;
-                }
                 const size_t step = size_t(f->stride[i] < 0 ? -f->stride[i] : f->stride[i]);
-                if (f->height >= 2 && step < g.row_bytes) {
-                    // The header asks it of every plane of a frame of two
-                    // rows or more, a plane of one row among them.
-                    if (g.rows >= 2) codes.certain(WQCSC_E_STRIDE);
-                    else codes.possible(WQCSC_E_STRIDE);
-                }
+                // A plane of one row never uses its stride.
+                if (g.rows >= 2 && step < g.row_bytes) return WQCSC_E_STRIDE;
             }
-    }
-    if (planes_ok && !empty && s.width > 0 && s.height > 0) {
+        // Rows that share a byte, not the planes' outer ranges.
         std::vector<std::vector<Interval>> src_rows, dst_rows;
         for (int i = 0; i < plane_count(s.format); ++i) src_rows.push_back(rows_of(s, i));
         for (int i = 0; i < plane_count(d.format); ++i) dst_rows.push_back(rows_of(d, i));
-        auto against = [&](const std::vector<Interval> &x, const std::vector<Interval> &y) {
-            if (bytes_overlap(x, y)) codes.certain(WQCSC_E_OVERLAP);
-            else if (spans_overlap(x, y)) codes.possible(WQCSC_E_OVERLAP);
-        };
         for (size_t j = 0; j < dst_rows.size(); ++j) {
-            for (const auto &x : src_rows) against(x, dst_rows[j]);
-            for (size_t k = j + 1; k < dst_rows.size(); ++k) against(dst_rows[j], dst_rows[k]);
+            for (const auto &x : src_rows)
+                if (bytes_overlap(x, dst_rows[j])) return WQCSC_E_OVERLAP;
+            for (size_t k = j + 1; k < dst_rows.size(); ++k)
+                if (bytes_overlap(dst_rows[j], dst_rows[k])) return WQCSC_E_OVERLAP;
         }
-    }
+        return WQCSC_OK;
+    };
+    code = first();
 
     const Arena::Snapshot before = b.arena.snapshot();
     Image want;
-    const bool convertible = codes.must == 0 && !empty;
-    if (convertible) want = model_convert(read_frame(s), d.format);
+    const bool converts = code == WQCSC_OK && !empty;
+    if (converts) want = model_convert(read_frame(s), d.format);
 
     const int32_t rc = wqcsc_convert(ps, pd, po);
 
-    // An empty frame may be accepted whatever else is wrong, if nothing is written.
-    if (rc == WQCSC_OK) {
-        if (codes.must != 0 && !empty) fail(s, d, rc, "accepted a call that must fail, codes " + std::to_string(codes.must));
-    } else if (!codes.allows(rc)) {
-        fail(s, d, rc, "a result none of the checks gives, allowed " + std::to_string(codes.may));
-    }
-    const std::string diff = b.arena.check(before, &d, rc == WQCSC_OK && convertible ? &want : nullptr);
+    if (rc != code && (also == WQCSC_OK || rc != also))
+        fail(s, d, rc, "the checks give " + std::to_string(code) + (also != WQCSC_OK ? " (or " + std::to_string(also) + ")" : ""));
+    const std::string diff = b.arena.check(before, &d, converts ? &want : nullptr);
     if (!diff.empty()) fail(s, d, rc, diff);
     return 0;
 }

@@ -21,11 +21,22 @@ foreach(sym ${WQCSC_FAULT_WRAPPED})
 endforeach()
 
 foreach(name fault_fixture_test conversion_faults_test threadpool_faults_test handle_faults_test
-             kernel_choice_faults_test frame_faults_test)
+             kernel_choice_faults_test)
   wqcsc_test(${name} SOURCES fault/${name}.cpp LABELS tsan)
   target_link_libraries(${name} PRIVATE wqcsc_fault)
   # A hang is a failure: no case may wait forever.
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endforeach()
+
+# The frame interface's sweeps; the start of the library's pool needs a
+# process in which no conversion started it yet, one for each kind of call.
+wqcsc_test(frame_faults_test SOURCES fault/frame_faults_test.cpp LABELS tsan)
+target_link_libraries(frame_faults_test PRIVATE wqcsc_fault)
+set_tests_properties(frame_faults_test PROPERTIES TIMEOUT 900)
+foreach(kind Threads Allocations)
+  add_test(NAME frame_faults_pool_start_${kind} COMMAND frame_faults_test --gtest_filter=FrameFaultsFirstUse.PoolStart${kind})
+  set_tests_properties(frame_faults_pool_start_${kind} PROPERTIES LABELS tsan TIMEOUT 900
+                       ENVIRONMENT WQCSC_FAULT_FIRST_USE=1)
 endforeach()
 
 # The fixture sees every allocation and thread creation only if the library

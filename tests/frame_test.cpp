@@ -123,27 +123,40 @@ TEST(FrameConvert, EveryPairSizeAndStride) {
 
 // ---- Thread settings ---------------------------------------------------
 
-// Tall frames (many bands, odd last ones): every thread setting and a
-// caller's pool give the model's bytes.
+// Frames of several bands (bands hold 64K pixels or more), the last one
+// short: every thread setting and a caller's pool give the model's bytes.
 TEST(FrameConvert, EveryThreadSettingGivesTheSameBytes) {
     movra_threadpool *pool = movra_threadpool_init(3);
     ASSERT_NE(nullptr, pool);
     const wqcsc_options settings[] = {options(1), options(2), options(7), options(0), options(0, pool),
                                       options(64)};
+    struct Size {
+        int32_t w, h;
+    };
+    const Size sizes[] = {{200, 1201}, {67, 4001}, {301, 1232}};
     const size_t strides = sizeof kStrides / sizeof kStrides[0];
     int n = 0;
     for (int32_t from : kFormats)
         for (int32_t to : kFormats) {
             ++n;
             if (slow() && n % 7 != 0) continue;
-            const int32_t h = n % 2 ? 1201 : 1232;
-            const Case c{from, to, 67, h, &kStrides[size_t(n) % strides], &kStrides[size_t(n + 2) % strides],
+            const Size s = sizes[size_t(n) % 3];
+            const Case c{from, to, s.w, s.h, &kStrides[size_t(n) % strides], &kStrides[size_t(n + 2) % strides],
                          Guard::after};
+            SCOPED_TRACE(describe(c));
+            const Image in = random_image(from, s.w, s.h, uint32_t(n)), want = model_convert(in, to);
+            GuardedFrame src(from, s.w, s.h, *c.src_strides), dst(to, s.w, s.h, *c.dst_strides);
+            src.write(in);
             for (const wqcsc_options &o : settings) {
                 SCOPED_TRACE(testing::Message() << "threads " << o.threads << (o.pool ? " on a pool" : ""));
-                convert_and_check(c, &o, uint32_t(n));
+                dst.fill(0x5A);
+                EXPECT_EQ(WQCSC_OK, wqcsc_convert(&src.frame(), &dst.frame(), &o));
+                const Image got = dst.read();
+                EXPECT_TRUE(got == want) << first_difference(got, want);
+                EXPECT_TRUE(dst.padding_intact());
                 if (HasFailure()) break;
             }
+            EXPECT_TRUE(src.read() == in && src.padding_intact());
             if (HasFailure()) break;
         }
     movra_threadpool_free(pool, 1);
@@ -157,26 +170,34 @@ TEST(FrameConvert, FullPoolQueueLeavesTheWorkToTheCaller) {
     std::mutex m;
     std::condition_variable cv;
     bool release = false;
+    bool started = false;
     struct Hold {
         std::mutex *m;
         std::condition_variable *cv;
-        bool *release;
-    } hold{&m, &cv, &release};
+        bool *started, *release;
+    } hold{&m, &cv, &started, &release};
     auto hold_fn = [](void *arg) -> void * {
         Hold *h = static_cast<Hold *>(arg);
         std::unique_lock<std::mutex> lock(*h->m);
+        *h->started = true;
+        h->cv->notify_all();
         h->cv->wait(lock, [h] { return *h->release; });
         return nullptr;
     };
     auto nothing = [](void *) -> void * { return nullptr; };
     ASSERT_EQ(1, movra_threadpool_add_task(pool, hold_fn, &hold, 0));
+    {
+        // The worker is held before the queue fills, so no other task runs.
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return started; });
+    }
     int queued = 1;
     while (movra_threadpool_add_task(pool, nothing, nullptr, 0) == 1) ++queued;
     EXPECT_EQ(THREADPOOL_CAPACITY, queued);
 
     const wqcsc_options o = options(0, pool);
-    convert_and_check({WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 67, 1201, &kStrides[0], &kStrides[1], Guard::after}, &o);
-    convert_and_check({WQCSC_FORMAT_I420, WQCSC_FORMAT_BGR24, 67, 1201, &kStrides[3], &kStrides[2], Guard::after}, &o);
+    convert_and_check({WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 200, 1201, &kStrides[0], &kStrides[1], Guard::after}, &o);
+    convert_and_check({WQCSC_FORMAT_I420, WQCSC_FORMAT_BGR24, 200, 1201, &kStrides[3], &kStrides[2], Guard::after}, &o);
     {
         std::lock_guard<std::mutex> lock(m);
         release = true;
@@ -191,7 +212,7 @@ TEST(FrameConvert, PoolWithoutWorkersStillCompletes) {
     movra_threadpool *pool = movra_threadpool_init(0);
     ASSERT_NE(nullptr, pool);
     const wqcsc_options o = options(0, pool);
-    convert_and_check({WQCSC_FORMAT_NV21, WQCSC_FORMAT_ARGB, 67, 1201, &kStrides[1], &kStrides[4], Guard::after}, &o);
+    convert_and_check({WQCSC_FORMAT_NV21, WQCSC_FORMAT_ARGB, 200, 1201, &kStrides[1], &kStrides[4], Guard::after}, &o);
     movra_threadpool_free(pool, 1);
 }
 
@@ -206,7 +227,7 @@ void convert_from_several_callers(movra_threadpool *pool, int32_t thread_count) 
     std::vector<Job> jobs;
     for (int i = 0; i < callers; ++i) {
         const int32_t from = kFormats[(i * 4 + 1) % 9], to = kFormats[(i * 5 + 6) % 9];
-        Image in = random_image(from, 31 + 2 * i, 400 + 37 * i, uint32_t(i));
+        Image in = random_image(from, 200 + 2 * i, 1201 + 37 * i, uint32_t(i));  // four bands or more
         Image want = model_convert(in, to);
         jobs.push_back({from, to, std::move(in), std::move(want)});
     }
@@ -359,7 +380,8 @@ const EdgeCase kEdgeCases[] = {
      [](Call &c) { c.dst.stride[2] = 3; }},
     {"zero stride, two rows", WQCSC_FORMAT_ARGB, WQCSC_FORMAT_BGRA, 8, 2, WQCSC_E_STRIDE,
      [](Call &c) { c.src.stride[0] = 0; }},
-    {"zero chroma stride, two rows", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 2, WQCSC_E_STRIDE,
+    // A plane of one row never uses its stride.
+    {"zero chroma stride, two rows", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 2, WQCSC_OK,
      [](Call &c) { c.dst.stride[1] = 0; }},
     {"any stride, one row", WQCSC_FORMAT_NV12, WQCSC_FORMAT_I420, 8, 1, WQCSC_OK,
      [](Call &c) {
@@ -405,6 +427,17 @@ const EdgeCase kEdgeCases[] = {
          Call::place(c.dst, 0, c.scratch, 8);
          Call::place(c.dst, 1, c.scratch + 31, 8);
      }},
+    // Rows are compared, not the planes' outer ranges.
+    {"destination Cb and Cr rows taking turns", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_I420, 8, 4, WQCSC_OK,
+     [](Call &c) {
+         Call::place(c.dst, 1, c.scratch, 8);
+         Call::place(c.dst, 2, c.scratch + 4, 8);
+     }},
+    {"destination rows in the source's padding", WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGB24, 8, 4, WQCSC_OK,
+     [](Call &c) {
+         Call::place(c.src, 0, c.scratch, 40);   // rows 0-7, 40-47, ...
+         Call::place(c.dst, 0, c.scratch + 8, 40);  // rows 8-31, 48-71, ...
+     }},
     {"destination Cb and Cr the same", WQCSC_FORMAT_NV12, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OVERLAP,
      [](Call &c) { c.dst.plane[2] = c.dst.plane[1]; }},
     // The source is only read: its planes may share bytes.
@@ -444,6 +477,11 @@ const EdgeCase kEdgeCases[] = {
          c.po = &c.opts;
      }},
     {"options null", WQCSC_FORMAT_I420, WQCSC_FORMAT_NV21, 8, 4, WQCSC_OK, [](Call &c) { c.po = nullptr; }},
+    {"options of a newer caller", WQCSC_FORMAT_I420, WQCSC_FORMAT_NV21, 8, 4, WQCSC_OK,
+     [](Call &c) {
+         c.opts.size = sizeof(wqcsc_options) + 64;  // read no further than this library's fields
+         c.po = &c.opts;
+     }},
     // Empty frames: nothing needed, nothing touched.
     {"zero width, null planes", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_OK,
      [](Call &c) {
@@ -457,6 +495,52 @@ const EdgeCase kEdgeCases[] = {
      }},
     {"zero size, planes given", WQCSC_FORMAT_NV21, WQCSC_FORMAT_ABGR, 8, 4, WQCSC_OK,
      [](Call &c) { c.src.width = c.dst.width = c.src.height = c.dst.height = 0; }},
+    // Several faults: the first check in the documented order gives the code
+    // (null frame, options, formats, sizes, null planes, byte counts,
+    // strides, overlaps).
+    {"null frame before options", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_ARGUMENT,
+     [](Call &c) {
+         c.pd = nullptr;
+         c.opts.threads = -1;
+         c.po = &c.opts;
+     }},
+    {"options before formats", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_OPTIONS,
+     [](Call &c) {
+         c.src.format = 0;
+         c.opts.matrix = 2;
+         c.po = &c.opts;
+     }},
+    {"options of an empty frame", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_OPTIONS,
+     [](Call &c) {
+         c.src.height = c.dst.height = 0;
+         c.opts.size = 0;
+         c.po = &c.opts;
+     }},
+    {"formats before sizes", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_FORMAT,
+     [](Call &c) {
+         c.dst.format = 12;
+         c.dst.width = -1;
+     }},
+    {"sizes before null planes", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_SIZE,
+     [](Call &c) {
+         c.dst.height = 3;
+         c.src.plane[0] = nullptr;
+     }},
+    {"null planes before strides", WQCSC_FORMAT_NV12, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_ARGUMENT,
+     [](Call &c) {
+         c.dst.plane[1] = nullptr;
+         c.src.stride[0] = 1;
+     }},
+    {"byte counts before strides", WQCSC_FORMAT_NV12, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_SIZE,
+     [](Call &c) {
+         c.src.stride[0] = 1;
+         c.dst.stride[0] = kHugeStride;
+     }},
+    {"strides before overlaps", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_BGRA, 8, 4, WQCSC_E_STRIDE,
+     [](Call &c) {
+         c.dst.plane[0] = c.src.plane[0];
+         c.dst.stride[0] = 16;
+     }},
 };
 
 TEST(FrameConvert, RejectedCallsLeaveTheDestinationUntouched) {
@@ -515,7 +599,7 @@ TEST(FrameInfo, KernelsNamesTheSetInUse) {
     convert_and_check({WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, 67, 40, &kStrides[2], &kStrides[1], Guard::after},
                       nullptr);
     const wqcsc_options o = options(0);
-    convert_and_check({WQCSC_FORMAT_RGB24, WQCSC_FORMAT_I420, 67, 1201, &kStrides[1], &kStrides[3], Guard::after}, &o);
+    convert_and_check({WQCSC_FORMAT_RGB24, WQCSC_FORMAT_I420, 200, 1201, &kStrides[1], &kStrides[3], Guard::after}, &o);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // wqcsc_convert while the library's allocations and thread creations fail:
 // once a call is checked it completes whatever fails, with the model's bytes,
 // nothing outside the destination rows written, and no thread or block of
-// the library left behind.
+// the library left behind. The library's own pool lives on once started, so
+// the sweeps start it first; its start failing is swept in processes of
+// their own (FrameFaultsFirstUse, run alone by ctest).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "fault/fault_injection.h"
@@ -55,17 +58,22 @@ const Pair kPairs[] = {{WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12},
                        {WQCSC_FORMAT_NV21, WQCSC_FORMAT_I420},
                        {WQCSC_FORMAT_RGB24, WQCSC_FORMAT_ABGR}};
 
-// expect_threads: at least one thread creation expected; max_threads: at most
-// that many (threads n: no more than n at once, the caller's among them or not).
-void sweep_frames(const char *label, const wqcsc_options &o, int threads, bool expect_threads,
-                  uint64_t max_threads = UINT64_MAX) {
+// 200x1201: four bands, enough for helpers even with automatic threads.
+constexpr int32_t kW = 200, kH = 1201;
+
+bool several_cpus() { return std::thread::hardware_concurrency() > 1; }
+
+// expect_allocs: the job of a banded conversion is expected to be allocated.
+void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs) {
     const PointPicker pick = slow_environment() ? sampled_points(3, 2) : every_point;
     for (const Pair &p : kPairs) {
         SCOPED_TRACE(testing::Message() << label << " " << format_name(p.from) << "->" << format_name(p.to));
-        FrameConversion conv(p.from, p.to, 67, 1201, o);
-        // First use sets up what lives for the process (the kernel choice).
+        FrameConversion conv(p.from, p.to, kW, kH, o);
+        // First use sets up what lives for the process: the kernel choice
+        // and the library's pool.
         conv.run();
         ASSERT_TRUE(conv.output_ok());
+        const int threads = baseline_threads();
         const SweepResult r = sweep([&] { conv.run(); },
                                     [&](const Fault *) {
                                         ASSERT_TRUE(conv.output_ok());
@@ -79,12 +87,12 @@ void sweep_frames(const char *label, const wqcsc_options &o, int threads, bool e
                     static_cast<unsigned long long>(r.counted.of(Kind::thread)),
                     static_cast<unsigned long long>(r.runs));
         if (::testing::Test::HasFailure()) return;
-        // Threads of its own: the sweep reached them. On a pool: none.
-        if (expect_threads)
-            EXPECT_GT(r.counted.of(Kind::thread), 0u);
-        else
-            EXPECT_EQ(0u, r.counted.of(Kind::thread));
-        EXPECT_LE(r.counted.of(Kind::thread), max_threads);
+        // The pool runs already: no thread is started, and the band job is
+        // the call that can fail.
+        EXPECT_EQ(0u, r.counted.of(Kind::thread));
+        if (expect_allocs) {
+            EXPECT_GT(r.counted.of(Kind::alloc) + r.counted.of(Kind::calloc), 0u);
+        }
 
         arm_failing_every_call();
         conv.run();
@@ -95,33 +103,87 @@ void sweep_frames(const char *label, const wqcsc_options &o, int threads, bool e
 }
 
 TEST(FrameFaults, AutomaticThreadsSurviveEveryFailure) {
-    const int threads = baseline_threads();
-    // One core: the automatic choice may be the calling thread alone.
-    sweep_frames("threads 0", options(0), threads, std::thread::hardware_concurrency() > 1);
+    // One core: the automatic choice is the calling thread alone.
+    sweep_frames("threads 0", options(0), several_cpus());
 }
 
-TEST(FrameFaults, FourThreadsSurviveEveryFailure) {
-    const int threads = baseline_threads();
-    sweep_frames("threads 4", options(4), threads, true, 4);
-}
+TEST(FrameFaults, FourThreadsSurviveEveryFailure) { sweep_frames("threads 4", options(4), true); }
 
-TEST(FrameFaults, CallingThreadOnlyStartsNoThread) {
-    const int threads = baseline_threads();
-    sweep_frames("threads 1", options(1), threads, false, 0);
+TEST(FrameFaults, CallingThreadOnlyMakesNoCallThatCanFail) {
+    FrameConversion conv(WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGB24, kW, kH, options(1));
+    arm();
+    conv.run();
+    const Tally t = disarm();
+    EXPECT_EQ(0u, t.of(Kind::alloc) + t.of(Kind::calloc) + t.of(Kind::thread));
+    EXPECT_TRUE(conv.output_ok());
 }
 
 TEST(FrameFaults, CallersPoolSurvivesEveryFailure) {
     movra_threadpool *pool = movra_threadpool_init(3);
     ASSERT_NE(nullptr, pool);
-    const int threads = baseline_threads();
-    sweep_frames("pool", options(0, pool), threads, false);
+    sweep_frames("pool", options(0, pool), true);
     movra_threadpool_free(pool, 1);
+}
+
+// The library's pool failing to start, at each of its thread creations in
+// turn: every such call converts alone and leaves nothing behind, and a
+// later call tries again, until one starts the pool. Needs a process in
+// which no conversion has started the pool yet.
+bool first_use_run() { return std::getenv("WQCSC_FAULT_FIRST_USE") != nullptr; }
+
+TEST(FrameFaultsFirstUse, PoolStartThreads) {
+    if (!first_use_run()) GTEST_SKIP() << "ctest runs this alone (frame_faults_pool_start_Threads)";
+    FrameConversion alone(WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV21, kW, kH, options(1));
+    alone.run();  // the kernel choice, made once
+    ASSERT_TRUE(alone.output_ok());
+    const int threads = baseline_threads();
+    FrameConversion conv(WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV21, kW, kH, options(4));
+    uint64_t n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(describe({Kind::thread, Mode::once, n}));
+        arm({Kind::thread, Mode::once, n});
+        conv.run();
+        const Tally t = disarm();
+        ASSERT_TRUE(conv.output_ok());
+        if (t.failed == 0) break;  // every thread started: the pool runs now
+        ASSERT_TRUE(settle(threads));
+        ASSERT_LT(n, 70000u);
+    }
+    EXPECT_GT(n, 1u) << "no thread was started: the pool ran already";
+    std::printf("the pool started on try %llu, with %llu workers\n", static_cast<unsigned long long>(n),
+                static_cast<unsigned long long>(n - 1));
+}
+
+// The same for its allocations: from the n-th on, every one fails.
+TEST(FrameFaultsFirstUse, PoolStartAllocations) {
+    if (!first_use_run()) GTEST_SKIP() << "ctest runs this alone (frame_faults_pool_start_Allocations)";
+    FrameConversion alone(WQCSC_FORMAT_I420, WQCSC_FORMAT_ARGB, kW, kH, options(1));
+    alone.run();
+    ASSERT_TRUE(alone.output_ok());
+    const int threads = baseline_threads();
+    FrameConversion conv(WQCSC_FORMAT_I420, WQCSC_FORMAT_ARGB, kW, kH, options(4));
+    uint64_t n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(describe({Kind::alloc, Mode::from, n}));
+        arm({Kind::alloc, Mode::from, n});
+        conv.run();
+        const Tally t = disarm();
+        ASSERT_TRUE(conv.output_ok());
+        if (t.failed == 0) break;
+        // Threads started in this run: the pool's allocations all succeeded
+        // and it runs now (only the job's failed).
+        if (t.of(Kind::thread) != 0 && t.failed <= 1) break;
+        ASSERT_TRUE(settle(threads));
+        ASSERT_LT(n, 70000u);
+    }
+    EXPECT_GT(n, 1u) << "nothing was allocated: the pool ran already";
+    std::printf("the pool started on try %llu\n", static_cast<unsigned long long>(n));
 }
 
 // Rejected calls make none of the calls that can fail.
 TEST(FrameFaults, RejectedCallsAllocateNothing) {
-    const Image in = random_image(WQCSC_FORMAT_RGBA, 67, 1201, 5);
-    GuardedFrame src(WQCSC_FORMAT_RGBA, 67, 1201, kStrides[0]), dst(WQCSC_FORMAT_NV12, 67, 1201, kStrides[0]);
+    const Image in = random_image(WQCSC_FORMAT_RGBA, kW, kH, 5);
+    GuardedFrame src(WQCSC_FORMAT_RGBA, kW, kH, kStrides[0]), dst(WQCSC_FORMAT_NV12, kW, kH, kStrides[0]);
     src.write(in);
     wqcsc_frame bad = dst.frame();
     bad.stride[1] = 1;
