@@ -15,13 +15,14 @@
 
 namespace wqtest {
 
-// The rows of a frame that the checks in frame_valid() found sound.
+// Row r of plane i.
 inline uint8_t *frame_row(const wqcsc_frame &f, int i, size_t r) { return f.plane[i] + ptrdiff_t(r) * f.stride[i]; }
 
 inline Image read_frame(const wqcsc_frame &f) {
     Image im(f.format, f.width, f.height);
     for (int i = 0; i < plane_count(f.format); ++i) {
         const PlaneGeom g = plane_geom(f.format, f.width, f.height, i);
+        if (g.row_bytes == 0) continue;  // an empty frame's planes may be null
         for (size_t r = 0; r < g.rows; ++r) std::memcpy(im.row(i, r), frame_row(f, i, r), g.row_bytes);
     }
     return im;
@@ -30,6 +31,7 @@ inline Image read_frame(const wqcsc_frame &f) {
 inline void write_frame(const wqcsc_frame &f, const Image &im) {
     for (int i = 0; i < plane_count(f.format); ++i) {
         const PlaneGeom g = plane_geom(f.format, f.width, f.height, i);
+        if (g.row_bytes == 0) continue;
         for (size_t r = 0; r < g.rows; ++r) std::memcpy(frame_row(f, i, r), im.row(i, r), g.row_bytes);
     }
 }
