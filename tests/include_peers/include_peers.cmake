@@ -1,5 +1,6 @@
 # The public headers beside libyuv's (libyuv-dev), in C and C++, either one
 # included first: each file only has to compile, with warnings as errors.
+# Then the conversions that only move samples, against libyuv's.
 find_path(WQCSC_LIBYUV_INCLUDE_DIR libyuv.h)
 set(_peers ${CMAKE_CURRENT_LIST_DIR})
 if(WQCSC_LIBYUV_INCLUDE_DIR)
@@ -16,6 +17,13 @@ if(WQCSC_LIBYUV_INCLUDE_DIR)
       COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -Wall -Wextra -Werror -fsyntax-only ${_peer_includes}
               ${_peers}/${order}.cpp)
   endforeach()
+  # The sample moves against libyuv's, where its library is there too.
+  find_library(WQCSC_LIBYUV_LIBRARY yuv)
+  if(WQCSC_LIBYUV_LIBRARY)
+    wqcsc_test(libyuv_moves_test SOURCES ${_peers}/libyuv_moves_test.cpp)
+    target_include_directories(libyuv_moves_test PRIVATE ${WQCSC_LIBYUV_INCLUDE_DIR})
+    target_link_libraries(libyuv_moves_test PRIVATE ${WQCSC_LIBYUV_LIBRARY})
+  endif()
 else()
   # Skipped, not passed: ctest shows it.
   add_test(NAME include_peers
