@@ -4,8 +4,8 @@
 // before any byte is written; and the small informational calls.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
