@@ -10,6 +10,7 @@
 extern "C" {
 
 WQCSC_API int32_t wqcsc_convert(const wqcsc_frame *src, const wqcsc_frame *dst, const wqcsc_options *opts) {
+    if (src == nullptr || dst == nullptr) return WQCSC_E_ARGUMENT;
     wqcsc::ThreadChoice threads;
     if (const int32_t e = wqcsc::check_options(opts, threads); e != WQCSC_OK) return e;
     wqcsc::Conversion conv;

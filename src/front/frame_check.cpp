@@ -131,14 +131,13 @@ int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion 
         }
     }
     for (int s = 0; s < 2; ++s)
-        for (int i = 0; i < infos[s].planes; ++i) {
-            const Plane &p = planes[s][i];
-            const size_t magnitude = p.stride < 0 ? 0 - static_cast<size_t>(p.stride) : static_cast<size_t>(p.stride);
-            if (p.rows >= 2 && magnitude < p.row_bytes) return WQCSC_E_STRIDE;
-        }
-    for (int s = 0; s < 2; ++s)
         for (int i = 0; i < infos[s].planes; ++i)
             if (!span_of(planes[s][i])) return WQCSC_E_SIZE;
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < infos[s].planes; ++i) {
+            const Plane &p = planes[s][i];
+            if (p.rows >= 2 && p.span.step < p.row_bytes) return WQCSC_E_STRIDE;
+        }
     for (int i = 0; i < to.planes; ++i) {
         for (int j = 0; j < from.planes; ++j)
             if (overlap(planes[1][i].span, planes[0][j].span)) return WQCSC_E_OVERLAP;
