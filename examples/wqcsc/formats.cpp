@@ -52,7 +52,7 @@ Format parse_format(const std::string &name) {
     const std::string key = lower(name);
     for (const FormatName &n : kNames)
         if (key == n.name) return n.format;
-    throw ToolError("unknown format '" + name + "' (known: png, rgba, nv12, nv21, i420 or yuv420p, y4m)");
+    throw ToolError("unknown format '" + name + "' (known: " + kKnown + ")");
 }
 
 Format format_from_extension(const std::string &path) {
