@@ -160,7 +160,7 @@ wqcsc_tool_case(batch_packed       ok "-q|-s|4x2|-t|argb|-d|outdir|in.rgb24|in3.
 wqcsc_tool_case(pipe_bgr24_to_bgra ok "-q|-s|4x2|-f|bgr24|-t|bgra|-|-" "" - stdout:96 in3.bgr24)
 wqcsc_tool_case(pipe_rgb24_short   error "-q|-s|4x2|-f|rgb24|-|out.bgr24" "standard input: frame 2 is short: 5 of 24 bytes" out.bgr24 absent in53.rgb24)
 wqcsc_tool_case(rgb24_size_mismatch error "-s|4x4|in.rgb24|out.rgba" "in.rgb24 is 24 bytes, not a whole number of 4x4 rgb24 frames of 48 bytes" out.rgba absent)
-wqcsc_tool_case(bgr24_short_file   error "-s|4x2|in53.rgb24|out.bgr24" "in53.rgb24 is 53 bytes, not a whole number of 4x2 rgb24 frames of 24 bytes \\(2 frames and 5 bytes\\)" out.bgr24 absent)
+wqcsc_tool_case(rgb24_short_file   error "-s|4x2|in53.rgb24|out.bgr24" "in53.rgb24 is 53 bytes, not a whole number of 4x2 rgb24 frames of 24 bytes \\(2 frames and 5 bytes\\)" out.bgr24 absent)
 wqcsc_tool_case(batch_same_stem    error "-s|4x2|-t|argb|-d|outdir|in.rgb24|in.bgra" "two inputs would both be written to outdir/in.argb" outdir/in.argb absent)
 wqcsc_tool_case(unknown_rgb        error "-f|rgb|-s|4x2|in.rgb24|out.rgba" "unknown format 'rgb' \\(known: png, rgba, bgra, argb, abgr, rgb24, bgr24," out.rgba absent)
 wqcsc_tool_case(unknown_ext_rgb    error "-s|4x2|in.rgb24|out.rgb" "unknown format '.rgb' of 'out.rgb' \\(known: .png .rgba .bgra .argb .abgr .rgb24 .bgr24" out.rgb absent)
