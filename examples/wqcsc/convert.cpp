@@ -61,7 +61,13 @@ const Image &convert(const Image &in, Format to, Image &scratch) {
     scratch.height = in.height;
     scratch.bytes.resize(size_t(raw_bytes(to, in.width, in.height)));
     const wqcsc_frame src = frame_of(in), dst = frame_of(scratch);
-    const int32_t rc = wqcsc_convert(&src, &dst, nullptr);
+    // On the calling thread: reading and writing a frame cost more than
+    // converting it, and helper threads only added wake-ups (half the frame
+    // rate at 1920x1080 on a busy machine).
+    wqcsc_options options{};
+    options.size = sizeof options;
+    options.threads = 1;
+    const int32_t rc = wqcsc_convert(&src, &dst, &options);
     if (rc != WQCSC_OK)
         throw ToolError("cannot convert a " + std::to_string(in.width) + "x" + std::to_string(in.height) + " " +
                         format_name(in.format) + " frame to " + format_name(to) + ": " + wqcsc_strerror(rc));

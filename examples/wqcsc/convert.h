@@ -11,7 +11,8 @@ namespace wqcsc_tool {
 // from call to call). Packed to 4:2:0 is the library's 16-bit forward
 // arithmetic (I420 gets the same samples as NV12), 4:2:0 to 4:2:0 moves the
 // samples unchanged, packed to packed moves the channels (alpha copied, 255
-// where only the output has it). Throws ToolError if the library refuses.
+// where only the output has it), all on the calling thread. Throws ToolError
+// if the library refuses.
 const Image &convert(const Image &in, Format to, Image &scratch);
 
 }  // namespace wqcsc_tool
