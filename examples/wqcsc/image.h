@@ -17,8 +17,8 @@ namespace wqcsc_tool {
 // buffer reused for every frame of a stream is allocated once.
 class Buffer {
 public:
-    // Frames start on a cache line: the kernel copies a read into a buffer
-    // 16 bytes into a page (where malloc puts large blocks) far slower.
+    // Frames start on a cache line: malloc puts a large block 16 bytes
+    // into a page, and the kernel copies a read into that more slowly.
     static constexpr size_t kAlignment = 64;
 
     uint8_t *data() { return data_.get(); }
