@@ -21,6 +21,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(WRITE "${WORK}/bad.png" "this is not a PNG file")
   file(WRITE "${WORK}/in3.nv12" "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ")  # three 4x2 NV12 frames
   file(WRITE "${WORK}/in29.nv12" "abcdefghijklmnopqrstuvwxABCDE")        # two frames and 5 bytes
+  file(WRITE "${WORK}/in.rgb24" "abcdefghijklmnopqrstuvwx")             # 4x2 RGB24
+  file(WRITE "${WORK}/in.bgra" "0123456789abcdef0123456789abcdef")      # 4x2 BGRA
+  file(WRITE "${WORK}/in3.bgr24" "abcdefghijklmnopqrstuvwxABCDEFGHIJKLMNOPQRSTUVWXabcdefghijklmnopqrstuvwx")  # three 4x2 BGR24 frames
+  file(WRITE "${WORK}/in53.rgb24" "abcdefghijklmnopqrstuvwxABCDEFGHIJKLMNOPQRSTUVWXabcde")  # two frames and 5 bytes
   set(frame "FRAME\nabcdefghijkl")
   file(WRITE "${WORK}/full.y4m" "YUV4MPEG2 W4 H2 F25:1 Ip XCOLORRANGE=FULL\n${frame}FRAME Ixyz\nabcdefghijkl")
   file(WRITE "${WORK}/limited.y4m" "YUV4MPEG2 W4 H2 F25:1 Ip XCOLORRANGE=LIMITED\n${frame}")
@@ -144,10 +148,30 @@ wqcsc_tool_case(y4m_chroma_444     error "c444.y4m|out.rgba" "c444.y4m: bad Y4M 
 wqcsc_tool_case(y4m_width_0        error "w0.y4m|out.rgba" "w0.y4m: bad Y4M header: W0: the width must be 1 to 65535" out.rgba absent)
 wqcsc_tool_case(y4m_garbage        error "garbage.y4m|out.nv12" "garbage.y4m: frame 1 starts with 'GARBAGE' instead of FRAME" out.nv12 absent)
 wqcsc_tool_case(y4m_cut            error "cut.y4m|out.nv12" "cut.y4m: frame 1 is short: 3 of 12 bytes" out.nv12 absent)
+# The packed RGB byte orders (bgra, argb, abgr, rgb24, bgr24): files, -f/-t,
+# sequences, batches and pipes, and the errors of their sizes and names.
+wqcsc_tool_case(rgb24_to_nv12      ok "-q|-s|4x2|in.rgb24|out.nv12" "" out.nv12 12)
+wqcsc_tool_case(nv12_to_bgr24      ok "-q|-s|4x2|in.nv12|out.bgr24" "" out.bgr24 24)
+wqcsc_tool_case(bgra_to_abgr       ok "-q|-s|4x2|in.bgra|out.abgr" "" out.abgr 32)
+wqcsc_tool_case(named_argb_to_rgb24 ok "-q|-s|4x2|-f|argb|-t|rgb24|in.bgra|out.bin" "" out.bin 24)
+wqcsc_tool_case(seq_bgr24_to_y4m   ok "-q|-s|4x2|in3.bgr24|out.y4m" "" out.y4m 127)
+wqcsc_tool_case(seq_bgr24_range    ok "-q|-s|4x2|--frames|1:|in3.bgr24|out.rgba" "" out.rgba 64)
+wqcsc_tool_case(batch_packed       ok "-q|-s|4x2|-t|argb|-d|outdir|in.rgb24|in3.bgr24" "" outdir/in3.argb 96)
+wqcsc_tool_case(pipe_bgr24_to_bgra ok "-q|-s|4x2|-f|bgr24|-t|bgra|-|-" "" - stdout:96 in3.bgr24)
+wqcsc_tool_case(pipe_rgb24_short   error "-q|-s|4x2|-f|rgb24|-|out.bgr24" "standard input: frame 2 is short: 5 of 24 bytes" out.bgr24 absent in53.rgb24)
+wqcsc_tool_case(rgb24_size_mismatch error "-s|4x4|in.rgb24|out.rgba" "in.rgb24 is 24 bytes, not a whole number of 4x4 rgb24 frames of 48 bytes" out.rgba absent)
+wqcsc_tool_case(rgb24_short_file   error "-s|4x2|in53.rgb24|out.bgr24" "in53.rgb24 is 53 bytes, not a whole number of 4x2 rgb24 frames of 24 bytes \\(2 frames and 5 bytes\\)" out.bgr24 absent)
+wqcsc_tool_case(batch_same_stem    error "-s|4x2|-t|argb|-d|outdir|in.rgb24|in.bgra" "two inputs would both be written to outdir/in.argb" outdir/in.argb absent)
+wqcsc_tool_case(unknown_rgb        error "-f|rgb|-s|4x2|in.rgb24|out.rgba" "unknown format 'rgb' \\(known: png, rgba, bgra, argb, abgr, rgb24, bgr24," out.rgba absent)
+wqcsc_tool_case(unknown_ext_rgb    error "-s|4x2|in.rgb24|out.rgb" "unknown format '.rgb' of 'out.rgb' \\(known: .png .rgba .bgra .argb .abgr .rgb24 .bgr24" out.rgb absent)
 
 find_package(PNG QUIET)
 if(PNG_FOUND)
   wqcsc_tool_case(png_to_nv12      ok "photo.png|out.nv12" "" out.nv12 73728)
+  wqcsc_tool_case(png_to_bgr24     ok "photo.png|out.bgr24" "" out.bgr24 147456)
+  wqcsc_tool_case(png_to_abgr      ok "-t|abgr|photo.png|out.bin" "" out.bin 196608)
+  wqcsc_tool_case(rgb24_to_png     ok "-s|4x2|in.rgb24|out.png" "" out.png present)
+  wqcsc_tool_case(seq_bgr24_pngs   ok "-q|-s|4x2|in3.bgr24|out-%d.png" "" out-2.png present)
   wqcsc_tool_case(not_a_png        error "bad.png|out.nv12" "cannot read bad.png as PNG" out.nv12 absent)
   wqcsc_tool_case(seq_one_png      error "-s|4x2|in3.nv12|out.png" "in3.nv12 has 3 frames to convert, and out.png is one PNG file" out.png absent)
   wqcsc_tool_case(seq_png_pattern  ok "-q|-s|4x2|--frames|1:|in3.nv12|out-%03d.png" "" out-002.png present)

@@ -1,78 +1,76 @@
 #include "convert.h"
 
-#include <cstring>
+#include <cstddef>
+#include <string>
 
-#include "wqcore/csc.h"
+#include "error.h"
+#include "wqcore/frame.h"
 
 namespace wqcsc_tool {
 
 namespace {
 
-csc_convert_fn to_rgba_fn(Format from) {
-    switch (from) {
-    case Format::nv12: return nv12_to_rgba8888;
-    case Format::nv21: return nv21_to_rgba8888;
-    case Format::i420: return yuv420_to_rgba8888;
-    default: return nullptr;
-    }
-}
-
-csc_convert_fn from_rgba_fn(Format to) {
-    switch (to) {
-    case Format::nv12: return rgba8888_to_nv12;
-    case Format::nv21: return rgba8888_to_nv21;
-    case Format::i420: return rgba8888_to_yuv420;
-    default: return nullptr;
-    }
-}
-
-// Where a 4:2:0 layout keeps its chroma samples: sample (x, y) of Cb is at
-// cb + y * stride + x * step, of Cr likewise.
-struct Chroma {
-    size_t cb, cr, step, stride;
-};
-
-Chroma chroma_of(Format layout, size_t w, size_t h) {
-    const size_t luma = w * h, cw = (w + 1) / 2, ch = (h + 1) / 2;
+int32_t library_format(Format layout) {
     switch (layout) {
-    case Format::nv12: return {luma, luma + 1, 2, 2 * cw};
-    case Format::nv21: return {luma + 1, luma, 2, 2 * cw};
-    default: return {luma, luma + cw * ch, 1, cw};
+    case Format::rgba: return WQCSC_FORMAT_RGBA;
+    case Format::bgra: return WQCSC_FORMAT_BGRA;
+    case Format::argb: return WQCSC_FORMAT_ARGB;
+    case Format::abgr: return WQCSC_FORMAT_ABGR;
+    case Format::rgb24: return WQCSC_FORMAT_RGB24;
+    case Format::bgr24: return WQCSC_FORMAT_BGR24;
+    case Format::nv12: return WQCSC_FORMAT_NV12;
+    case Format::nv21: return WQCSC_FORMAT_NV21;
+    case Format::i420: return WQCSC_FORMAT_I420;
+    case Format::png:
+    case Format::y4m: break;
     }
+    return 0;  // the library refuses it
 }
 
-void relayout(const Image &in, Image &out) {
-    const size_t w = size_t(in.width), h = size_t(in.height), cw = (w + 1) / 2, ch = (h + 1) / 2;
-    std::memcpy(out.bytes.data(), in.bytes.data(), w * h);
-    const Chroma s = chroma_of(in.format, w, h), d = chroma_of(out.format, w, h);
-    const uint8_t *src = in.bytes.data();
-    uint8_t *dst = out.bytes.data();
-    for (size_t y = 0; y < ch; ++y)
-        for (size_t x = 0; x < cw; ++x) {
-            dst[d.cb + y * d.stride + x * d.step] = src[s.cb + y * s.stride + x * s.step];
-            dst[d.cr + y * d.stride + x * d.step] = src[s.cr + y * s.stride + x * s.step];
-        }
-}
-
-void prepare(const Image &in, Format to, Image &out) {
-    out.format = to;
-    out.width = in.width;
-    out.height = in.height;
-    out.bytes.resize(size_t(raw_bytes(to, in.width, in.height)));
+// The planes of a tightly packed image, as raw_bytes() lays it out. The
+// source's planes are only read, though the record holds non-const pointers.
+wqcsc_frame frame_of(const Image &image) {
+    const size_t w = size_t(image.width), h = size_t(image.height), cw = (w + 1) / 2, ch = (h + 1) / 2;
+    uint8_t *base = const_cast<uint8_t *>(image.bytes.data());
+    wqcsc_frame f{};
+    f.format = library_format(image.format);
+    f.width = image.width;
+    f.height = image.height;
+    f.plane[0] = base;
+    if (!is_yuv420(image.format)) {
+        f.stride[0] = ptrdiff_t(packed_pixel_bytes(image.format) * w);
+        return f;
+    }
+    f.stride[0] = ptrdiff_t(w);
+    f.plane[1] = base + w * h;
+    if (image.format == Format::i420) {
+        f.stride[1] = f.stride[2] = ptrdiff_t(cw);
+        f.plane[2] = f.plane[1] + cw * ch;
+    } else {
+        f.stride[1] = ptrdiff_t(2 * cw);
+    }
+    return f;
 }
 
 }  // namespace
 
 const Image &convert(const Image &in, Format to, Image &scratch) {
     if (in.format == to) return in;
-    prepare(in, to, scratch);
-    if (in.format == Format::rgba) {
-        from_rgba_fn(to)(in.width, in.height, in.bytes.data(), scratch.bytes.data());
-    } else if (to == Format::rgba) {
-        to_rgba_fn(in.format)(in.width, in.height, in.bytes.data(), scratch.bytes.data());
-    } else {
-        relayout(in, scratch);
-    }
+    scratch.format = to;
+    scratch.width = in.width;
+    scratch.height = in.height;
+    scratch.bytes.resize(size_t(raw_bytes(to, in.width, in.height)));
+    const wqcsc_frame src = frame_of(in), dst = frame_of(scratch);
+    // On the calling thread: reading and writing a frame cost more than
+    // converting it, and helper threads only added wake-ups (half the frame
+    // rate at 1920x1080 on a busy machine).
+    wqcsc_options options{};
+    options.size = sizeof options;
+    options.threads = 1;
+    const int32_t rc = wqcsc_convert(&src, &dst, &options);
+    if (rc != WQCSC_OK)
+        throw ToolError("cannot convert a " + std::to_string(in.width) + "x" + std::to_string(in.height) + " " +
+                        format_name(in.format) + " frame to " + format_name(to) + ": " + wqcsc_strerror(rc));
     return scratch;
 }
 

@@ -1,5 +1,6 @@
-// The demo: a generated test picture through every converter, written as raw
-// files that `ffmpeg -f rawvideo -pix_fmt <fmt> -s WxH` reads directly.
+// The demo: a generated test picture through wqcsc_convert into every raw
+// layout and back, written as raw files that `ffmpeg -f rawvideo -pix_fmt
+// <fmt> -s WxH` reads directly.
 #include "demo.h"
 
 #include <sys/stat.h>
@@ -8,22 +9,27 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "wqcore/csc.h"
+#include "convert.h"
+#include "error.h"
 
 namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 
 // Colour bars over the top half, smooth gradients and a grey ramp below.
-std::vector<uint8_t> test_image() {
-    std::vector<uint8_t> rgba(size_t(4) * kWidth * kHeight);
+wqcsc_tool::Image test_image() {
+    wqcsc_tool::Image image;
+    image.format = wqcsc_tool::Format::rgba;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.bytes.resize(size_t(4) * kWidth * kHeight);
+    uint8_t *rgba = image.bytes.data();
     static const uint8_t bars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
                                        {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
-            uint8_t *p = rgba.data() + 4 * (size_t(y) * kWidth + x);
+            uint8_t *p = rgba + 4 * (size_t(y) * kWidth + x);
             if (y < kHeight / 2) {
                 const uint8_t *c = bars[x * 8 / kWidth];
                 p[0] = c[0], p[1] = c[1], p[2] = c[2];
@@ -36,34 +42,22 @@ std::vector<uint8_t> test_image() {
             }
             p[3] = 255;
         }
-    return rgba;
+    return image;
 }
 
-bool write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
+bool write_file(const std::string &path, const wqcsc_tool::Image &image) {
     FILE *f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = std::fwrite(image.bytes.data(), 1, image.bytes.size(), f) == image.bytes.size();
     return std::fclose(f) == 0 && ok;
 }
-
-struct Step {
-    const char *name;
-    csc_convert_fn fn;
-    const std::vector<uint8_t> *src;
-    size_t dst_bytes;
-    const char *file;
-    const char *pix_fmt;
-};
 
 }  // namespace
 
 int run_demo(const char *out_dir) {
+    using wqcsc_tool::Format;
     mkdir(out_dir, 0755);
-    const size_t yuv_bytes = size_t(kWidth) * kHeight + 2 * size_t((kWidth + 1) / 2) * ((kHeight + 1) / 2);
-    const size_t rgba_bytes = size_t(4) * kWidth * kHeight;
-    const std::vector<uint8_t> rgba = test_image();
-    std::vector<uint8_t> i420(yuv_bytes), nv12(yuv_bytes), nv21(yuv_bytes);
-
+    const wqcsc_tool::Image rgba = test_image();
     std::printf("wqcsc demo: built-in %dx%d test image, output in %s/\n", kWidth, kHeight, out_dir);
     const std::string dir(out_dir);
     if (!write_file(dir + "/source.rgba", rgba)) {
@@ -72,29 +66,37 @@ int run_demo(const char *out_dir) {
     }
     std::printf("  %-22s %-24s rgba\n", "(source)", "source.rgba");
 
-    std::vector<uint8_t> out;
-    const Step steps[] = {
-        {"rgba8888_to_nv12", rgba8888_to_nv12, &rgba, yuv_bytes, "rgba_to.nv12", "nv12"},
-        {"rgba8888_to_nv21", rgba8888_to_nv21, &rgba, yuv_bytes, "rgba_to.nv21", "nv21"},
-        {"rgba8888_to_yuv420", rgba8888_to_yuv420, &rgba, yuv_bytes, "rgba_to.i420", "yuv420p"},
-        {"yuv420_to_rgba8888", yuv420_to_rgba8888, &i420, rgba_bytes, "i420_to.rgba", "rgba"},
-        {"nv12_to_rgba8888", nv12_to_rgba8888, &nv12, rgba_bytes, "nv12_to.rgba", "rgba"},
-        {"nv21_to_rgba8888", nv21_to_rgba8888, &nv21, rgba_bytes, "nv21_to.rgba", "rgba"},
+    // The 4:2:0 results are kept: they are the sources of the way back.
+    wqcsc_tool::Image yuv[3], back;
+    const struct {
+        Format from, to;
+        wqcsc_tool::Image *keep;
+    } steps[] = {
+        {Format::rgba, Format::nv12, &yuv[0]},  {Format::rgba, Format::nv21, &yuv[1]},
+        {Format::rgba, Format::i420, &yuv[2]},  {Format::rgba, Format::bgra, &back},
+        {Format::rgba, Format::argb, &back},    {Format::rgba, Format::abgr, &back},
+        {Format::rgba, Format::rgb24, &back},   {Format::rgba, Format::bgr24, &back},
+        {Format::i420, Format::rgba, &back},    {Format::nv12, Format::rgba, &back},
+        {Format::nv21, Format::rgba, &back},
     };
-    for (const Step &s : steps) {
-        out.assign(s.dst_bytes, 0);
+    for (const auto &s : steps) {
+        const wqcsc_tool::Image &src =
+            s.from == Format::rgba ? rgba : yuv[s.from == Format::nv12 ? 0 : s.from == Format::nv21 ? 1 : 2];
+        const std::string name = std::string(format_name(s.from)) + " -> " + format_name(s.to);
+        const std::string file = std::string(format_name(s.from)) + "_to." + format_extension(s.to);
         const auto t0 = std::chrono::steady_clock::now();
-        s.fn(kWidth, kHeight, s.src->data(), out.data());
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (!write_file(dir + "/" + s.file, out)) {
-            std::fprintf(stderr, "wqcsc: cannot write %s/%s\n", out_dir, s.file);
+        try {
+            wqcsc_tool::convert(src, s.to, *s.keep);
+        } catch (const wqcsc_tool::ToolError &e) {
+            std::fprintf(stderr, "wqcsc: %s\n", e.what());
             return 1;
         }
-        std::printf("  %-22s %-24s %-8s %8.3f ms\n", s.name, s.file, s.pix_fmt, ms);
-        // The YCbCr results feed the inverse conversions below.
-        if (s.fn == rgba8888_to_nv12) nv12 = out;
-        if (s.fn == rgba8888_to_nv21) nv21 = out;
-        if (s.fn == rgba8888_to_yuv420) i420 = out;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (!write_file(dir + "/" + file, *s.keep)) {
+            std::fprintf(stderr, "wqcsc: cannot write %s/%s\n", out_dir, file.c_str());
+            return 1;
+        }
+        std::printf("  %-22s %-24s %-8s %8.3f ms\n", name.c_str(), file.c_str(), ffmpeg_pix_fmt(s.to), ms);
     }
     std::printf("view with e.g.: wqcsc -s %dx%d %s/rgba_to.nv12 out.png\n", kWidth, kHeight, out_dir);
     std::printf("           or: ffmpeg -f rawvideo -pix_fmt nv12 -s %dx%d -color_range pc -i %s/rgba_to.nv12 "

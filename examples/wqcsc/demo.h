@@ -1,5 +1,6 @@
 #pragma once
 
-// Converts a built-in test image with every converter of the library and
-// writes the results as raw files (FFmpeg rawvideo layouts) into `out_dir`.
+// Converts a built-in test image into every raw layout and back with the
+// library's wqcsc_convert and writes the results as raw files (FFmpeg
+// rawvideo layouts) into `out_dir`.
 int run_demo(const char *out_dir);

@@ -15,9 +15,14 @@ struct FormatName {
 
 // First entry per format is its canonical name.
 constexpr FormatName kNames[] = {
-    {"png", Format::png},   {"rgba", Format::rgba},    {"nv12", Format::nv12}, {"nv21", Format::nv21},
-    {"i420", Format::i420}, {"y4m", Format::y4m},     {"yuv420p", Format::i420}, {"yuv", Format::i420},
+    {"png", Format::png},     {"rgba", Format::rgba},   {"bgra", Format::bgra},   {"argb", Format::argb},
+    {"abgr", Format::abgr},   {"rgb24", Format::rgb24}, {"bgr24", Format::bgr24}, {"nv12", Format::nv12},
+    {"nv21", Format::nv21},   {"i420", Format::i420},   {"y4m", Format::y4m},     {"yuv420p", Format::i420},
+    {"yuv", Format::i420},
 };
+
+constexpr char kKnown[] = "png, rgba, bgra, argb, abgr, rgb24, bgr24, nv12, nv21, i420 or yuv420p, y4m";
+constexpr char kKnownExtensions[] = ".png .rgba .bgra .argb .abgr .rgb24 .bgr24 .nv12 .nv21 .i420 .yuv .y4m";
 
 std::string lower(std::string s) {
     for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -34,14 +39,11 @@ const char *format_name(Format f) {
 
 const char *ffmpeg_pix_fmt(Format f) {
     switch (f) {
-    case Format::rgba: return "rgba";
-    case Format::nv12: return "nv12";
-    case Format::nv21: return "nv21";
     case Format::i420: return "yuv420p";
     case Format::y4m:
-    case Format::png: break;
+    case Format::png: return "";
+    default: return format_name(f);
     }
-    return "";
 }
 
 const char *format_extension(Format f) { return format_name(f); }
@@ -50,7 +52,7 @@ Format parse_format(const std::string &name) {
     const std::string key = lower(name);
     for (const FormatName &n : kNames)
         if (key == n.name) return n.format;
-    throw ToolError("unknown format '" + name + "' (known: png, rgba, nv12, nv21, i420 or yuv420p, y4m)");
+    throw ToolError("unknown format '" + name + "' (known: " + kKnown + ")");
 }
 
 Format format_from_extension(const std::string &path) {
@@ -63,13 +65,30 @@ Format format_from_extension(const std::string &path) {
     for (const FormatName &n : kNames)
         if (lower(ext) == n.name) return n.format;
     throw ToolError("unknown format '." + ext + "' of '" + path +
-                    "' (known: .png .rgba .nv12 .nv21 .i420 .yuv .y4m): name it with -f or -t");
+                    "' (known: " + kKnownExtensions + "): name it with -f or -t");
+}
+
+size_t packed_pixel_bytes(Format f) {
+    switch (f) {
+    case Format::rgba:
+    case Format::bgra:
+    case Format::argb:
+    case Format::abgr: return 4;
+    case Format::rgb24:
+    case Format::bgr24: return 3;
+    default: return 0;
+    }
 }
 
 uint64_t raw_bytes(Format f, int32_t width, int32_t height) {
     const uint64_t w = width > 0 ? uint64_t(width) : 0, h = height > 0 ? uint64_t(height) : 0;
     switch (f) {
-    case Format::rgba: return 4 * w * h;
+    case Format::rgba:
+    case Format::bgra:
+    case Format::argb:
+    case Format::abgr:
+    case Format::rgb24:
+    case Format::bgr24: return packed_pixel_bytes(f) * w * h;
     case Format::nv12:
     case Format::nv21:
     case Format::i420:

@@ -25,7 +25,7 @@ public:
     virtual ~FrameReader() = default;
     // Width, height and, for Y4M inputs, rate, interlacing, aspect and range.
     const Y4mHeader &stream() const { return stream_; }
-    // The layout of the frames read: rgba, nv12, nv21 or i420.
+    // The layout of the frames read: any raw layout.
     Format layout() const { return layout_; }
     // The number of frames, when the input's size tells it.
     std::optional<uint64_t> frame_count() const { return count_; }
@@ -49,7 +49,7 @@ protected:
     uint64_t frame_bytes_ = 0;
 };
 
-// Raw frames of `format` (rgba, nv12, nv21, i420) and `size`. A regular file
+// Raw frames of `format` (a raw layout) and `size`. A regular file
 // whose size is not a whole number of frames is refused at once.
 std::unique_ptr<FrameReader> open_raw_reader(InputFile &in, Format format, Size size);
 // A Y4M stream: reads and checks the header (ToolError otherwise).

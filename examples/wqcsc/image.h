@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "formats.h"
 
@@ -16,6 +17,10 @@ namespace wqcsc_tool {
 // buffer reused for every frame of a stream is allocated once.
 class Buffer {
 public:
+    // Frames start on a cache line: malloc puts a large block 16 bytes
+    // into a page, and the kernel copies a read into that more slowly.
+    static constexpr size_t kAlignment = 64;
+
     uint8_t *data() { return data_.get(); }
     const uint8_t *data() const { return data_.get(); }
     size_t size() const { return size_; }
@@ -23,7 +28,7 @@ public:
     // Keeps the first min(size(), n) bytes.
     void resize(size_t n) {
         if (n > capacity_) {
-            std::unique_ptr<uint8_t[]> bigger(new uint8_t[n]);
+            Storage bigger(static_cast<uint8_t *>(::operator new[](n, std::align_val_t(kAlignment))));
             if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
             data_ = std::move(bigger);
             capacity_ = n;
@@ -32,12 +37,16 @@ public:
     }
 
 private:
-    std::unique_ptr<uint8_t[]> data_;
+    struct Release {
+        void operator()(uint8_t *p) const { ::operator delete[](p, std::align_val_t(kAlignment)); }
+    };
+    using Storage = std::unique_ptr<uint8_t[], Release>;
+    Storage data_;
     size_t size_ = 0, capacity_ = 0;
 };
 
 struct Image {
-    Format format = Format::rgba;  // a raw layout: rgba, nv12, nv21 or i420
+    Format format = Format::rgba;  // a raw layout: any format but png and y4m
     int32_t width = 0, height = 0;
     Buffer bytes;  // tightly packed, raw_bytes(format, width, height)
 };

@@ -1,5 +1,6 @@
-// wqcsc: converts between PNG, raw RGBA, NV12, NV21 and I420 files or
-// streams and Y4M streams with the library's converters, a frame at a time.
+// wqcsc: converts between PNG, raw RGB (four byte orders with alpha, two
+// without), NV12, NV21 and I420 files or streams and Y4M streams with the
+// library's wqcsc_convert, a frame at a time.
 // With no arguments it runs the demo on the built-in test image. See
 // usage_text() in args.cpp for the command line.
 #include <sys/stat.h>

@@ -16,14 +16,17 @@ Checks (maximum absolute difference per channel or sample):
   2. The tool decodes FFmpeg's NV12, NV21 and I420 files of the picture; the
      result matches FFmpeg's own decode of them            (tolerance 2)
   3. The tool's Y, Cb, Cr match FFmpeg's full-resolution (4:4:4) encoding of
-     the picture at each 2x2 block's upper left pixel      (tolerance 1)
+     the picture at each 2x2 block's upper left pixel      (tolerance 1),
+     and its NV21 and I420 hold the samples of its NV12    (exact)
   4. At an odd size (width and height minus one) FFmpeg reads the tool's
      NV12/NV21 files with the same layout: repacked to yuv420p by FFmpeg
      they equal the tool's planes                          (exact)
   5. Pipes, FFmpeg -> wqcsc -> FFmpeg, on a moving test sequence: every frame
      arrives, and
      a. rawvideo RGBA -> tool NV12 -> FFmpeg RGBA matches the tool's own
-        decode of its NV12, at the even size               (tolerance 2)
+        decode of its NV12, at the even size               (tolerance 2);
+        rawvideo BGR24 -> tool NV12 equals the tool's NV12 of the RGBA
+        sequence                                             (exact)
      b. Y4M -> tool Y4M -> FFmpeg yuv420p, and Y4M -> tool NV12 -> FFmpeg
         yuv420p, equal FFmpeg's own yuv420p of the sequence (exact: the tool
         re-lays 4:2:0 planes without arithmetic), also at the odd size
@@ -31,6 +34,12 @@ Checks (maximum absolute difference per channel or sample):
         sited top left (C420paldv)
   6. Memory stays bounded: a 1.4 GB RGBA stream through the tool in a pipe
      keeps its peak resident memory below 64 MiB.
+  7. The packed byte orders bgra, argb, abgr, rgb24, bgr24:
+     a. FFmpeg's rawvideo of the picture in each equals the tool's conversion
+        of the PNG to it, and the tool reads FFmpeg's file back to the
+        picture's RGBA                                         (exact)
+     b. the tool's NV12 decoded to each equals its decode to RGBA with the
+        channels reordered (alpha 255 where there is one)       (exact)
 Prints one line per comparison and exits 1 if any is out of tolerance.
 """
 import math
@@ -40,6 +49,9 @@ import subprocess
 import sys
 
 PIX_FMT = {"nv12": "nv12", "nv21": "nv21", "i420": "yuv420p"}
+# Where R, G, B and A sit in each packed pix_fmt (None: no alpha byte).
+PACKED = {"bgra": (2, 1, 0, 3), "argb": (1, 2, 3, 0), "abgr": (3, 2, 1, 0), "rgb24": (0, 1, 2, None),
+          "bgr24": (2, 1, 0, None)}
 SWS = "neighbor+full_chroma_int+accurate_rnd+bitexact"
 DECODE_TOL, FORWARD_TOL = 2, 1
 
@@ -172,6 +184,12 @@ def pipes(wqcsc, ffmpeg, w, h, report, verdict):
             # (also for yuv420p); b. checks the layout at this size.
             print("    (decodes not compared at an odd width: FFmpeg's scaler moves the chroma positions)")
 
+    # The same sequence as bgr24 rawvideo: the tool's NV12 of it is the same.
+    bgr_nv12 = pipeline(ffmpeg_sequence(ffmpeg, w, h, ["-pix_fmt", "bgr24", "-f", "rawvideo"]),
+                        [wqcsc, "-q", "-s", size, "-f", "bgr24", "-t", "nv12", "-", "-"])
+    if frame_report(verdict, "  rawvideo bgr24 | tool nv12", bgr_nv12, yuv):
+        verdict("  ... equals the tool's nv12 of the rgba sequence", bgr_nv12 == tool_nv12)
+
     # b. Y4M through the tool, lossless: as Y4M, and as NV12.
     y4m_out = pipeline(y4m_in, [wqcsc, "-q", "-t", "y4m", "-f", "y4m", "-", "-"],
                        [ffmpeg, "-v", "error", "-f", "yuv4mpegpipe", "-i", "-", "-f", "rawvideo", "-pix_fmt",
@@ -192,6 +210,49 @@ def pipes(wqcsc, ffmpeg, w, h, report, verdict):
                             "stream=pix_fmt,color_range,chroma_location", "-of", "compact=p=0:nk=1", "-"],
                            input=header, stdout=subprocess.PIPE, check=True).stdout.decode().strip()
     verdict("  FFmpeg reads the tool's Y4M as %s" % probe, probe == "yuv420p|pc|topleft")
+
+
+def reorder(rgba, fmt):
+    """RGBA bytes in the packed pix_fmt `fmt`."""
+    r, g, b, a = PACKED[fmt]
+    n = 3 if a is None else 4
+    out = bytearray(len(rgba) // 4 * n)
+    for src, dst in ((0, r), (1, g), (2, b), (3, a)):
+        if dst is not None:
+            out[dst::n] = rgba[src::4]
+    return bytes(out)
+
+
+def packed_orders(wqcsc, ffmpeg, photo, original, w, h, j, verdict):
+    size = "%dx%d" % (w, h)
+    raw_in = ["-f", "rawvideo", "-pix_fmt", "rgba", "-s", size]
+    print("7. Packed byte orders: FFmpeg's rawvideo of the picture (opaque, and with an alpha ramp), and the "
+          "tool's NV12 decoded:")
+    # The picture with alpha X+Y, so that a misplaced alpha byte shows.
+    run([ffmpeg, "-v", "error", "-y", "-i", photo, "-vf", "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X+Y'",
+         "-f", "rawvideo", "-pix_fmt", "rgba", j("alpha.rgba")])
+    alpha = read(j("alpha.rgba"))
+    run([wqcsc, "-q", photo, j("packed.nv12")])
+    run([wqcsc, "-q", "-s", size, j("packed.nv12"), j("packed_nv12.rgba")])
+    decoded = read(j("packed_nv12.rgba"))
+    for fmt in PACKED:
+        run([ffmpeg, "-v", "error", "-y", "-i", photo, "-f", "rawvideo", "-pix_fmt", fmt, j("ff." + fmt)])
+        run([wqcsc, "-q", photo, j("tool." + fmt)])
+        ok = read(j("ff." + fmt)) == read(j("tool." + fmt))
+        run([wqcsc, "-q", "-s", size, j("ff." + fmt), j("tool_of_ff_%s.rgba" % fmt)])
+        back = read(j("tool_of_ff_%s.rgba" % fmt)) == original
+        if PACKED[fmt][3] is not None:
+            run([ffmpeg, "-v", "error", "-y"] + raw_in + ["-i", j("alpha.rgba"), "-f", "rawvideo", "-pix_fmt", fmt,
+                                                         j("ff_alpha." + fmt)])
+            run([wqcsc, "-q", "-s", size, j("alpha.rgba"), j("tool_alpha." + fmt)])
+            ok = ok and read(j("ff_alpha." + fmt)) == read(j("tool_alpha." + fmt))
+            run([wqcsc, "-q", "-s", size, j("ff_alpha." + fmt), j("tool_of_ff_alpha_%s.rgba" % fmt)])
+            back = back and read(j("tool_of_ff_alpha_%s.rgba" % fmt)) == alpha
+        verdict("FFmpeg's %s of the picture vs the tool's, byte for byte" % fmt, ok)
+        verdict("the tool reads FFmpeg's %s back to the picture's RGBA" % fmt, back)
+        run([wqcsc, "-q", "-s", size, j("packed.nv12"), j("packed_nv12." + fmt)])
+        verdict("tool nv12 -> %s vs tool nv12 -> rgba reordered" % fmt,
+                read(j("packed_nv12." + fmt)) == reorder(decoded, fmt))
 
 
 def bounded_memory(wqcsc, verdict):
@@ -269,6 +330,11 @@ def main():
         worst_c, mean_c = diff_stats(cb + cr, ref)
         report("tool %s Y vs FFmpeg" % fmt, worst_y, mean_y, FORWARD_TOL)
         report("tool %s Cb, Cr vs FFmpeg" % fmt, worst_c, mean_c, FORWARD_TOL)
+    # One forward arithmetic for every 4:2:0 output.
+    nv12_planes = planes(read(j("tool.nv12")), "nv12", w, h)
+    for fmt in ("nv21", "i420"):
+        worst, mean = diff_stats(b"".join(planes(read(j("tool." + fmt)), fmt, w, h)), b"".join(nv12_planes))
+        report("tool %s samples vs tool nv12 samples" % fmt, worst, mean, 0)
 
     ow, oh = w - 1 if w % 2 == 0 else w, h - 1 if h % 2 == 0 else h
     print("4. Odd size %dx%d: FFmpeg repacks the tool's files to yuv420p:" % (ow, oh))
@@ -285,6 +351,7 @@ def main():
     pipes(wqcsc, ffmpeg, w, h, report, verdict)
     pipes(wqcsc, ffmpeg, ow, oh, report, verdict)
     bounded_memory(wqcsc, verdict)
+    packed_orders(wqcsc, ffmpeg, photo, original, w, h, j, verdict)
 
     if failures:
         print("interop: %d comparison(s) out of tolerance: %s" % (len(failures), ", ".join(failures)))
