@@ -11,9 +11,10 @@
 //
 // With threads 0 the helpers go to a pool the library starts on first need
 // and keeps (one worker less than the processors this process may run on),
-// and their number follows the frame size and how many automatic
-// conversions are running at once: every caller converts on its own thread
-// too, so callers that already fill the processors take no helpers.
+// and their number follows the frame size (a thread per 512 Ki pixels, at
+// most 8) and how many automatic conversions are running at once: every
+// caller converts on its own thread too, so callers that already fill the
+// processors take no helpers.
 #include "drivers/frame_threads.h"
 
 #include <pthread.h>
@@ -30,9 +31,9 @@
 namespace wqcsc {
 namespace {
 
-constexpr size_t kBandPixels = size_t{1} << 16;      // pixels a band holds at least
-constexpr size_t kAutoMinBands = 4;                  // smaller frames: one thread
-constexpr int32_t kAutoMaxThreads = 8;               // memory-bound beyond this
+constexpr size_t kBandPixels = size_t{1} << 16;           // pixels a band holds at least
+constexpr size_t kAutoPixelsPerThread = size_t{1} << 19;  // automatic: a thread per 512 Ki pixels
+constexpr int32_t kAutoMaxThreads = 8;                    // memory-bound beyond this
 constexpr int32_t kSharedPoolMaxWorkers = 15;
 
 size_t band_rows_for(size_t width) {
@@ -181,10 +182,14 @@ void run_conversion(const Conversion &c, const ThreadChoice &t) {
         if (pool == nullptr) return run_alone(k, c);
         return run_banded(k, c, band_rows, bands, pool, std::min({most_helpers, t.threads - 1, shared_workers}));
     }
-    // Automatic: a share of the processors among the automatic calls running.
-    if (bands < kAutoMinBands) return run_alone(k, c);
+    // Automatic: a thread per kAutoPixelsPerThread, within a share of the
+    // processors among the automatic calls running now. A smaller frame
+    // converts in little more time than waking a worker takes.
+    const size_t by_size = c.width * c.height / kAutoPixelsPerThread;
+    if (by_size < 2) return run_alone(k, c);
     const AutoCall call;
-    const int32_t share = std::min(usable_cpus() / call.running, kAutoMaxThreads);
+    const auto wanted = static_cast<int32_t>(std::min<size_t>(by_size, kAutoMaxThreads));
+    const int32_t share = std::min(usable_cpus() / call.running, wanted);
     if (share < 2) return run_alone(k, c);
     movra_threadpool *pool = shared_pool();
     if (pool == nullptr) return run_alone(k, c);
