@@ -120,7 +120,7 @@ inline const T *opaque(const T *p) {
     return p;
 }
 
-// ---- Forward: RGBA to Y and interleaved chroma --------------------------
+// ---- Forward: packed RGB to Y and chroma ---------------------------------
 //
 // Y = (19595 R + 38470 G + 7471 B + 32768) >> 16 is one 32-bit sum per
 // pixel: one multiply-add of the words (R, B) and one of the words (G, G)
@@ -139,6 +139,14 @@ inline const T *opaque(const T *p) {
 // words: one subtraction gives (R - G, B - G) per even pixel, one signed
 // high multiply gives both q terms, and byte order within a pair is only
 // which word is rotated.
+//
+// The byte order only changes which bytes make the words: R and B at bytes
+// 0 and 2 of a four-byte pixel are masked out, at bytes 1 and 3 shifted
+// down, in either word order (the coefficient pairs follow); G is picked
+// twice by a shuffle. Three-byte pixels are first spread to four bytes per
+// pixel by one shuffle per vector, from loads that stay inside the block.
+// The chroma layout only changes the stores: the pairs' bytes as they are,
+// or split into a Cb half and a Cr half for the two planar rows.
 namespace fwd {
 
 constexpr auto &kY = rgb_to_yuv_coeffs.c;
@@ -149,33 +157,86 @@ static_assert(kY[kCbR] + kY[kCbG] == 32768 && kY[kCbB_CrR] == 32768 && kY[kCrG] 
 static_assert(kChromaBias == (128u << 16) + 32767u && rgb_to_yuv_coeffs.bias[0] == kChromaBias);
 static_assert(2 * kY[kCbR] <= 32767 && 2 * kY[kCrB] <= 32767);
 
+// Where the kernels find the channels of a pixel once it is four bytes wide
+// (three-byte pixels keep their byte positions, with a zero byte 3).
+template <Order O>
+struct Channels {
+    static constexpr OrderInfo o = order_info(O);
+    static constexpr bool kSpread = o.bpp == 3;
+    // R and B in the high bytes of the two words: shifted down, not masked.
+    static constexpr bool kShift = o.r % 2 != 0;
+    // R (R - G) in the low word of each dword, B (B - G) in the high one.
+    static constexpr bool kRFirst = o.r < o.b;
+    static_assert(o.r % 2 == o.b % 2 && o.r / 2 != o.b / 2, "R and B fill the same byte of the two words of a pixel");
+    static_assert(o.bpp == 4 || o.bpp == 3);
+
+    static constexpr uint32_t in_rb_order(int r_value, int b_value) {
+        return kRFirst ? word_pair(r_value, b_value) : word_pair(b_value, r_value);
+    }
+    static constexpr Bytes64 gg_shuffle() {
+        Lane l{};
+        for (int i = 0; i < 16; ++i) l.b[i] = i % 2 != 0 ? kZ : static_cast<uint8_t>(i / 4 * 4 + o.g);
+        return lanes(l);
+    }
+    // Spreads four three-byte pixels, starting at byte off0 of the low lane
+    // and off1 of the high lane, to four bytes each.
+    static constexpr Bytes64 spread(int off0, int off1) {
+        Bytes64 r{};
+        for (int i = 0; i < 64; ++i) {
+            const int off = (i / 16) % 2 == 0 ? off0 : off1, j = i % 16;
+            r.b[i] = j % 4 == 3 ? kZ : static_cast<uint8_t>(off + j / 4 * 3 + j % 4);
+        }
+        return r;
+    }
+};
+
 struct Tables {
     static constexpr Bytes64 rb_mask = splat32(0x00FF00FFu);
-    static constexpr Bytes64 gg_shuffle = lanes({{1, kZ, 1, kZ, 5, kZ, 5, kZ, 9, kZ, 9, kZ, 13, kZ, 13, kZ}});
-    static constexpr Bytes64 luma_rb = splat32(word_pair(kY[kYR], kY[kYB]));
     static constexpr Bytes64 luma_gg = splat32(word_pair(kY[kYG] / 2, kY[kYG] - kY[kYG] / 2));
     static constexpr Bytes64 luma_round = splat32(kLumaRound);
     // Pack order (two pixels per dword, a, b, a, b...) back to pixel order.
     static constexpr Bytes64 luma_order = lanes({{0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15}});
-    static constexpr Bytes64 chroma_q = splat32(word_pair(2 * kY[kCbR], 2 * kY[kCrB]));
     static constexpr Bytes64 rotate = lanes({{2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13}});
     static constexpr Bytes64 offset128 = splat8(0x80);
+    // Interleaved pairs (Cb first) to the Cb bytes, then the Cr bytes.
+    static constexpr Bytes64 planar_split = lanes({{0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15}});
+};
+
+template <Order O>
+struct OrderTables {
+    using C = Channels<O>;
+    static constexpr Bytes64 gg_shuffle = C::gg_shuffle();
+    static constexpr Bytes64 luma_rb = splat32(C::in_rb_order(kY[kYR], kY[kYB]));
+    // Both q terms: R - G's coefficient beside R - G, B - G's beside B - G.
+    static constexpr Bytes64 chroma_q = splat32(C::in_rb_order(2 * kY[kCbR], 2 * kY[kCrB]));
+    static constexpr Bytes64 spread_0_0 = C::spread(0, 0);
+    static constexpr Bytes64 spread_0_4 = C::spread(0, 4);
+    static constexpr Bytes64 spread_4_4 = C::spread(4, 4);
 };
 
 // Loaded where used, straight from the tables, so that the compiler can keep
 // them in registers or use them as memory operands.
-template <class I>
+template <class I, Order O>
 struct Consts {
     using V = typename I::V;
+    using T = OrderTables<O>;
     static V rb_mask() { return I::load(Tables::rb_mask.b); }
-    static V gg_shuffle() { return I::load(Tables::gg_shuffle.b); }
-    static V luma_rb() { return I::load(Tables::luma_rb.b); }
+    static V gg_shuffle() { return I::load(T::gg_shuffle.b); }
+    static V luma_rb() { return I::load(T::luma_rb.b); }
     static V luma_gg() { return I::load(Tables::luma_gg.b); }
     static V luma_round() { return I::load(Tables::luma_round.b); }
     static V luma_order() { return I::load(Tables::luma_order.b); }
-    static V chroma_q() { return I::load(Tables::chroma_q.b); }
+    static V chroma_q() { return I::load(T::chroma_q.b); }
     static V rotate() { return I::load(Tables::rotate.b); }
     static V offset128() { return I::load(Tables::offset128.b); }
+    static V planar_split() { return I::load(Tables::planar_split.b); }
+    // The spreading shuffle for vector G of a block (see I::load_rgb24).
+    template <int G>
+    static V spread() {
+        constexpr int off0 = I::rgb24_offset(G, 0), off1 = I::rgb24_offset(G, 1);
+        static_assert((off0 == 0 || off0 == 4) && (off1 == 0 || off1 == 4) && off0 <= off1);
+        return I::load(off0 == 4 ? T::spread_4_4.b : off1 == 4 ? T::spread_0_4.b : T::spread_0_0.b);
+    }
 };
 
 // Keeps a loaded vector in a register: without this the compiler may fold
@@ -186,97 +247,146 @@ inline V in_register(V v) {
     return v;
 }
 
-// The 32-bit luma sums of the pixels of one RGBA vector, from its (R, B)
-// and (G, G) words.
-template <class I>
-WQCSC_INLINE typename I::V luma_sums(typename I::V rb, typename I::V gg, const Consts<I> &k) {
+// Vector G (0..3) of the block at s as four-byte pixels, 4 * I::kLanes of
+// them.
+template <class I, Order O, int G>
+WQCSC_INLINE typename I::V pixels(const uint8_t *s, const Consts<I, O> &k) {
+    if constexpr (Channels<O>::kSpread) {
+        return I::shuffle8(I::template load_rgb24<G>(s), k.template spread<G>());
+    } else {
+        constexpr size_t kBytes = 16 * I::kLanes;
+        return I::load(s + G * kBytes);
+    }
+}
+
+// The words (R, B) or (B, R) of each pixel.
+template <class I, Order O>
+WQCSC_INLINE typename I::V rb_words(typename I::V p, const Consts<I, O> &k) {
+    if constexpr (Channels<O>::kShift)
+        return I::template srli16<8>(p);
+    else
+        return I::and_(p, k.rb_mask());
+}
+
+// The 32-bit luma sums of the pixels of one vector, from its (R, B) and
+// (G, G) words.
+template <class I, Order O>
+WQCSC_INLINE typename I::V luma_sums(typename I::V rb, typename I::V gg, const Consts<I, O> &k) {
     return I::add32(I::add32(I::madd16(rb, k.luma_rb()), I::madd16(gg, k.luma_gg())), k.luma_round());
 }
 
-// One block of N pixels: N Y bytes, and for kCbAt >= 0 N chroma bytes
-// (N/2 pairs from the even pixels; Cb at byte kCbAt of each pair).
-// kStreamY/kStreamC: non-temporal stores to y/c, which are then aligned.
-template <class I, int kCbAt, bool kStreamY = false, bool kStreamC = false>
-WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, uint8_t *c, const Consts<I> &k) {
+// Where a block's chroma goes: c1 the interleaved row (at the block's
+// first pair) or the Cb row, c2 the Cr row (planar only).
+struct ChromaOut {
+    uint8_t *c1, *c2;
+};
+
+// One block of N pixels: N Y bytes, and with kChroma the chroma of its
+// N/2 even pixels. kStreamY/kStreamC: non-temporal stores to the Y or the
+// chroma rows, which are then aligned.
+template <class I, Order O, Layout L, bool kChroma, bool kStreamY = false, bool kStreamC = false>
+WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, ChromaOut c, const Consts<I, O> &k) {
     using V = typename I::V;
-    constexpr size_t kBytes = 16 * I::kLanes;  // one vector of RGBA pixels
+    using C = Channels<O>;
+    constexpr LayoutInfo l = layout_info(L);
+    // Planar rows take Cb from the first word of each pair.
+    constexpr int kCbAt = l.interleaved ? l.cb_offset : 0;
+    constexpr int kBAt = C::kRFirst ? 1 : 0;  // the word of B - G (and of Cb's q partner)
     V w[2], x[2];
-    for (int h = 0; h < 2; ++h) {
-        if constexpr (kCbAt < 0) {
+    auto half = [&](auto hc) WQCSC_INLINE_LAMBDA {
+        constexpr int h = decltype(hc)::value;
+        if constexpr (!kChroma) {
             // Y of p0's pixels in the low words, of p1's in the high words.
-            // h < 2: the int factor is at most 3.
-            // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
-            const V p0 = in_register(I::load(s + 2 * h * kBytes));
-            const V p1 = in_register(I::load(s + (2 * h + 1) * kBytes));
-            const V s0 = luma_sums<I>(I::and_(p0, k.rb_mask()), I::shuffle8(p0, k.gg_shuffle()), k);
-            const V s1 = luma_sums<I>(I::and_(p1, k.rb_mask()), I::shuffle8(p1, k.gg_shuffle()), k);
+            const V p0 = in_register(pixels<I, O, 2 * h>(s, k));
+            const V p1 = in_register(pixels<I, O, 2 * h + 1>(s, k));
+            const V s0 = luma_sums<I, O>(rb_words<I, O>(p0, k), I::shuffle8(p0, k.gg_shuffle()), k);
+            const V s1 = luma_sums<I, O>(rb_words<I, O>(p1, k), I::shuffle8(p1, k.gg_shuffle()), k);
             w[h] = I::template blend16<0xAA>(I::template srli32<16>(s0), s1);
         } else {
             // Even and odd pixels apart: the words of Y come out in pixel
             // order, and the even pixels' words also give the chroma.
-            // h < 2: the int factor is at most 3.
-            // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
-            const V p0 = I::load(s + 2 * h * kBytes);
-            const V p1 = I::load(s + (2 * h + 1) * kBytes);
+            const V p0 = pixels<I, O, 2 * h>(s, k);
+            const V p1 = pixels<I, O, 2 * h + 1>(s, k);
             const V even = I::even_dwords(p0, p1), odd = I::odd_dwords(p0, p1);
             const V gge = I::shuffle8(even, k.gg_shuffle()), ggo = I::shuffle8(odd, k.gg_shuffle());
-            // d = (R - G, B - G). As the luma coefficients sum to 65536,
-            // madd(d, (19595, 7471)) + 32768 = Y * 65536 + fraction - G * 65536:
-            // its high word is Y - G, and G is added back as a word.
-            const V de = I::sub16(I::and_(even, k.rb_mask()), gge);
-            const V dodd = I::sub16(I::and_(odd, k.rb_mask()), ggo);
+            // d = (R - G, B - G) in the order's word order. As the luma
+            // coefficients sum to 65536, madd(d, (19595, 7471)) + 32768 =
+            // Y * 65536 + fraction - G * 65536: its high word is Y - G, and G
+            // is added back as a word.
+            const V de = I::sub16(rb_words<I, O>(even, k), gge);
+            const V dodd = I::sub16(rb_words<I, O>(odd, k), ggo);
             const V se = I::add32(I::madd16(de, k.luma_rb()), k.luma_round());
             const V so = I::add32(I::madd16(dodd, k.luma_rb()), k.luma_round());
             w[h] = I::add16(I::template blend16<0xAA>(I::template srli32<16>(se), so),
                             I::template blend16<0xAA>(gge, ggo));
-            // Both q terms at once from the even pixels' d.
+            // Both q terms at once from the even pixels' d: Cb is
+            // (B - G) - q(R - G), Cr (R - G) - q(B - G), each difference in
+            // the word that is to hold it.
             const V q = I::mulhi16(de, k.chroma_q());
-            // Word 0: (B - G) - q (Cb); word 1: (R - G) - q' (Cr).
-            const V cbcr = kCbAt == 0 ? I::sub16(I::shuffle8(de, k.rotate()), q) : I::sub16(de, I::shuffle8(q, k.rotate()));
+            const V cbcr = kCbAt == kBAt ? I::sub16(de, I::shuffle8(q, k.rotate()))
+                                         : I::sub16(I::shuffle8(de, k.rotate()), q);
             x[h] = I::template srai16<1>(cbcr);
         }
-    }
+    };
+    half(std::integral_constant<int, 0>{});
+    half(std::integral_constant<int, 1>{});
     const V ybytes = I::packus16(w[0], w[1]);
-    if constexpr (kCbAt < 0) {
+    if constexpr (!kChroma) {
         put<I, kStreamY>(y, I::forward_fix(I::shuffle8(ybytes, k.luma_order())));
     } else {
         put<I, kStreamY>(y, I::forward_fix(ybytes));
-        put<I, kStreamC>(c, I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128())));
+        const V pairs = I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128()));
+        if constexpr (l.interleaved) {
+            put<I, kStreamC>(c.c1, pairs);
+        } else {
+            const V halves = I::planar_halves(I::shuffle8(pairs, k.planar_split()));
+            I::template put_half<0, kStreamC>(c.c1, halves);
+            I::template put_half<1, kStreamC>(c.c2, halves);
+        }
     }
 }
 
-template <class I, int kCbAt, bool kStream>
+template <class I, Order O, Layout L, bool kChroma, bool kStream>
 void row(int32_t width, row_list src, cursor_table cursors);
 
 // Rows shorter than a block, out of line so that the block loop's code is
 // not shaped by them. They are too short to gain from streaming stores.
-template <class I, int kCbAt>
+template <class I, Order O, Layout L, bool kChroma>
 [[gnu::noinline]] void short_row(int32_t width, row_list src, cursor_table cursors) {
-    row<I, kCbAt, false>(width, src, cursors);
+    row<I, O, L, kChroma, false>(width, src, cursors);
 }
 
-template <class I, int kCbAt, bool kStream>
+template <class I, Order O, Layout L, bool kChroma, bool kStream>
 void row(int32_t width, row_list src, cursor_table cursors) {
     constexpr size_t N = 16 * I::kLanes;
+    constexpr size_t bpp = order_info(O).bpp;
+    constexpr bool planar = kChroma && !layout_info(L).interleaved;
     const size_t w = static_cast<size_t>(width);
     if (w < N) {
         if constexpr (std::is_void_v<typename I::Smaller>)
-            portable::forward_row<kCbAt>()(width, src, cursors);
+            portable::forward_row(O, L, kChroma)(width, src, cursors);
         else
-            short_row<typename I::Smaller, kCbAt>(width, src, cursors);
+            short_row<typename I::Smaller, O, L, kChroma>(width, src, cursors);
         return;
     }
     const uint8_t *s = src[0];
     uint8_t *y = cursors[0][0];
-    uint8_t *c = nullptr;
-    if constexpr (kCbAt >= 0) c = cursors[1][0];
-    const Consts<I> k;
+    uint8_t *c1 = nullptr, *c2 = nullptr;
+    if constexpr (kChroma) c1 = cursors[1][0];
+    if constexpr (planar) c2 = cursors[2][0];
+    // The chroma of the pair starting at pixel p (even).
+    auto chroma_at = [&](size_t p) WQCSC_INLINE_LAMBDA -> ChromaOut {
+        if constexpr (!kChroma) return {nullptr, nullptr};
+        else if constexpr (planar) return {c1 + p / 2, c2 + p / 2};
+        else return {c1 + p, nullptr};
+    };
+    const Consts<I, O> k;
     // Whole blocks from x on while they fit before `end`; returns where they
     // stop.
     auto blocks = [&](auto stream_y, auto stream_c, size_t x, size_t end) WQCSC_INLINE_LAMBDA {
         auto at = [&](size_t p) WQCSC_INLINE_LAMBDA {
-            block<I, kCbAt, decltype(stream_y)::value, decltype(stream_c)::value>(s + 4 * p, y + p,
-                                                                                 kCbAt >= 0 ? c + p : nullptr, k);
+            block<I, O, L, kChroma, decltype(stream_y)::value, decltype(stream_c)::value>(s + bpp * p, y + p,
+                                                                                          chroma_at(p), k);
         };
         for (; x + 4 * N <= end; x += 4 * N) {
             at(x);
@@ -292,36 +402,42 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     size_t x = 0;
     if constexpr (kStream) {
         // The lines of the Y row in the streaming run, written plainly up to
-        // it and from its end; the chroma row streams too when its lines
-        // fall alike. Otherwise the row is written plainly.
+        // it and from its end. An interleaved chroma row streams too when its
+        // lines fall alike; planar rows (half a Y line per line of Y) when
+        // both start a line with the run, over whole lines of theirs.
+        // Otherwise the row is written plainly.
         const StreamRun run = stream_run<N, 1>(y, w);
         if (run.end != 0) {
             if (blocks(No{}, No{}, 0, run.begin) != run.begin) {
                 const size_t p = run.begin - N;
-                block<I, kCbAt>(s + 4 * p, y + p, kCbAt >= 0 ? c + p : nullptr, k);
+                block<I, O, L, kChroma>(s + bpp * p, y + p, chroma_at(p), k);
             }
-            if constexpr (kCbAt >= 0) {
-                if (reinterpret_cast<uintptr_t>(c) % 64 == reinterpret_cast<uintptr_t>(y) % 64)
-                    blocks(Yes{}, Yes{}, run.begin, run.end);
-                else
-                    blocks(Yes{}, No{}, run.begin, run.end);
-            } else {
-                blocks(Yes{}, No{}, run.begin, run.end);
+            size_t both = run.begin;  // chroma streams over [run.begin, both)
+            if constexpr (planar) {
+                constexpr size_t kChromaLine = 2 * 64;  // pixels per line of the Cb and Cr rows
+                const ChromaOut c = chroma_at(run.begin);
+                if (reinterpret_cast<uintptr_t>(c.c1) % 64 == 0 && reinterpret_cast<uintptr_t>(c.c2) % 64 == 0)
+                    both = run.begin + (run.end - run.begin) / kChromaLine * kChromaLine;
+            } else if constexpr (kChroma) {
+                if (reinterpret_cast<uintptr_t>(c1) % 64 == reinterpret_cast<uintptr_t>(y) % 64) both = run.end;
             }
+            blocks(Yes{}, Yes{}, run.begin, both);
+            blocks(Yes{}, No{}, both, run.end);
             x = run.end;
         }
     }
     x = blocks(No{}, No{}, x, w);  // the whole row, unless part was streamed
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};
-    block<I, kCbAt>(s + 4 * last, y + last, kCbAt >= 0 ? c + last : nullptr, k);
+    block<I, O, L, kChroma>(s + bpp * last, y + last, chroma_at(last), k);
     if (last + N == w) return;
     // The odd last pixel (an even column) with its chroma pair.
     const size_t p = w - 1;
-    uint8_t *const src_row[1] = {const_cast<uint8_t *>(s) + 4 * p};
-    uint8_t *cells[2][1] = {{y + p}, {kCbAt >= 0 ? c + p : nullptr}};
-    uint8_t **table[4] = {cells[0], cells[1], cells[1], cells[1]};
-    portable::forward_row<kCbAt>()(1, src_row, table);
+    const ChromaOut c = chroma_at(p);
+    uint8_t *const src_row[1] = {const_cast<uint8_t *>(s) + bpp * p};
+    uint8_t *cells[3][1] = {{y + p}, {c.c1}, {c.c2}};
+    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[1]};
+    portable::forward_row(O, L, kChroma)(1, src_row, table);
 }
 
 }  // namespace fwd
@@ -589,16 +705,12 @@ void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, in
 
 // ---- The set ---------------------------------------------------------------
 
-// Orders and layouts this set has no vector kernel for: the portable ones.
-template <Order O, Layout L, bool kChroma>
-void portable_forward(int32_t width, row_list src, cursor_table cursors) {
-    portable::forward_row(O, L, kChroma)(width, src, cursors);
-}
-struct PortableForward {
+template <class I, bool kStream>
+struct ForwardFamily {
     template <Order O, Layout L>
-    static constexpr ForwardRowFn row = &portable_forward<O, L, true>;
+    static constexpr ForwardRowFn row = &fwd::row<I, O, L, true, kStream>;
     template <Order O>
-    static constexpr ForwardRowFn luma = &portable_forward<O, Layout::nv12, false>;
+    static constexpr ForwardRowFn luma = &fwd::row<I, O, Layout::nv12, false, kStream>;
 };
 
 template <class I, bool kStream>
@@ -615,10 +727,7 @@ template <class I, bool kStream>
 constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming) {
     KernelSet k{};
     k.name = name;
-    fill_forward_table<PortableForward>(k);
-    k.forward[static_cast<int>(Layout::nv12)][static_cast<int>(Order::rgba8888)] = &fwd::row<I, 0, kStream>;
-    k.forward[static_cast<int>(Layout::nv21)][static_cast<int>(Order::rgba8888)] = &fwd::row<I, 1, kStream>;
-    k.luma[static_cast<int>(Order::rgba8888)] = &fwd::row<I, -1, kStream>;
+    fill_forward_table<ForwardFamily<I, kStream>>(k);
     fill_inverse_table<InverseFamily<I, kStream>>(k);
     k.streaming = streaming;
     if constexpr (kStream) k.drain = &drain_stores;

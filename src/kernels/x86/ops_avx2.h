@@ -40,6 +40,7 @@ struct Avx2 {
     static V shuffle8(V a, V m) { return _mm256_shuffle_epi8(a, m); }
     template <int N> static V srli32(V a) { return _mm256_srli_epi32(a, N); }
     template <int N> static V srai16(V a) { return _mm256_srai_epi16(a, N); }
+    template <int N> static V srli16(V a) { return _mm256_srli_epi16(a, N); }
     template <int M> static V blend16(V a, V b) { return _mm256_blend_epi16(a, b, M); }
     static V even_dwords(V a, V b) {
         return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
@@ -61,6 +62,29 @@ struct Avx2 {
     // lane-wise packing leaves groups of four output bytes in the dword order
     // 0 2 4 6 | 1 3 5 7.
     static V forward_fix(V v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)); }
+
+    // Vector G (0..3) of a forward block of 32 three-byte pixels, laid out as
+    // the four-byte loads are: pixels 8G..8G+3 from byte 0 of the low lane,
+    // 8G+4..8G+7 from byte 4 of the high lane. Two 16-byte loads, both
+    // inside the block's 96 bytes; the insert needs no shuffle port.
+    static constexpr int rgb24_offset(int /*g*/, int lane) { return lane == 0 ? 0 : 4; }
+    template <int G>
+    static V load_rgb24(const uint8_t *block) {
+        const uint8_t *p = block + 24 * G;
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8)), 1);
+    }
+    // A block's 16 Cb bytes (H = 0) and 16 Cr bytes (H = 1): planar_halves
+    // takes lanes of (8 Cb, 8 Cr) to the Cb lane and the Cr lane.
+    static V planar_halves(V v) { return _mm256_permute4x64_epi64(v, 0xD8); }
+    template <int H, bool kStream>
+    static void put_half(uint8_t *p, V v) {
+        const __m128i h = H == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+        if constexpr (kStream)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(p), h);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p), h);
+    }
 
     // Inverse blocks of 32 pixels: the low lane gets pixels 0-3, 8-11, 16-19,
     // 24-27 and the high lane 4-7, 12-15, 20-23, 28-31, so that the lane-wise

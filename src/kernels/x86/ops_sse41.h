@@ -35,6 +35,7 @@ struct Sse41 {
     static V shuffle8(V a, V m) { return _mm_shuffle_epi8(a, m); }
     template <int N> static V srli32(V a) { return _mm_srli_epi32(a, N); }
     template <int N> static V srai16(V a) { return _mm_srai_epi16(a, N); }
+    template <int N> static V srli16(V a) { return _mm_srli_epi16(a, N); }
     template <int M> static V blend16(V a, V b) { return _mm_blend_epi16(a, b, M); }
     // Dwords 0 and 2 of a, then dwords 0 and 2 of b (per lane); odd: 1 and 3.
     static V even_dwords(V a, V b) {
@@ -54,6 +55,27 @@ struct Sse41 {
 
     // One lane holds the whole block: nothing moves between lanes.
     static V forward_fix(V v) { return v; }
+
+    // Vector G (0..3) of a forward block of 16 three-byte pixels: its four
+    // pixels start at byte rgb24_offset(G, lane) of the vector. The last one
+    // is loaded 4 bytes early so that no load leaves the block's 48 bytes.
+    static constexpr int rgb24_offset(int g, int /*lane*/) { return g < 3 ? 0 : 4; }
+    template <int G>
+    static V load_rgb24(const uint8_t *block) {
+        return load(block + 12 * G - rgb24_offset(G, 0));
+    }
+    // The Cb half (H = 0: bytes 0-7) or the Cr half (H = 1) of a block's
+    // planar chroma, after planar_halves; streamed with 8-byte stores.
+    static V planar_halves(V v) { return v; }
+    template <int H, bool kStream>
+    static void put_half(uint8_t *p, V v) {
+        if constexpr (kStream)
+            _mm_stream_si64(reinterpret_cast<long long *>(p), H == 0 ? _mm_cvtsi128_si64(v) : _mm_extract_epi64(v, 1));
+        else if constexpr (H == 0)
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v);
+        else
+            _mm_storeh_pi(reinterpret_cast<__m64 *>(p), _mm_castsi128_ps(v));
+    }
     static V luma_block(const uint8_t *p) { return load(p); }
     static V interleaved_chroma_block(const uint8_t *p) { return load(p); }
     static V planar_chroma_block(const uint8_t *cb, const uint8_t *cr) {
