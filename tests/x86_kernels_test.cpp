@@ -1,13 +1,17 @@
 // The x86 kernel sets against the portable one over the whole input space:
-// every RGB triple through the forward kernels, every (Y, Cb, Cr) triple
-// through row-pair and single-row kernels; the dispatch choice; and the
-// drivers giving the same bytes whichever set runs them. (Widths, tails and
-// exact bytes touched are covered for every set, streaming forms included,
-// by forward_test and inverse_test; the streaming forms' handling of every
-// output alignment is covered here.)
+// every RGB triple through every forward kernel (each byte order, each
+// chroma layout, luma only), every (Y, Cb, Cr) triple through row-pair and
+// single-row kernels; the dispatch choice; and the drivers giving the same
+// bytes whichever set runs them. The forward kernels are also compared over
+// every width up to 300 and a few large ones with their source row against
+// a guard page and canaries around every output row; the streaming forms
+// at every output alignment. (Widths, tails and exact bytes touched are
+// covered for every set against the formula by forward_test and
+// inverse_test.)
 //
 // With WQCSC_SLOW set in the environment (valgrind, sanitizers, emulators)
-// the exhaustive tests take every 16th row of their image: 2^20 triples.
+// the exhaustive tests take every 16th row of their image (2^20 triples),
+// and the width sweeps fewer widths and placements.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 
 #include "drivers/single_pass.h"
 #include "kernels/kernel_set.h"
+#include "support/guarded_buffer.h"
 
 using namespace wqcsc;
 
@@ -35,52 +40,112 @@ size_t row_stride() { return std::getenv("WQCSC_SLOW") ? 16 : 1; }
 
 constexpr size_t kWidth = 4096;  // 4096 rows of 4096 pixels: 2^24
 
+bool slow() { return std::getenv("WQCSC_SLOW") != nullptr; }
+
+// The sets under test with their streaming forms.
+std::vector<const KernelSet *> vector_sets_and_streaming() {
+    std::vector<const KernelSet *> sets;
+    for (const KernelSet *k : vector_sets()) {
+        sets.push_back(k);
+        if (k->streaming != nullptr) sets.push_back(k->streaming);
+    }
+    return sets;
+}
+
+// One forward entry: row_<order>_to_<layout>, or row_<order>_to_y.
+struct ForwardEntry {
+    Order order;
+    bool chroma;
+    Layout layout;  // chroma only
+
+    ForwardRowFn of(const KernelSet &k) const { return chroma ? k.forward_for(layout, order) : k.luma_for(order); }
+    bool planar() const { return chroma && layout == Layout::yuv420; }
+    size_t bpp() const { return static_cast<size_t>(order_info(order).bpp); }
+    // Bytes of the chroma rows of a row of w pixels: cell 1, cell 2.
+    size_t c1_bytes(size_t w) const { return !chroma ? 0 : planar() ? (w + 1) / 2 : 2 * ((w + 1) / 2); }
+    size_t c2_bytes(size_t w) const { return planar() ? (w + 1) / 2 : 0; }
+};
+
+std::string name_of(const ForwardEntry &e) {
+    return std::string("row_") + order_info(e.order).name + "_to_" + (e.chroma ? layout_info(e.layout).name : "y");
+}
+
+// All 24: every order to every layout and to Y alone.
+std::vector<ForwardEntry> forward_entries() {
+    std::vector<ForwardEntry> entries;
+    for (Order o : kOrders) {
+        for (Layout l : kLayouts) entries.push_back({o, true, l});
+        entries.push_back({o, false, Layout::nv12});
+    }
+    return entries;
+}
+
+// Calls e's kernel of k on one row; a null chroma pointer stays null in the
+// table, so a kernel that writes through a cell it must not use faults.
+void call_forward(const KernelSet &k, const ForwardEntry &e, int32_t width, const uint8_t *src, uint8_t *y,
+                  uint8_t *c1, uint8_t *c2) {
+    uint8_t *rows[1] = {const_cast<uint8_t *>(src)};
+    uint8_t *cells[4][1] = {{y}, {c1}, {c2}, {nullptr}};
+    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+    e.of(k)(width, rows, table);
+}
+
 // Row r, pixel x of the forward image: the even pixels of row r hold the
 // triples r * 4096 + j and the odd pixels r * 4096 + 2048 + j (j = x / 2);
 // with `swap` the other way round, so every triple is once at an even pixel
-// (chroma) and once at an odd one.
-void forward_row_pixels(size_t r, bool swap, uint8_t *rgba) {
+// (chroma) and once at an odd one. The bytes go where `order` keeps R, G,
+// B; a fourth byte gets a value that must not matter.
+void forward_row_pixels(size_t r, bool swap, Order order, uint8_t *out) {
+    const OrderInfo o = order_info(order);
     for (size_t x = 0; x < kWidth; ++x) {
         const size_t half = ((x & 1) != 0) != swap ? 2048 : 0;
         const uint32_t t = static_cast<uint32_t>(r * kWidth + half + x / 2);
-        rgba[4 * x + 0] = static_cast<uint8_t>(t >> 16);
-        rgba[4 * x + 1] = static_cast<uint8_t>(t >> 8);
-        rgba[4 * x + 2] = static_cast<uint8_t>(t);
-        rgba[4 * x + 3] = static_cast<uint8_t>(t * 37u + 11u);  // alpha must not matter
+        uint8_t *p = out + static_cast<size_t>(o.bpp) * x;
+        p[o.r] = static_cast<uint8_t>(t >> 16);
+        p[o.g] = static_cast<uint8_t>(t >> 8);
+        p[o.b] = static_cast<uint8_t>(t);
+        if (o.a >= 0) p[o.a] = static_cast<uint8_t>(t * 37u + 11u);
     }
 }
 
-void run_forward(ForwardRowFn fn, const uint8_t *rgba, uint8_t *y, uint8_t *chroma) {
-    uint8_t *src[1] = {const_cast<uint8_t *>(rgba)};
-    uint8_t *cells[4][1] = {{y}, {chroma}, {nullptr}, {nullptr}};
-    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
-    fn(static_cast<int32_t>(kWidth), src, table);
-}
+// 64-byte aligned rows for the exhaustive test, so that the streaming
+// forms take their streaming path.
+struct AlignedRow {
+    std::vector<uint8_t> store;
+    explicit AlignedRow(size_t n) : store(n + 64) {}
+    uint8_t *data() {
+        const auto base = reinterpret_cast<uintptr_t>(store.data());
+        return store.data() + (64 - base % 64) % 64;
+    }
+};
 
 TEST(X86Exhaustive, EveryRgbTripleThroughTheForwardKernels) {
-    const auto sets = vector_sets();
+    const auto sets = vector_sets_and_streaming();
     if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
-    std::vector<uint8_t> rgba(4 * kWidth), want_y(kWidth), want_c(kWidth), y(kWidth), c(kWidth);
+    const auto entries = forward_entries();
+    AlignedRow src(4 * kWidth), want_y(kWidth), want_c1(kWidth), want_c2(kWidth), y(kWidth), c1(kWidth), c2(kWidth);
     const KernelSet &ref = portable_kernels();
-    for (bool swap : {false, true})
-        for (size_t r = 0; r < kWidth; r += row_stride()) {
-            forward_row_pixels(r, swap, rgba.data());
-            for (int kind = 0; kind < 3; ++kind) {
-                auto pick = [kind](const KernelSet &k) {
-                    return kind == 0 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : kind == 1 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
-                };
-                std::fill(want_c.begin(), want_c.end(), 0x5A);
-                run_forward(pick(ref), rgba.data(), want_y.data(), want_c.data());
-                for (const KernelSet *k : sets) {
-                    std::fill(c.begin(), c.end(), 0x5A);
-                    run_forward(pick(*k), rgba.data(), y.data(), c.data());
-                    ASSERT_EQ(0, std::memcmp(y.data(), want_y.data(), kWidth))
-                        << k->name << " kernel " << kind << " row " << r << " swap " << swap;
-                    ASSERT_EQ(0, std::memcmp(c.data(), want_c.data(), kWidth))
-                        << k->name << " kernel " << kind << " row " << r << " swap " << swap;
+    for (Order order : kOrders)
+        for (bool swap : {false, true})
+            for (size_t r = 0; r < kWidth; r += row_stride()) {
+                forward_row_pixels(r, swap, order, src.data());
+                for (const ForwardEntry &e : entries) {
+                    if (e.order != order) continue;
+                    const size_t n1 = e.c1_bytes(kWidth), n2 = e.c2_bytes(kWidth);
+                    call_forward(ref, e, int32_t(kWidth), src.data(), want_y.data(), n1 ? want_c1.data() : nullptr,
+                                 n2 ? want_c2.data() : nullptr);
+                    for (const KernelSet *k : sets) {
+                        std::fill(c1.store.begin(), c1.store.end(), 0x5A);
+                        std::fill(c2.store.begin(), c2.store.end(), 0x5A);
+                        call_forward(*k, e, int32_t(kWidth), src.data(), y.data(), n1 ? c1.data() : nullptr,
+                                     n2 ? c2.data() : nullptr);
+                        const bool same = std::memcmp(y.data(), want_y.data(), kWidth) == 0 &&
+                                          std::memcmp(c1.data(), want_c1.data(), n1) == 0 &&
+                                          std::memcmp(c2.data(), want_c2.data(), n2) == 0;
+                        ASSERT_TRUE(same) << k->name << " " << name_of(e) << " row " << r << " swap " << swap;
+                    }
                 }
             }
-        }
 }
 
 // Row pair p of the inverse image: chroma pair j carries Cb = c & 255,
@@ -251,44 +316,89 @@ std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
 
 // The streaming forms write the vector-aligned middle of a row with
 // non-temporal stores and its edges plainly. At every alignment of the
-// luma row, with the chroma row aligned alike or not, they write the
-// portable set's bytes and nothing outside the rows.
+// luma row within a cache line, with the chroma rows aligned so that they
+// stream too or not, every forward kernel writes the portable set's bytes
+// and nothing outside its rows.
 TEST(X86Streaming, ForwardKernelsAtEveryOutputAlignment) {
     const auto sets = vector_sets();
     if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
     const KernelSet &ref = portable_kernels();
+    const size_t y_step = slow() ? 7 : 1;
     for (const KernelSet *plain : sets) {
         ASSERT_NE(plain->streaming, nullptr) << plain->name;
         const KernelSet &k = *plain->streaming;
-        for (int32_t w : streaming_widths()) {
-            const size_t n = static_cast<size_t>(w), cn = 2 * ((n + 1) / 2);
-            const std::vector<uint8_t> src = random_bytes(4 * n + 1, uint32_t(w) * 77 + 5);
-            for (int kind = 0; kind < 3; ++kind) {
-                const ForwardRowFn want_fn = kind == 0 ? ref.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : kind == 1 ? ref.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : ref.luma_for(wqcsc::Order::rgba8888);
-                const ForwardRowFn got_fn = kind == 0 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : kind == 1 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
-                std::vector<uint8_t> want_y(n + 1), want_c(cn + 1);
-                uint8_t *src_rows[1] = {const_cast<uint8_t *>(src.data()) + 1};  // odd source address
-                {
-                    uint8_t *cells[4][1] = {{want_y.data()}, {want_c.data()}, {nullptr}, {nullptr}};
-                    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
-                    want_fn(w, src_rows, table);
+        for (const ForwardEntry &e : forward_entries())
+            for (int32_t w : streaming_widths()) {
+                const size_t n = static_cast<size_t>(w), n1 = e.c1_bytes(n), n2 = e.c2_bytes(n);
+                const std::vector<uint8_t> src = random_bytes(e.bpp() * n + 1, uint32_t(w) * 77 + 5);
+                const uint8_t *src_row = src.data() + 1;  // odd source address
+                std::vector<uint8_t> want_y(n), want_c1(n1), want_c2(n2);
+                call_forward(ref, e, w, src_row, want_y.data(), n1 ? want_c1.data() : nullptr,
+                             n2 ? want_c2.data() : nullptr);
+                for (size_t y_at = 0; y_at < 64; y_at += y_step) {
+                    // Where the chroma rows start a cache line at the first
+                    // streamed pixel (a line start of the Y row, the first or,
+                    // after a short first block, the second), and places off it.
+                    const size_t first = (64 - y_at) % 64;
+                    auto line = [&](size_t pixel) { return e.planar() ? (64 - pixel / 2 % 64) % 64 : y_at; };
+                    const size_t l0 = line(first), l1 = line(first + 64);
+                    struct Place {
+                        size_t c1, c2;
+                    };
+                    const Place places[] = {{l0, l0}, {l1, l1}, {(l0 + 1) % 64, l0}, {l0, (l0 + 16) % 64},
+                                            {(l1 + 32) % 64, (l1 + 2) % 64}};
+                    for (const Place &at : places) {
+                        OffsetRow y(n, y_at), c1(n1, at.c1), c2(n2, at.c2);
+                        call_forward(k, e, w, src_row, y.data(), n1 ? c1.data() : nullptr, n2 ? c2.data() : nullptr);
+                        ASSERT_TRUE(y.same(want_y) && c1.same(want_c1) && c2.same(want_c2) && y.canaries_intact() &&
+                                    c1.canaries_intact() && c2.canaries_intact())
+                            << k.name << " " << name_of(e) << " width " << w << " luma at " << y_at << " chroma at "
+                            << at.c1 << ", " << at.c2;
+                        if (!e.chroma) break;
+                    }
                 }
-                want_c.resize(kind == 2 ? 0 : cn);
-                want_y.resize(n);
-                for (size_t y_at = 0; y_at < 32; ++y_at)
-                    for (size_t c_at : {y_at, (y_at + 1) % 32, (y_at + 2) % 32, (y_at + 16) % 32}) {
-                        OffsetRow y(n, y_at), c(want_c.size(), c_at);
-                        uint8_t *cells[4][1] = {{y.data()}, {kind == 2 ? nullptr : c.data()}, {nullptr}, {nullptr}};
-                        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
-                        got_fn(w, src_rows, table);
-                        ASSERT_TRUE(y.same(want_y) && c.same(want_c) && y.canaries_intact() && c.canaries_intact())
-                            << k.name << " kernel " << kind << " width " << w << " luma at " << y_at << " chroma at "
-                            << c_at;
-                        if (kind == 2) break;
+            }
+    }
+}
+
+// Every forward kernel of every set, streaming forms included, against the
+// portable one at every width up to 300 and some wide rows: the source row
+// ends at a guard page (or starts right after one), every output row has
+// canaries on both sides, and the outputs sit at a few alignments.
+TEST(X86Forward, EveryKernelAtEveryWidthTouchesOnlyItsRows) {
+    const auto sets = vector_sets_and_streaming();
+    if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
+    std::vector<int32_t> widths;
+    for (int32_t w = 0; w <= 300; w += slow() ? 3 : 1) widths.push_back(w);
+    for (int32_t w : {511, 1919, 1920, 1921, 4097}) widths.push_back(w);
+    struct Place {
+        size_t y, c1, c2;
+    };
+    const Place places[] = {{0, 0, 0}, {1, 3, 50}, {32, 16, 17}};
+    const KernelSet &ref = portable_kernels();
+    for (const ForwardEntry &e : forward_entries())
+        for (int32_t w : widths)
+            for (wqtest::Guard guard : {wqtest::Guard::after, wqtest::Guard::before}) {
+                const size_t n = static_cast<size_t>(w), n1 = e.c1_bytes(n), n2 = e.c2_bytes(n);
+                wqtest::GuardedBuffer src(e.bpp() * n, guard);
+                const std::vector<uint8_t> bytes = random_bytes(src.size(), uint32_t(w) * 131 + uint32_t(e.order));
+                std::copy(bytes.begin(), bytes.end(), src.data());
+                std::vector<uint8_t> want_y(n), want_c1(n1), want_c2(n2);
+                call_forward(ref, e, w, src.data(), want_y.data(), n1 ? want_c1.data() : nullptr,
+                             n2 ? want_c2.data() : nullptr);
+                for (const KernelSet *k : sets)
+                    for (const Place &at : places) {
+                        OffsetRow y(n, at.y), c1(n1, at.c1), c2(n2, at.c2);
+                        call_forward(*k, e, w, src.data(), y.data(), n1 ? c1.data() : nullptr,
+                                     n2 ? c2.data() : nullptr);
+                        ASSERT_TRUE(y.same(want_y) && c1.same(want_c1) && c2.same(want_c2) && y.canaries_intact() &&
+                                    c1.canaries_intact() && c2.canaries_intact() && src.canaries_intact())
+                            << k->name << " " << name_of(e) << " width " << w << " guard " << int(guard) << " at "
+                            << at.y << ", " << at.c1 << ", " << at.c2;
+                        ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), src.data()))
+                            << k->name << " " << name_of(e) << " wrote into its source, width " << w;
                     }
             }
-        }
-    }
 }
 
 // The same for the row-pair and single-row kernels: every alignment of the
