@@ -157,6 +157,8 @@ static_assert(kY[kCbR] + kY[kCbG] == 32768 && kY[kCbB_CrR] == 32768 && kY[kCrG] 
 static_assert(kChromaBias == (128u << 16) + 32767u && rgb_to_yuv_coeffs.bias[0] == kChromaBias);
 static_assert(2 * kY[kCbR] <= 32767 && 2 * kY[kCrB] <= 32767);
 
+enum SpreadPart { kSpreadAll, kSpreadRb, kSpreadGg };
+
 // Where the kernels find the channels of a pixel once it is four bytes wide
 // (three-byte pixels keep their byte positions, with a zero byte 3).
 template <Order O>
@@ -179,12 +181,15 @@ struct Channels {
         return lanes(l);
     }
     // Spreads four three-byte pixels, starting at byte off0 of the low lane
-    // and off1 of the high lane, to four bytes each.
-    static constexpr Bytes64 spread(int off0, int off1) {
+    // and off1 of the high lane, to four bytes each: all three bytes
+    // (kSpreadAll), bytes 0 and 2 as words (kSpreadRb) or G as both words
+    // (kSpreadGg).
+    static constexpr Bytes64 spread(int off0, int off1, int part) {
         Bytes64 r{};
         for (int i = 0; i < 64; ++i) {
-            const int off = (i / 16) % 2 == 0 ? off0 : off1, j = i % 16;
-            r.b[i] = j % 4 == 3 ? kZ : static_cast<uint8_t>(off + j / 4 * 3 + j % 4);
+            const int off = (i / 16) % 2 == 0 ? off0 : off1, j = i % 16, c = j % 4;
+            const int from = off + j / 4 * 3 + (part == kSpreadGg ? o.g : c);
+            r.b[i] = c == 3 || (part != kSpreadAll && c % 2 != 0) ? kZ : static_cast<uint8_t>(from);
         }
         return r;
     }
@@ -209,9 +214,8 @@ struct OrderTables {
     static constexpr Bytes64 luma_rb = splat32(C::in_rb_order(kY[kYR], kY[kYB]));
     // Both q terms: R - G's coefficient beside R - G, B - G's beside B - G.
     static constexpr Bytes64 chroma_q = splat32(C::in_rb_order(2 * kY[kCbR], 2 * kY[kCrB]));
-    static constexpr Bytes64 spread_0_0 = C::spread(0, 0);
-    static constexpr Bytes64 spread_0_4 = C::spread(0, 4);
-    static constexpr Bytes64 spread_4_4 = C::spread(4, 4);
+    template <int kOff0, int kOff1, int kPart>
+    static constexpr Bytes64 spread = C::spread(kOff0, kOff1, kPart);
 };
 
 // Loaded where used, straight from the tables, so that the compiler can keep
@@ -230,12 +234,10 @@ struct Consts {
     static V rotate() { return I::load(Tables::rotate.b); }
     static V offset128() { return I::load(Tables::offset128.b); }
     static V planar_split() { return I::load(Tables::planar_split.b); }
-    // The spreading shuffle for vector G of a block (see I::load_rgb24).
-    template <int G>
+    // A spreading shuffle for vector G of a block (see I::load_rgb24).
+    template <int G, bool kInside, int kPart>
     static V spread() {
-        constexpr int off0 = I::rgb24_offset(G, 0), off1 = I::rgb24_offset(G, 1);
-        static_assert((off0 == 0 || off0 == 4) && (off1 == 0 || off1 == 4) && off0 <= off1);
-        return I::load(off0 == 4 ? T::spread_4_4.b : off1 == 4 ? T::spread_0_4.b : T::spread_0_0.b);
+        return I::load(T::template spread<I::rgb24_offset(G, 0, kInside), I::rgb24_offset(G, 1, kInside), kPart>.b);
     }
 };
 
@@ -248,11 +250,11 @@ inline V in_register(V v) {
 }
 
 // Vector G (0..3) of the block at s as four-byte pixels, 4 * I::kLanes of
-// them.
-template <class I, Order O, int G>
+// them. kInside: the row has 4 more bytes on either side of the block.
+template <class I, Order O, int G, bool kInside>
 WQCSC_INLINE typename I::V pixels(const uint8_t *s, const Consts<I, O> &k) {
     if constexpr (Channels<O>::kSpread) {
-        return I::shuffle8(I::template load_rgb24<G>(s), k.template spread<G>());
+        return I::shuffle8(I::template load_rgb24<G, kInside>(s), k.template spread<G, kInside, kSpreadAll>());
     } else {
         constexpr size_t kBytes = 16 * I::kLanes;
         return I::load(s + G * kBytes);
@@ -266,6 +268,21 @@ WQCSC_INLINE typename I::V rb_words(typename I::V p, const Consts<I, O> &k) {
         return I::template srli16<8>(p);
     else
         return I::and_(p, k.rb_mask());
+}
+
+// The (R, B) and (G, G) words of vector G of the block at s; three-byte
+// pixels are shuffled to them straight from their loads.
+template <class I, Order O, int G, bool kInside>
+WQCSC_INLINE void luma_words(const uint8_t *s, const Consts<I, O> &k, typename I::V &rb, typename I::V &gg) {
+    if constexpr (Channels<O>::kSpread) {
+        const typename I::V raw = in_register(I::template load_rgb24<G, kInside>(s));
+        rb = I::shuffle8(raw, k.template spread<G, kInside, kSpreadRb>());
+        gg = I::shuffle8(raw, k.template spread<G, kInside, kSpreadGg>());
+    } else {
+        const typename I::V p = in_register(pixels<I, O, G, kInside>(s, k));
+        rb = rb_words<I, O>(p, k);
+        gg = I::shuffle8(p, k.gg_shuffle());
+    }
 }
 
 // The 32-bit luma sums of the pixels of one vector, from its (R, B) and
@@ -283,8 +300,9 @@ struct ChromaOut {
 
 // One block of N pixels: N Y bytes, and with kChroma the chroma of its
 // N/2 even pixels. kStreamY/kStreamC: non-temporal stores to the Y or the
-// chroma rows, which are then aligned.
-template <class I, Order O, Layout L, bool kChroma, bool kStreamY = false, bool kStreamC = false>
+// chroma rows, which are then aligned. kInside: see pixels().
+template <class I, Order O, Layout L, bool kChroma, bool kInside = false, bool kStreamY = false,
+          bool kStreamC = false>
 WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, ChromaOut c, const Consts<I, O> &k) {
     using V = typename I::V;
     using C = Channels<O>;
@@ -297,16 +315,17 @@ WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, ChromaOut c, const Consts<
         constexpr int h = decltype(hc)::value;
         if constexpr (!kChroma) {
             // Y of p0's pixels in the low words, of p1's in the high words.
-            const V p0 = in_register(pixels<I, O, 2 * h>(s, k));
-            const V p1 = in_register(pixels<I, O, 2 * h + 1>(s, k));
-            const V s0 = luma_sums<I, O>(rb_words<I, O>(p0, k), I::shuffle8(p0, k.gg_shuffle()), k);
-            const V s1 = luma_sums<I, O>(rb_words<I, O>(p1, k), I::shuffle8(p1, k.gg_shuffle()), k);
+            V rb0, gg0, rb1, gg1;
+            luma_words<I, O, 2 * h, kInside>(s, k, rb0, gg0);
+            luma_words<I, O, 2 * h + 1, kInside>(s, k, rb1, gg1);
+            const V s0 = luma_sums<I, O>(rb0, gg0, k);
+            const V s1 = luma_sums<I, O>(rb1, gg1, k);
             w[h] = I::template blend16<0xAA>(I::template srli32<16>(s0), s1);
         } else {
             // Even and odd pixels apart: the words of Y come out in pixel
             // order, and the even pixels' words also give the chroma.
-            const V p0 = pixels<I, O, 2 * h>(s, k);
-            const V p1 = pixels<I, O, 2 * h + 1>(s, k);
+            const V p0 = pixels<I, O, 2 * h, kInside>(s, k);
+            const V p1 = pixels<I, O, 2 * h + 1, kInside>(s, k);
             const V even = I::even_dwords(p0, p1), odd = I::odd_dwords(p0, p1);
             const V gge = I::shuffle8(even, k.gg_shuffle()), ggo = I::shuffle8(odd, k.gg_shuffle());
             // d = (R - G, B - G) in the order's word order. As the luma
@@ -381,24 +400,32 @@ void row(int32_t width, row_list src, cursor_table cursors) {
         else return {c1 + p, nullptr};
     };
     const Consts<I, O> k;
-    // Whole blocks from x on while they fit before `end`; returns where they
-    // stop.
-    auto blocks = [&](auto stream_y, auto stream_c, size_t x, size_t end) WQCSC_INLINE_LAMBDA {
-        auto at = [&](size_t p) WQCSC_INLINE_LAMBDA {
-            block<I, O, L, kChroma, decltype(stream_y)::value, decltype(stream_c)::value>(s + bpp * p, y + p,
-                                                                                          chroma_at(p), k);
-        };
-        for (; x + 4 * N <= end; x += 4 * N) {
-            at(x);
-            at(x + N);
-            at(x + 2 * N);
-            at(x + 3 * N);
-        }
-        for (; x + N <= end; x += N) at(x);
-        return x;
-    };
     using Yes = std::true_type;
     using No = std::false_type;
+    // Whole blocks from x on while they fit before `end`; returns where they
+    // stop. Three-byte blocks away from the row's first block and its last
+    // two pixels may load the 4 bytes around them.
+    auto blocks = [&](auto stream_y, auto stream_c, size_t x, size_t end) WQCSC_INLINE_LAMBDA {
+        auto run = [&](auto inside, size_t stop) WQCSC_INLINE_LAMBDA {
+            auto at = [&](size_t p) WQCSC_INLINE_LAMBDA {
+                block<I, O, L, kChroma, decltype(inside)::value, decltype(stream_y)::value,
+                      decltype(stream_c)::value>(s + bpp * p, y + p, chroma_at(p), k);
+            };
+            for (; x + 4 * N <= stop; x += 4 * N) {
+                at(x);
+                at(x + N);
+                at(x + 2 * N);
+                at(x + 3 * N);
+            }
+            for (; x + N <= stop; x += N) at(x);
+        };
+        if constexpr (bpp == 3) {
+            if (x == 0 && end >= N) run(No{}, N);
+            run(Yes{}, end < w - 2 ? end : w - 2);
+        }
+        run(No{}, end);
+        return x;
+    };
     size_t x = 0;
     if constexpr (kStream) {
         // The lines of the Y row in the streaming run, written plainly up to

@@ -64,15 +64,21 @@ struct Avx2 {
     static V forward_fix(V v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)); }
 
     // Vector G (0..3) of a forward block of 32 three-byte pixels, laid out as
-    // the four-byte loads are: pixels 8G..8G+3 from byte 0 of the low lane,
-    // 8G+4..8G+7 from byte 4 of the high lane. Two 16-byte loads, both
-    // inside the block's 96 bytes; the insert needs no shuffle port.
-    static constexpr int rgb24_offset(int /*g*/, int lane) { return lane == 0 ? 0 : 4; }
-    template <int G>
+    // the four-byte loads are: pixels 8G..8G+3 in the low lane, 8G+4..8G+7
+    // in the high lane, from byte rgb24_offset(G, lane, kInside) of each.
+    // Inside a row (4 bytes of it before and after the block) one load 4
+    // bytes early; at its ends two 16-byte loads that stay inside the block,
+    // the high lane's inserted without the shuffle port.
+    static constexpr int rgb24_offset(int /*g*/, int lane, bool inside) { return (lane == 0) == inside ? 4 : 0; }
+    template <int G, bool kInside>
     static V load_rgb24(const uint8_t *block) {
         const uint8_t *p = block + 24 * G;
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8)), 1);
+        if constexpr (kInside)
+            return load(p - 4);
+        else
+            return _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8)), 1);
     }
     // A block's 16 Cb bytes (H = 0) and 16 Cr bytes (H = 1): planar_halves
     // takes lanes of (8 Cb, 8 Cr) to the Cb lane and the Cr lane.

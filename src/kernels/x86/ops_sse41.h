@@ -57,12 +57,14 @@ struct Sse41 {
     static V forward_fix(V v) { return v; }
 
     // Vector G (0..3) of a forward block of 16 three-byte pixels: its four
-    // pixels start at byte rgb24_offset(G, lane) of the vector. The last one
-    // is loaded 4 bytes early so that no load leaves the block's 48 bytes.
-    static constexpr int rgb24_offset(int g, int /*lane*/) { return g < 3 ? 0 : 4; }
-    template <int G>
+    // pixels start at byte rgb24_offset(G, lane, kInside) of the vector. The
+    // last one is loaded 4 bytes early so that no load leaves the block's 48
+    // bytes; kInside (the block has 4 more bytes of the row on either side)
+    // would not save an instruction here.
+    static constexpr int rgb24_offset(int g, int /*lane*/, bool /*inside*/) { return g < 3 ? 0 : 4; }
+    template <int G, bool kInside>
     static V load_rgb24(const uint8_t *block) {
-        return load(block + 12 * G - rgb24_offset(G, 0));
+        return load(block + 12 * G - rgb24_offset(G, 0, kInside));
     }
     // The Cb half (H = 0: bytes 0-7) or the Cr half (H = 1) of a block's
     // planar chroma, after planar_halves; streamed with 8-byte stores.
