@@ -3,6 +3,14 @@
 // the byte order, and the layout and order only decide which lanes and which
 // output vectors get which channel.
 //
+// Forward (fwd::row): every byte order to every chroma layout and to Y
+// alone, 24 kernels from one block. The order decides which bytes make the
+// (R, B) and (G, G) words (masks and shuffles built from order_info at
+// compile time); three-byte orders are first spread to four bytes per pixel
+// by one shuffle per vector. The layout decides the chroma stores: the
+// pairs as they are (Cb byte first or second), or split into the Cb and Cr
+// rows. Inverse (inv::pair, inv::line): every layout to every order.
+//
 // Include once per instruction set, from the file compiled with its flags.
 // Everything here has internal linkage, so no function compiled for one set
 // can stand in for another's.
@@ -14,14 +22,18 @@
 // the same bytes), and an odd last pixel goes to the portable kernel with row
 // addresses moved to that pixel. Rows shorter than N go to the next narrower
 // set (I::Smaller: AVX2 to SSE4.1) or to the portable kernels. No byte
-// outside the rows is read or written, and no alignment is needed.
+// outside the rows is read or written, and no alignment is needed: a
+// three-byte block loads only its own bytes unless the row has 4 more on
+// either side of it.
 //
 // Each kernel also comes in a streaming form (kStream) for frames larger
 // than the last-level cache: the same blocks, but the vector-aligned run of
 // each row is written with non-temporal stores, which bypass the caches and
 // skip reading the destination lines first. The first and last blocks of a
 // row, and rows whose outputs cannot be aligned alike, use plain stores, so
-// the bytes written are the same. Callers finish with drain_stores().
+// the bytes written are the same (planar chroma rows stream over whole lines
+// of their own when both start a line with the Y row's run). Callers finish
+// with drain_stores().
 #pragma once
 
 #include <cstddef>
@@ -144,9 +156,11 @@ inline const T *opaque(const T *p) {
 // 0 and 2 of a four-byte pixel are masked out, at bytes 1 and 3 shifted
 // down, in either word order (the coefficient pairs follow); G is picked
 // twice by a shuffle. Three-byte pixels are first spread to four bytes per
-// pixel by one shuffle per vector, from loads that stay inside the block.
-// The chroma layout only changes the stores: the pairs' bytes as they are,
-// or split into a Cb half and a Cr half for the two planar rows.
+// pixel by one shuffle per vector (luma-only rows shuffle the two kinds of
+// words straight from the loads), from loads that stay inside the block at
+// the row's ends. The chroma layout only changes the stores: the pairs'
+// bytes as they are, or split into a Cb half and a Cr half for the two
+// planar rows.
 namespace fwd {
 
 constexpr auto &kY = rgb_to_yuv_coeffs.c;
