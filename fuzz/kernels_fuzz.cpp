@@ -113,30 +113,40 @@ Guard guard_of(uint8_t bits, int n) { return (bits >> n) & 1 ? Guard::before : G
 
 // ---- Row kernels ------------------------------------------------------
 
-// One RGBA row through a forward kernel (0 nv12, 1 nv21, 2 y only).
-Bytes run_forward(const KernelSet &k, int which, const Params &p, uint8_t *src) {
+// A forward kernel: row_<order>_to_<layout>, or row_<order>_to_y.
+struct ForwardPick {
+    Order order;
+    bool chroma;
+    Layout layout;
+};
+
+// One packed row through a forward kernel.
+Bytes run_forward(const KernelSet &k, const ForwardPick &f, const Params &p, uint8_t *src) {
     const size_t w = static_cast<size_t>(p.w), cw = (w + 1) / 2;
+    const bool planar = f.chroma && !layout_info(f.layout).interleaved;
     Arena a;
     uint8_t *y = a.bytes(w, p.out_guard, p.fill);
-    uint8_t *chroma = which == 2 ? nullptr : a.bytes(2 * cw, p.out_guard, p.fill);
+    uint8_t *c1 = !f.chroma ? nullptr : a.bytes(planar ? cw : 2 * cw, p.out_guard, p.fill);
+    uint8_t *c2 = !planar ? nullptr : a.bytes(cw, p.out_guard, p.fill);
     uint8_t **cells[4];
     for (auto &c : cells) c = a.list<uint8_t *>(1);
     cells[0][0] = y;
-    cells[1][0] = chroma;  // the luma-only kernel must not write through cell 1
+    cells[1][0] = c1;  // the luma-only kernel must not write through cell 1
+    cells[2][0] = c2;  // nor an interleaved one through cell 2
     uint8_t ***table = a.list<uint8_t **>(4);
     for (int i = 0; i < 4; ++i) table[i] = cells[i];
     uint8_t **rows = a.list<uint8_t *>(1);
     rows[0] = src;
 
-    const ForwardRowFn fn = which == 0 ? k.forward_for(wqcsc::Layout::nv12, wqcsc::Order::rgba8888) : which == 1 ? k.forward_for(wqcsc::Layout::nv21, wqcsc::Order::rgba8888) : k.luma_for(wqcsc::Order::rgba8888);
+    const ForwardRowFn fn = f.chroma ? k.forward_for(f.layout, f.order) : k.luma_for(f.order);
     fn(p.w, rows, table);
 
-    if (rows[0] != src || cells[0][0] != y || cells[1][0] != chroma)
+    if (rows[0] != src || cells[0][0] != y || cells[1][0] != c1 || cells[2][0] != c2)
         fail("forward kernel changed its row list or cells", k.name, p.w, 1, "");
     for (int i = 0; i < 4; ++i)
         if (table[i] != cells[i]) fail("forward kernel changed its cursor table", k.name, p.w, 1, "");
     if (!a.intact()) fail("forward kernel wrote outside its rows", k.name, p.w, 1, "");
-    return snapshot({{y, w}, {chroma, chroma ? 2 * cw : 0}});
+    return snapshot({{y, w}, {c1, !c1 ? 0 : planar ? cw : 2 * cw}, {c2, c2 ? cw : 0}});
 }
 
 // Two luma rows and one chroma row through pair_<layout>_to_<order>.
@@ -278,14 +288,20 @@ const Exported kExported[] = {
 // ---- Dispatch ---------------------------------------------------------
 
 void fuzz_forward_kernel(Input &in, Params p) {
-    const int which = in.u8() % 3;
+    // b % 3: nv12 (yuv420 when b / 18 is odd), nv21, Y only; b / 3: the
+    // order, so that 0, 1 and 2 are the RGBA kernels.
+    const uint8_t b = in.u8();
+    const int which = b % 3;
+    const ForwardPick f{kOrders[b / 3 % kOrderCount], which != 2,
+                        which == 1 ? Layout::nv21 : (b / 18) % 2 != 0 ? Layout::yuv420 : Layout::nv12};
     p.w = in.range(0, 700);
     p.h = 1;
+    const size_t src_bytes = static_cast<size_t>(order_info(f.order).bpp) * static_cast<size_t>(p.w);
     Arena shared;
-    uint8_t *src = shared.bytes_from(4 * static_cast<size_t>(p.w), p.in_guard, in);
-    const Bytes src_copy(src, src + 4 * static_cast<size_t>(p.w));
-    const Bytes want = run_forward(portable_kernels(), which, p, src);
-    for (const KernelSet *k : sets()) compare("forward kernel", k->name, p.w, 1, run_forward(*k, which, p, src), want);
+    uint8_t *src = shared.bytes_from(src_bytes, p.in_guard, in);
+    const Bytes src_copy(src, src + src_bytes);
+    const Bytes want = run_forward(portable_kernels(), f, p, src);
+    for (const KernelSet *k : sets()) compare("forward kernel", k->name, p.w, 1, run_forward(*k, f, p, src), want);
     if (Bytes(src, src + src_copy.size()) != src_copy || !shared.intact())
         fail("forward kernel wrote into its source", "any", p.w, 1, "");
 }
