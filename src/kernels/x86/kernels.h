@@ -455,7 +455,7 @@ void row(int32_t width, row_list src, cursor_table cursors) {
             }
             size_t both = run.begin;  // chroma streams over [run.begin, both)
             if constexpr (planar) {
-                constexpr size_t kChromaLine = 2 * 64;  // pixels per line of the Cb and Cr rows
+                constexpr size_t kChromaLine = size_t{2} * 64;  // pixels per line of the Cb and Cr rows
                 const ChromaOut c = chroma_at(run.begin);
                 if (reinterpret_cast<uintptr_t>(c.c1) % 64 == 0 && reinterpret_cast<uintptr_t>(c.c2) % 64 == 0)
                     both = run.begin + (run.end - run.begin) / kChromaLine * kChromaLine;

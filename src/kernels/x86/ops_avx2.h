@@ -72,13 +72,13 @@ struct Avx2 {
     static constexpr int rgb24_offset(int /*g*/, int lane, bool inside) { return (lane == 0) == inside ? 4 : 0; }
     template <int G, bool kInside>
     static V load_rgb24(const uint8_t *block) {
-        const uint8_t *p = block + 24 * G;
+        constexpr ptrdiff_t at = ptrdiff_t{24} * G;
         if constexpr (kInside)
-            return load(p - 4);
+            return load(block + at - 4);
         else
             return _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8)), 1);
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + at))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + at + 8)), 1);
     }
     // A block's 16 Cb bytes (H = 0) and 16 Cr bytes (H = 1): planar_halves
     // takes lanes of (8 Cb, 8 Cr) to the Cb lane and the Cr lane.

@@ -64,7 +64,8 @@ struct Sse41 {
     static constexpr int rgb24_offset(int g, int /*lane*/, bool /*inside*/) { return g < 3 ? 0 : 4; }
     template <int G, bool kInside>
     static V load_rgb24(const uint8_t *block) {
-        return load(block + 12 * G - rgb24_offset(G, 0, kInside));
+        constexpr ptrdiff_t at = ptrdiff_t{12} * G - rgb24_offset(G, 0, kInside);
+        return load(block + at);
     }
     // The Cb half (H = 0: bytes 0-7) or the Cr half (H = 1) of a block's
     // planar chroma, after planar_halves; streamed with 8-byte stores.
