@@ -171,7 +171,7 @@ static_assert(kY[kCbR] + kY[kCbG] == 32768 && kY[kCbB_CrR] == 32768 && kY[kCrG] 
 static_assert(kChromaBias == (128u << 16) + 32767u && rgb_to_yuv_coeffs.bias[0] == kChromaBias);
 static_assert(2 * kY[kCbR] <= 32767 && 2 * kY[kCrB] <= 32767);
 
-enum SpreadPart { kSpreadAll, kSpreadRb, kSpreadGg };
+enum SpreadPick { kSpreadAll, kSpreadRb, kSpreadGg };
 
 // Where the kernels find the channels of a pixel once it is four bytes wide
 // (three-byte pixels keep their byte positions, with a zero byte 3).
@@ -198,12 +198,12 @@ struct Channels {
     // and off1 of the high lane, to four bytes each: all three bytes
     // (kSpreadAll), bytes 0 and 2 as words (kSpreadRb) or G as both words
     // (kSpreadGg).
-    static constexpr Bytes64 spread(int off0, int off1, int part) {
+    static constexpr Bytes64 spread(int off0, int off1, int pick) {
         Bytes64 r{};
         for (int i = 0; i < 64; ++i) {
             const int off = (i / 16) % 2 == 0 ? off0 : off1, j = i % 16, c = j % 4;
-            const int from = off + j / 4 * 3 + (part == kSpreadGg ? o.g : c);
-            r.b[i] = c == 3 || (part != kSpreadAll && c % 2 != 0) ? kZ : static_cast<uint8_t>(from);
+            const int from = off + j / 4 * 3 + (pick == kSpreadGg ? o.g : c);
+            r.b[i] = c == 3 || (pick != kSpreadAll && c % 2 != 0) ? kZ : static_cast<uint8_t>(from);
         }
         return r;
     }
@@ -228,8 +228,8 @@ struct OrderTables {
     static constexpr Bytes64 luma_rb = splat32(C::in_rb_order(kY[kYR], kY[kYB]));
     // Both q terms: R - G's coefficient beside R - G, B - G's beside B - G.
     static constexpr Bytes64 chroma_q = splat32(C::in_rb_order(2 * kY[kCbR], 2 * kY[kCrB]));
-    template <int kOff0, int kOff1, int kPart>
-    static constexpr Bytes64 spread = C::spread(kOff0, kOff1, kPart);
+    template <int kOff0, int kOff1, int kPick>
+    static constexpr Bytes64 spread = C::spread(kOff0, kOff1, kPick);
 };
 
 // Loaded where used, straight from the tables, so that the compiler can keep
@@ -249,9 +249,9 @@ struct Consts {
     static V offset128() { return I::load(Tables::offset128.b); }
     static V planar_split() { return I::load(Tables::planar_split.b); }
     // A spreading shuffle for vector G of a block (see I::load_rgb24).
-    template <int G, bool kInside, int kPart>
+    template <int G, bool kInside, int kPick>
     static V spread() {
-        return I::load(T::template spread<I::rgb24_offset(G, 0, kInside), I::rgb24_offset(G, 1, kInside), kPart>.b);
+        return I::load(T::template spread<I::rgb24_offset(G, 0, kInside), I::rgb24_offset(G, 1, kInside), kPick>.b);
     }
 };
 
