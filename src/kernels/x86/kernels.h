@@ -323,7 +323,7 @@ WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, ChromaOut c, const Consts<
     constexpr LayoutInfo l = layout_info(L);
     // Planar rows take Cb from the first word of each pair.
     constexpr int kCbAt = l.interleaved ? l.cb_offset : 0;
-    constexpr int kBAt = C::kRFirst ? 1 : 0;  // the word of B - G (and of Cb's q partner)
+    constexpr int kBAt = C::kRFirst ? 1 : 0;  // the word of B - G in d
     V w[2], x[2];
     auto half = [&](auto hc) WQCSC_INLINE_LAMBDA {
         constexpr int h = decltype(hc)::value;
