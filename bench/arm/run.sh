@@ -140,7 +140,7 @@ if [[ ${#build_dirs[@]} -eq 0 ]]; then
     echo "--- building ours: $arch $compiler ${family:-default family}" >&2
     cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DWQCSC_ARM_COMPILER="$compiler" ${family:+-DWQCSC_ARMV7_KERNELS=$family} \
-      -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+      -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_TOOLS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
     cmake --build "$dir" -j "$jobs" --target wqcore_csc wqcsc_internal >/dev/null
     build_dirs+=("$dir")
   done

@@ -6,4 +6,4 @@ scripts/ci/need.sh build-essential cmake libgtest-dev libbenchmark-dev pkg-confi
 cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=Release
 cmake --build build-ci -j "${WQCSC_JOBS:-2}"
 ctest --test-dir build-ci --output-on-failure -j "${WQCSC_JOBS:-2}"
-(cd build-ci && ./examples/wqcsc >/dev/null)
+(cd build-ci && ./tools/wqcsc >/dev/null)

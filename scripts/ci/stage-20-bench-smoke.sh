@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$(date +%s)
 scripts/ci/need.sh build-essential cmake libgtest-dev libbenchmark-dev libyuv-dev pkg-config
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_TOOLS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
 cmake --build build-bench -j "${WQCSC_JOBS:-2}" --target wqcsc_bench
 ./build-bench/bench/wqcsc_bench --benchmark_filter='/640x480' --benchmark_min_time=0.002 >/dev/null
 echo "bench smoke: built and ran in $(( $(date +%s) - start )) s"

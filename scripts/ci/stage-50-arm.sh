@@ -30,7 +30,7 @@ for b in "${builds[@]}"; do
   t0=$(date +%s)
   echo "--- $name ($compiler, ${family/-/fast} kernels)"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DWQCSC_ARM_COMPILER="$compiler" "${family_opt[@]}" -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+    -DWQCSC_ARM_COMPILER="$compiler" "${family_opt[@]}" -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_TOOLS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --no-tests=error
   if [[ -f build-ci/src/libwqcore_csc.so ]]; then

@@ -18,8 +18,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${WQCSC_JOBS:-2}"
 # The command-line tool converts a full-size picture with every converter.
-if [ -x "$build/examples/wqcsc" ]; then
-  (cd "$build" && ./examples/wqcsc >/dev/null)
+if [ -x "$build/tools/wqcsc" ]; then
+  (cd "$build" && ./tools/wqcsc >/dev/null)
 fi
 
 echo "stage-60-asan: build $(( built - start )) s, tests $(( $(date +%s) - built )) s"

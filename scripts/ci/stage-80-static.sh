@@ -18,10 +18,10 @@ jobs="${WQCSC_JOBS:-2}"
 host=build-ci-static
 arm=build-ci-static-arm
 cmake -S . -B "$host" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-      -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
-cmake --preset arm -B "$arm" -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+      -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_TOOLS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+cmake --preset arm -B "$arm" -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_TOOLS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
 arm_fast=build-ci-static-arm-fast
-cmake --preset arm -B "$arm_fast" -DWQCSC_ARMV7_KERNELS=fast -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
+cmake --preset arm -B "$arm_fast" -DWQCSC_ARMV7_KERNELS=fast -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_TOOLS=OFF -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
 
 # The src/ files of a compile database (one "file" entry per line).
 sources() { sed -n 's|^ *"file": *"\(.*/src/.*\.cpp\)",*$|\1|p' "$1/compile_commands.json" | sort -u; }

@@ -15,7 +15,7 @@ build=build-ci-pkg
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target wqcsc -j "${WQCSC_JOBS:-2}"
 rm -rf "$build/interop"
-python3 scripts/ci/interop_compare.py "$build/examples/wqcsc" "$(command -v ffmpeg)" tests/data/photo.png \
+python3 scripts/ci/interop_compare.py "$build/tools/wqcsc" "$(command -v ffmpeg)" tests/data/photo.png \
     "$build/interop"
 
 echo "stage-86-interop: $(( $(date +%s) - start )) s"

@@ -58,17 +58,19 @@ const Pair kPairs[] = {{WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12},
                        {WQCSC_FORMAT_NV21, WQCSC_FORMAT_I420},
                        {WQCSC_FORMAT_RGB24, WQCSC_FORMAT_ABGR}};
 
-// 200x1201: four bands, enough for helpers even with automatic threads.
+// 200x1201: four bands, enough for helpers with a thread count or a pool.
 constexpr int32_t kW = 200, kH = 1201;
+// Automatic threads take helpers from 1 Mi pixels on.
+constexpr int32_t kAutoW = 1024, kAutoH = 1201;
 
 bool several_cpus() { return std::thread::hardware_concurrency() > 1; }
 
 // expect_allocs: the job of a banded conversion is expected to be allocated.
-void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs) {
+void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs, int32_t w = kW, int32_t h = kH) {
     const PointPicker pick = slow_environment() ? sampled_points(3, 2) : every_point;
     for (const Pair &p : kPairs) {
         SCOPED_TRACE(testing::Message() << label << " " << format_name(p.from) << "->" << format_name(p.to));
-        FrameConversion conv(p.from, p.to, kW, kH, o);
+        FrameConversion conv(p.from, p.to, w, h, o);
         // First use sets up what lives for the process: the kernel choice
         // and the library's pool.
         conv.run();
@@ -104,7 +106,7 @@ void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs)
 
 TEST(FrameFaults, AutomaticThreadsSurviveEveryFailure) {
     // One core: the automatic choice is the calling thread alone.
-    sweep_frames("threads 0", options(0), several_cpus());
+    sweep_frames("threads 0", options(0), several_cpus(), kAutoW, kAutoH);
 }
 
 TEST(FrameFaults, FourThreadsSurviveEveryFailure) { sweep_frames("threads 4", options(4), true); }
