@@ -1,0 +1,764 @@
+/* wqcscconvert: converts between packed RGB and NV12/NV21/I420 through
+ * wqcsc_convert, straight from the mapped input frame's planes into the mapped
+ * output frame's (GStreamer's strides, no copy).
+ *
+ * Caps offer only what the linked libwqcore_csc can do: the colorimetry table
+ * below lists every matrix and range the element knows how to ask for, and a
+ * probe at class init keeps the entries the library accepts. Anything else
+ * (another matrix or range, a size change, 4:2:2 or 4:4:4) is left out of the
+ * caps so a videoconvert elsewhere in the pipeline can take it. */
+
+#include "wqcscconvert.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "wqcore/frame.h"
+
+GST_DEBUG_CATEGORY_STATIC(wqcsc_debug);
+#define GST_CAT_DEFAULT wqcsc_debug
+
+/* Values of wqcsc_options.matrix/.range/.chroma; the library accepts only
+ * 0 today, the others are what it will take once it has them. */
+#ifndef WQCSC_MATRIX_BT601
+#define WQCSC_MATRIX_BT601 0
+#define WQCSC_MATRIX_BT709 1
+#define WQCSC_MATRIX_BT2020 2
+#endif
+#ifndef WQCSC_RANGE_FULL
+#define WQCSC_RANGE_FULL 0
+#define WQCSC_RANGE_LIMITED 1
+#endif
+#ifndef WQCSC_CHROMA_TOPLEFT
+#define WQCSC_CHROMA_TOPLEFT 0
+#define WQCSC_CHROMA_AVERAGE 1
+#endif
+
+typedef struct {
+    GstVideoFormat gst;
+    int32_t wq;
+    gboolean yuv;
+    int alpha;        /* byte of A (or x) in a 4-byte pixel; -1: none */
+    gboolean padding; /* x formats: that byte is padding, always written 255 */
+} WqFormat;
+
+/* In the order caps list them (and fixation falls back to). */
+static const WqFormat formats[] = {
+    {GST_VIDEO_FORMAT_RGBA, WQCSC_FORMAT_RGBA, FALSE, 3, FALSE},
+    {GST_VIDEO_FORMAT_BGRA, WQCSC_FORMAT_BGRA, FALSE, 3, FALSE},
+    {GST_VIDEO_FORMAT_ARGB, WQCSC_FORMAT_ARGB, FALSE, 0, FALSE},
+    {GST_VIDEO_FORMAT_ABGR, WQCSC_FORMAT_ABGR, FALSE, 0, FALSE},
+    {GST_VIDEO_FORMAT_RGBx, WQCSC_FORMAT_RGBA, FALSE, 3, TRUE},
+    {GST_VIDEO_FORMAT_BGRx, WQCSC_FORMAT_BGRA, FALSE, 3, TRUE},
+    {GST_VIDEO_FORMAT_xRGB, WQCSC_FORMAT_ARGB, FALSE, 0, TRUE},
+    {GST_VIDEO_FORMAT_xBGR, WQCSC_FORMAT_ABGR, FALSE, 0, TRUE},
+    {GST_VIDEO_FORMAT_RGB, WQCSC_FORMAT_RGB24, FALSE, -1, FALSE},
+    {GST_VIDEO_FORMAT_BGR, WQCSC_FORMAT_BGR24, FALSE, -1, FALSE},
+    {GST_VIDEO_FORMAT_NV12, WQCSC_FORMAT_NV12, TRUE, -1, FALSE},
+    {GST_VIDEO_FORMAT_NV21, WQCSC_FORMAT_NV21, TRUE, -1, FALSE},
+    {GST_VIDEO_FORMAT_I420, WQCSC_FORMAT_I420, TRUE, -1, FALSE},
+};
+
+#define WQ_CAPS_FORMATS "{ RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420 }"
+#define WQ_CAPS                                                                                          \
+    "video/x-raw, format = (string) " WQ_CAPS_FORMATS ", width = (int) [ 1, max ], height = (int) [ 1, max ], " \
+    "framerate = (fraction) [ 0, max ], interlace-mode = (string) progressive"
+
+/* GStreamer's YCbCr matrix and range -> wqcsc options. First available entry:
+ * what an open colorimetry is fixated to. */
+typedef struct {
+    GstVideoColorMatrix matrix;
+    GstVideoColorRange range;
+    int32_t wq_matrix;
+    int32_t wq_range;
+} WqColorimetry;
+
+static const WqColorimetry colorimetries[] = {
+    {GST_VIDEO_COLOR_MATRIX_BT601, GST_VIDEO_COLOR_RANGE_0_255, WQCSC_MATRIX_BT601, WQCSC_RANGE_FULL},
+    {GST_VIDEO_COLOR_MATRIX_BT601, GST_VIDEO_COLOR_RANGE_16_235, WQCSC_MATRIX_BT601, WQCSC_RANGE_LIMITED},
+    {GST_VIDEO_COLOR_MATRIX_BT709, GST_VIDEO_COLOR_RANGE_16_235, WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED},
+    {GST_VIDEO_COLOR_MATRIX_BT709, GST_VIDEO_COLOR_RANGE_0_255, WQCSC_MATRIX_BT709, WQCSC_RANGE_FULL},
+    {GST_VIDEO_COLOR_MATRIX_BT2020, GST_VIDEO_COLOR_RANGE_16_235, WQCSC_MATRIX_BT2020, WQCSC_RANGE_LIMITED},
+    {GST_VIDEO_COLOR_MATRIX_BT2020, GST_VIDEO_COLOR_RANGE_0_255, WQCSC_MATRIX_BT2020, WQCSC_RANGE_FULL},
+};
+
+/* Filled once by the probe in class_init. */
+static gboolean colorimetry_available[G_N_ELEMENTS(colorimetries)];
+static gboolean chroma_average_available;
+
+/* Transfer and primaries are carried over unchanged; when the source's are
+ * known the other side also accepts these common tags, since caps compare
+ * colorimetry as strings and a peer may pin one of them. */
+static const struct {
+    GstVideoTransferFunction transfer;
+    GstVideoColorPrimaries primaries;
+} common_tags[] = {
+    {GST_VIDEO_TRANSFER_UNKNOWN, GST_VIDEO_COLOR_PRIMARIES_UNKNOWN},
+    {GST_VIDEO_TRANSFER_SRGB, GST_VIDEO_COLOR_PRIMARIES_BT709},
+    {GST_VIDEO_TRANSFER_BT709, GST_VIDEO_COLOR_PRIMARIES_BT709},
+    {GST_VIDEO_TRANSFER_BT601, GST_VIDEO_COLOR_PRIMARIES_SMPTE170M},
+    {GST_VIDEO_TRANSFER_BT709, GST_VIDEO_COLOR_PRIMARIES_SMPTE170M},
+    {GST_VIDEO_TRANSFER_BT601, GST_VIDEO_COLOR_PRIMARIES_BT470BG},
+};
+
+struct _GstWqcscConvert {
+    GstVideoFilter parent;
+
+    /* properties, under the object lock */
+    gint threads;
+    GstWqcscChroma chroma;
+
+    /* set by set_info, used by transform (streaming thread) */
+    const WqFormat *in_fmt;
+    const WqFormat *out_fmt;
+    int32_t wq_matrix;
+    int32_t wq_range;
+    int32_t wq_chroma;
+    gboolean error_posted; /* set_info already said why */
+};
+
+enum { PROP_0, PROP_THREADS, PROP_CHROMA };
+
+#define DEFAULT_THREADS 0
+#define DEFAULT_CHROMA GST_WQCSC_CHROMA_TOPLEFT
+
+G_DEFINE_TYPE(GstWqcscConvert, gst_wqcsc_convert, GST_TYPE_VIDEO_FILTER)
+
+GType gst_wqcsc_chroma_get_type(void)
+{
+    static gsize id = 0;
+    static const GEnumValue values[] = {
+        {GST_WQCSC_CHROMA_TOPLEFT, "Chroma of each 2x2 block's top-left pixel", "topleft"},
+        {GST_WQCSC_CHROMA_AVERAGE, "Average chroma of each 2x2 block (when the library supports it)", "average"},
+        {0, NULL, NULL},
+    };
+    if (g_once_init_enter(&id)) {
+        GType t = g_enum_register_static("GstWqcscChroma", values);
+        g_once_init_leave(&id, t);
+    }
+    return (GType)id;
+}
+
+static const WqFormat *find_format(GstVideoFormat f)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(formats); i++)
+        if (formats[i].gst == f)
+            return &formats[i];
+    return NULL;
+}
+
+static const WqColorimetry *find_colorimetry(GstVideoColorMatrix matrix, GstVideoColorRange range)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(colorimetries); i++)
+        if (colorimetry_available[i] && colorimetries[i].matrix == matrix && colorimetries[i].range == range)
+            return &colorimetries[i];
+    return NULL;
+}
+
+/* RGB is always full range: studio-range RGB or a YCbCr matrix is refused. */
+static gboolean rgb_colorimetry_ok(const GstVideoColorimetry *c)
+{
+    return (c->matrix == GST_VIDEO_COLOR_MATRIX_RGB || c->matrix == GST_VIDEO_COLOR_MATRIX_UNKNOWN) &&
+           (c->range == GST_VIDEO_COLOR_RANGE_0_255 || c->range == GST_VIDEO_COLOR_RANGE_UNKNOWN);
+}
+
+/* A 2x2 conversion with the given colour options: does the library take them? */
+static gboolean library_accepts(int32_t matrix, int32_t range, int32_t chroma)
+{
+    uint8_t rgba[16] = {0}, y[4], uv[2];
+    wqcsc_frame src = {WQCSC_FORMAT_RGBA, 2, 2, {rgba, NULL, NULL}, {8, 0, 0}};
+    wqcsc_frame dst = {WQCSC_FORMAT_NV12, 2, 2, {y, uv, NULL}, {2, 2, 0}};
+    wqcsc_options o;
+    memset(&o, 0, sizeof o);
+    o.size = sizeof o;
+    o.threads = 1;
+    o.matrix = matrix;
+    o.range = range;
+    o.chroma = chroma;
+    return wqcsc_convert(&src, &dst, &o) == WQCSC_OK;
+}
+
+static void probe_library(void)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(colorimetries); i++)
+        colorimetry_available[i] =
+            library_accepts(colorimetries[i].wq_matrix, colorimetries[i].wq_range, WQCSC_CHROMA_TOPLEFT);
+    chroma_average_available = library_accepts(WQCSC_MATRIX_BT601, WQCSC_RANGE_FULL, WQCSC_CHROMA_AVERAGE);
+}
+
+static void append_string(GValue *list, const gchar *s)
+{
+    for (guint i = 0; i < gst_value_list_get_size(list); i++)
+        if (g_strcmp0(g_value_get_string(gst_value_list_get_value(list, i)), s) == 0)
+            return;
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_STRING);
+    g_value_set_string(&v, s);
+    gst_value_list_append_and_take_value(list, &v);
+}
+
+/* Adds matrix+range with the carried tags first, then the common ones. */
+static void append_colorimetries(GValue *list, GstVideoColorRange range, GstVideoColorMatrix matrix,
+                                 const GstVideoColorimetry *carried)
+{
+    GstVideoColorimetry c = {range, matrix, carried->transfer, carried->primaries};
+    gchar *s = gst_video_colorimetry_to_string(&c);
+    if (s)
+        append_string(list, s);
+    g_free(s);
+    for (guint i = 0; i < G_N_ELEMENTS(common_tags); i++) {
+        c.transfer = common_tags[i].transfer;
+        c.primaries = common_tags[i].primaries;
+        s = gst_video_colorimetry_to_string(&c);
+        if (s)
+            append_string(list, s);
+        g_free(s);
+    }
+}
+
+static void set_list(GstStructure *s, const gchar *field, GValue *list)
+{
+    if (gst_value_list_get_size(list) == 1)
+        gst_structure_set_value(s, field, gst_value_list_get_value(list, 0));
+    else if (gst_value_list_get_size(list) > 1)
+        gst_structure_set_value(s, field, list);
+    g_value_unset(list);
+}
+
+static void set_formats(GstStructure *s, gboolean yuv)
+{
+    GValue list = G_VALUE_INIT;
+    gst_value_list_init(&list, G_N_ELEMENTS(formats));
+    for (guint i = 0; i < G_N_ELEMENTS(formats); i++)
+        if (formats[i].yuv == yuv)
+            append_string(&list, gst_video_format_to_string(formats[i].gst));
+    set_list(s, "format", &list);
+}
+
+/* Which of our formats the structure's format field allows. */
+static void scan_formats(const GstStructure *s, gboolean *rgb, gboolean *yuv)
+{
+    const GValue *v = gst_structure_get_value(s, "format");
+    *rgb = *yuv = FALSE;
+    if (!v) {
+        *rgb = *yuv = TRUE;
+        return;
+    }
+    for (guint i = 0; i < G_N_ELEMENTS(formats); i++) {
+        GValue f = G_VALUE_INIT;
+        g_value_init(&f, G_TYPE_STRING);
+        g_value_set_string(&f, gst_video_format_to_string(formats[i].gst));
+        if (gst_value_can_intersect(v, &f)) {
+            if (formats[i].yuv)
+                *yuv = TRUE;
+            else
+                *rgb = TRUE;
+        }
+        g_value_unset(&f);
+    }
+}
+
+/* The outputs for one input structure whose formats are all RGB (from_yuv
+ * FALSE) or all YUV; c: its fixed colorimetry, or NULL when it is open. */
+static GstCaps *append_outputs(GstCaps *res, const GstStructure *s, gboolean from_yuv, const GstVideoColorimetry *c)
+{
+    GstStructure *base = gst_structure_copy(s);
+    gst_structure_remove_fields(base, "format", "colorimetry", "chroma-site", NULL);
+    GstStructure *rgb = gst_structure_copy(base);
+    GstStructure *yuv = base;
+
+    set_formats(rgb, FALSE);
+    set_formats(yuv, TRUE);
+    if (c) {
+        GValue list = G_VALUE_INIT;
+        gst_value_list_init(&list, 8);
+        append_colorimetries(&list, GST_VIDEO_COLOR_RANGE_0_255, GST_VIDEO_COLOR_MATRIX_RGB, c);
+        set_list(rgb, "colorimetry", &list);
+
+        gst_value_list_init(&list, 8);
+        if (from_yuv) {
+            /* YCbCr to YCbCr keeps the matrix and range (one set of options). */
+            append_colorimetries(&list, c->range, c->matrix, c);
+        } else {
+            for (guint i = 0; i < G_N_ELEMENTS(colorimetries); i++)
+                if (colorimetry_available[i])
+                    append_colorimetries(&list, colorimetries[i].range, colorimetries[i].matrix, c);
+        }
+        set_list(yuv, "colorimetry", &list);
+    }
+    if (from_yuv) {
+        const GValue *site = gst_structure_get_value(s, "chroma-site");
+        if (site)
+            gst_structure_set_value(yuv, "chroma-site", site);
+    }
+    /* The input's own kind first: it keeps passthrough and alpha nearby. */
+    if (from_yuv) {
+        res = gst_caps_merge_structure(res, yuv);
+        return gst_caps_merge_structure(res, rgb);
+    }
+    res = gst_caps_merge_structure(res, rgb);
+    return gst_caps_merge_structure(res, yuv);
+}
+
+static GstCaps *gst_wqcsc_convert_transform_caps(GstBaseTransform *trans, GstPadDirection direction, GstCaps *caps,
+                                                 GstCaps *filter)
+{
+    GstCaps *res = gst_caps_new_empty();
+    (void)direction; /* the same both ways */
+
+    for (guint i = 0; i < gst_caps_get_size(caps); i++) {
+        const GstStructure *s = gst_caps_get_structure(caps, i);
+        GstCapsFeatures *f = gst_caps_get_features(caps, i);
+        if (f && !gst_caps_features_is_any(f) &&
+            !gst_caps_features_is_equal(f, GST_CAPS_FEATURES_MEMORY_SYSTEM_MEMORY))
+            continue; /* system memory only */
+        if (!gst_structure_has_name(s, "video/x-raw"))
+            continue;
+
+        gboolean rgb, yuv;
+        scan_formats(s, &rgb, &yuv);
+        /* A list (or no colorimetry) stays open here; set_info checks the fixed result. */
+        const gchar *cstr = gst_structure_get_string(s, "colorimetry");
+        GstVideoColorimetry c;
+        if (cstr && !gst_video_colorimetry_from_string(&c, cstr))
+            continue;
+        if (rgb && (!cstr || rgb_colorimetry_ok(&c)))
+            res = append_outputs(res, s, FALSE, cstr ? &c : NULL);
+        if (yuv && (!cstr || find_colorimetry(c.matrix, c.range)))
+            res = append_outputs(res, s, TRUE, cstr ? &c : NULL);
+    }
+    if (filter) {
+        GstCaps *tmp = gst_caps_intersect_full(filter, res, GST_CAPS_INTERSECT_FIRST);
+        gst_caps_unref(res);
+        res = tmp;
+    }
+    GST_DEBUG_OBJECT(trans, "%" GST_PTR_FORMAT " -> %" GST_PTR_FORMAT, caps, res);
+    return res;
+}
+
+static gboolean structure_allows(const GstStructure *s, const gchar *field, const gchar *value)
+{
+    const GValue *v = gst_structure_get_value(s, field);
+    if (!v)
+        return TRUE;
+    GValue want = G_VALUE_INIT;
+    g_value_init(&want, G_TYPE_STRING);
+    g_value_set_string(&want, value);
+    gboolean ok = gst_value_can_intersect(v, &want);
+    g_value_unset(&want);
+    return ok;
+}
+
+/* Keeps the input format when it can (passthrough), else the peer's first
+ * choice; an open colorimetry becomes the input's matrix and range (YCbCr to
+ * YCbCr), the first available table entry (RGB to YCbCr) or full-range RGB,
+ * each with the input's transfer and primaries. */
+static GstCaps *gst_wqcsc_convert_fixate_caps(GstBaseTransform *trans, GstPadDirection direction, GstCaps *caps,
+                                              GstCaps *othercaps)
+{
+    GstVideoInfo in;
+    (void)direction;
+    if (gst_caps_is_empty(othercaps) || !gst_video_info_from_caps(&in, caps))
+        return gst_caps_fixate(othercaps);
+
+    const gchar *in_format = gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&in));
+    guint pick = 0;
+    for (guint i = 0; i < gst_caps_get_size(othercaps); i++)
+        if (structure_allows(gst_caps_get_structure(othercaps, i), "format", in_format)) {
+            pick = i;
+            break;
+        }
+    GstCaps *res = gst_caps_copy_nth(othercaps, pick);
+    gst_caps_unref(othercaps);
+
+    GstStructure *s = gst_caps_get_structure(res, 0);
+    gst_structure_fixate_field_string(s, "format", in_format);
+    const WqFormat *out = find_format(gst_video_format_from_string(gst_structure_get_string(s, "format")));
+    const WqFormat *inf = find_format(GST_VIDEO_INFO_FORMAT(&in));
+    if (out && inf) {
+        GstVideoColorimetry c = in.colorimetry;
+        if (!out->yuv) {
+            c.range = GST_VIDEO_COLOR_RANGE_0_255;
+            c.matrix = GST_VIDEO_COLOR_MATRIX_RGB;
+        } else if (!inf->yuv) {
+            for (guint i = 0; i < G_N_ELEMENTS(colorimetries); i++)
+                if (colorimetry_available[i]) {
+                    c.range = colorimetries[i].range;
+                    c.matrix = colorimetries[i].matrix;
+                    break;
+                }
+        }
+        gchar *cs = gst_video_colorimetry_to_string(&c);
+        if (cs) {
+            if (gst_structure_has_field(s, "colorimetry"))
+                gst_structure_fixate_field_string(s, "colorimetry", cs);
+            else
+                gst_structure_set(s, "colorimetry", G_TYPE_STRING, cs, NULL);
+        }
+        g_free(cs);
+    }
+    res = gst_caps_fixate(res);
+    GST_DEBUG_OBJECT(trans, "fixated to %" GST_PTR_FORMAT, res);
+    return res;
+}
+
+static gchar *describe(const GstVideoInfo *info)
+{
+    gchar *c = gst_video_colorimetry_to_string(&info->colorimetry);
+    gchar *s = g_strdup_printf("%s %dx%d colorimetry %s", gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(info)),
+                               GST_VIDEO_INFO_WIDTH(info), GST_VIDEO_INFO_HEIGHT(info), c ? c : "unknown");
+    g_free(c);
+    return s;
+}
+
+static gboolean refuse(GstWqcscConvert *self, const GstVideoInfo *in, const GstVideoInfo *out, const gchar *why)
+{
+    gchar *a = describe(in), *b = describe(out);
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("wqcscconvert cannot convert %s to %s: %s", a, b, why),
+                      ("libwqcore_csc %s", wqcsc_version()));
+    g_free(a);
+    g_free(b);
+    self->error_posted = TRUE;
+    return FALSE;
+}
+
+static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *incaps, GstVideoInfo *in,
+                                           GstCaps *outcaps, GstVideoInfo *out)
+{
+    GstWqcscConvert *self = GST_WQCSC_CONVERT(filter);
+    const WqFormat *fi = find_format(GST_VIDEO_INFO_FORMAT(in));
+    const WqFormat *fo = find_format(GST_VIDEO_INFO_FORMAT(out));
+    (void)incaps;
+    (void)outcaps;
+
+    if (!fi || !fo)
+        return refuse(self, in, out, "unsupported format");
+    if (GST_VIDEO_INFO_WIDTH(in) != GST_VIDEO_INFO_WIDTH(out) || GST_VIDEO_INFO_HEIGHT(in) != GST_VIDEO_INFO_HEIGHT(out))
+        return refuse(self, in, out, "it does not scale");
+    if (GST_VIDEO_INFO_IS_INTERLACED(in) || GST_VIDEO_INFO_IS_INTERLACED(out))
+        return refuse(self, in, out, "progressive frames only");
+
+    const WqColorimetry *yc = NULL;
+    if (fi->yuv && !(yc = find_colorimetry(in->colorimetry.matrix, in->colorimetry.range)))
+        return refuse(self, in, out, "the input's YCbCr matrix and range are not supported (full-range BT.601 only)");
+    if (fo->yuv) {
+        const WqColorimetry *oc = find_colorimetry(out->colorimetry.matrix, out->colorimetry.range);
+        if (!oc)
+            return refuse(self, in, out,
+                          "the output's YCbCr matrix and range are not supported (full-range BT.601 only)");
+        if (yc && oc != yc)
+            return refuse(self, in, out, "YCbCr to YCbCr keeps the matrix and range");
+        yc = oc;
+    }
+    if ((!fi->yuv && !rgb_colorimetry_ok(&in->colorimetry)) || (!fo->yuv && !rgb_colorimetry_ok(&out->colorimetry)))
+        return refuse(self, in, out, "RGB must be full range");
+
+    GST_OBJECT_LOCK(self);
+    GstWqcscChroma chroma = self->chroma;
+    GST_OBJECT_UNLOCK(self);
+    int32_t wq_chroma = WQCSC_CHROMA_TOPLEFT;
+    if (fi->yuv != fo->yuv && chroma == GST_WQCSC_CHROMA_AVERAGE) {
+        if (!chroma_average_available)
+            return refuse(self, in, out, "chroma=average is not supported by this libwqcore_csc (use chroma=topleft)");
+        wq_chroma = WQCSC_CHROMA_AVERAGE;
+    }
+
+    self->in_fmt = fi;
+    self->out_fmt = fo;
+    self->wq_matrix = yc ? yc->wq_matrix : WQCSC_MATRIX_BT601;
+    self->wq_range = yc ? yc->wq_range : WQCSC_RANGE_FULL;
+    self->wq_chroma = wq_chroma;
+    GST_INFO_OBJECT(self, "%s -> %s, matrix %d range %d chroma %d, kernels %s",
+                    gst_video_format_to_string(fi->gst), gst_video_format_to_string(fo->gst), self->wq_matrix,
+                    self->wq_range, wq_chroma, wqcsc_kernels());
+    return TRUE;
+}
+
+/* A caps event that could not be taken: say why on the bus (set_info may
+ * already have), rather than leave only upstream's not-negotiated. */
+static gboolean gst_wqcsc_convert_sink_event(GstBaseTransform *trans, GstEvent *event)
+{
+    GstWqcscConvert *self = GST_WQCSC_CONVERT(trans);
+    GstCaps *caps = NULL;
+    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        gst_event_parse_caps(event, &caps);
+        gst_caps_ref(caps);
+        self->error_posted = FALSE;
+    }
+    gboolean ok = GST_BASE_TRANSFORM_CLASS(gst_wqcsc_convert_parent_class)->sink_event(trans, event);
+    if (caps && !ok && !self->error_posted) {
+        GstCaps *mine = gst_wqcsc_convert_transform_caps(trans, GST_PAD_SINK, caps, NULL);
+        gchar *in = gst_caps_to_string(caps);
+        if (gst_caps_is_empty(mine)) {
+            GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                              ("wqcscconvert cannot take %s (formats " WQ_CAPS_FORMATS
+                               ", progressive, RGB full range, YCbCr full-range BT.601)",
+                               in),
+                              ("libwqcore_csc %s", wqcsc_version()));
+        } else {
+            GstCaps *peer = gst_pad_peer_query_caps(GST_BASE_TRANSFORM_SRC_PAD(trans), NULL);
+            gchar *p = gst_caps_to_string(peer);
+            gchar *m = gst_caps_to_string(mine);
+            GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                              ("wqcscconvert cannot convert %s into anything downstream accepts "
+                               "(same size, formats " WQ_CAPS_FORMATS ", YCbCr full-range BT.601)",
+                               in),
+                              ("it can give %s; downstream accepts %s", m, p));
+            g_free(m);
+            g_free(p);
+            gst_caps_unref(peer);
+        }
+        g_free(in);
+        gst_caps_unref(mine);
+    }
+    if (caps)
+        gst_caps_unref(caps);
+    return ok;
+}
+
+/* Bytes one row of plane i holds in wqcsc's layout. */
+static gsize row_bytes(const WqFormat *f, guint plane, gint width)
+{
+    gsize w = (gsize)width, cw = (w + 1) / 2;
+    if (!f->yuv)
+        return w * (f->alpha >= 0 ? 4 : 3);
+    if (plane == 0)
+        return w;
+    return f->wq == WQCSC_FORMAT_I420 ? cw : 2 * cw;
+}
+
+/* Every row of every plane lies inside the memory the frame mapped (a
+ * GstVideoMeta may describe planes its buffer does not hold). */
+static gboolean frame_fits(const GstVideoFrame *frame, const WqFormat *f)
+{
+    gint w = GST_VIDEO_FRAME_WIDTH(frame), h = GST_VIDEO_FRAME_HEIGHT(frame);
+    for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(frame); i++) {
+        const GstMapInfo *map = frame->meta ? &frame->map[i] : &frame->map[0];
+        gsize rows = i == 0 ? (gsize)h : ((gsize)h + 1) / 2;
+        gsize bytes = row_bytes(f, i, w);
+        gssize stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, i);
+        gsize step = (gsize)(stride < 0 ? -stride : stride);
+        if (rows == 0)
+            continue;
+        uintptr_t lo = (uintptr_t)map->data, hi = lo + map->size;
+        uintptr_t first = (uintptr_t)GST_VIDEO_FRAME_PLANE_DATA(frame, i);
+        if (first < lo || first > hi)
+            return FALSE;
+        gsize span = (rows - 1) * step; /* from the first row to the last */
+        if (stride < 0 ? span > first - lo : span > hi - first)
+            return FALSE;
+        uintptr_t last = stride < 0 ? first - span : first + span;
+        if (bytes > hi - last)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+static void to_wqcsc(const GstVideoFrame *frame, const WqFormat *f, wqcsc_frame *out)
+{
+    memset(out, 0, sizeof *out);
+    out->format = f->wq;
+    out->width = GST_VIDEO_FRAME_WIDTH(frame);
+    out->height = GST_VIDEO_FRAME_HEIGHT(frame);
+    for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(frame) && i < 3; i++) {
+        out->plane[i] = GST_VIDEO_FRAME_PLANE_DATA(frame, i);
+        out->stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(frame, i);
+    }
+}
+
+/* Sets byte `a` of every 4-byte pixel to 255 (whole words, so it vectorises). */
+static void fill_alpha(const GstVideoFrame *frame, int a)
+{
+    uint8_t m[4] = {0, 0, 0, 0};
+    uint32_t mask;
+    m[a] = 255;
+    memcpy(&mask, m, sizeof mask);
+    gint w = GST_VIDEO_FRAME_WIDTH(frame), h = GST_VIDEO_FRAME_HEIGHT(frame);
+    uint8_t *base = GST_VIDEO_FRAME_PLANE_DATA(frame, 0);
+    gint stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0);
+    for (gint y = 0; y < h; y++) {
+        uint8_t *row = base + (gssize)y * stride;
+        for (gint x = 0; x < w; x++) {
+            uint32_t v;
+            memcpy(&v, row + 4 * x, sizeof v);
+            v |= mask;
+            memcpy(row + 4 * x, &v, sizeof v);
+        }
+    }
+}
+
+static gboolean map_frame(GstWqcscConvert *self, GstVideoFrame *frame, GstVideoInfo *info, GstBuffer *buf,
+                          GstMapFlags flags, const WqFormat *f, const gchar *which)
+{
+    if (!gst_video_frame_map(frame, info, buf, flags | GST_VIDEO_FRAME_MAP_FLAG_NO_REF)) {
+        GST_ELEMENT_ERROR(self, STREAM, FORMAT,
+                          ("The %s buffer does not hold a %s %dx%d frame", which,
+                           gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(info)), GST_VIDEO_INFO_WIDTH(info),
+                           GST_VIDEO_INFO_HEIGHT(info)),
+                          ("%" G_GSIZE_FORMAT " bytes, the caps need %" G_GSIZE_FORMAT, gst_buffer_get_size(buf),
+                           GST_VIDEO_INFO_SIZE(info)));
+        return FALSE;
+    }
+    if (!frame_fits(frame, f)) {
+        GST_ELEMENT_ERROR(self, STREAM, FORMAT,
+                          ("The %s buffer's planes do not fit in its memory (%s %dx%d)", which,
+                           gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(info)), GST_VIDEO_INFO_WIDTH(info),
+                           GST_VIDEO_INFO_HEIGHT(info)),
+                          ("%" G_GSIZE_FORMAT " bytes", gst_buffer_get_size(buf)));
+        gst_video_frame_unmap(frame);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/* Replaces GstVideoFilter's transform, which drops an unmappable buffer with
+ * a warning: a buffer smaller than its caps is an error here. */
+static GstFlowReturn gst_wqcsc_convert_transform(GstBaseTransform *trans, GstBuffer *inbuf, GstBuffer *outbuf)
+{
+    GstWqcscConvert *self = GST_WQCSC_CONVERT(trans);
+    GstVideoFilter *filter = GST_VIDEO_FILTER(trans);
+    GstVideoFrame in, out;
+
+    if (!filter->negotiated || !self->in_fmt) {
+        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, (NULL), ("a buffer before any caps"));
+        return GST_FLOW_NOT_NEGOTIATED;
+    }
+    if (!map_frame(self, &in, &filter->in_info, inbuf, GST_MAP_READ, self->in_fmt, "input"))
+        return GST_FLOW_ERROR;
+    if (!map_frame(self, &out, &filter->out_info, outbuf, GST_MAP_WRITE, self->out_fmt, "output")) {
+        gst_video_frame_unmap(&in);
+        return GST_FLOW_ERROR;
+    }
+
+    wqcsc_frame src, dst;
+    to_wqcsc(&in, self->in_fmt, &src);
+    to_wqcsc(&out, self->out_fmt, &dst);
+    wqcsc_options opts;
+    memset(&opts, 0, sizeof opts);
+    opts.size = sizeof opts;
+    GST_OBJECT_LOCK(self);
+    opts.threads = self->threads;
+    GST_OBJECT_UNLOCK(self);
+    opts.matrix = self->wq_matrix;
+    opts.range = self->wq_range;
+    opts.chroma = self->wq_chroma;
+
+    int32_t rc = wqcsc_convert(&src, &dst, &opts);
+    if (rc == WQCSC_OK) {
+        /* wqcsc copies the fourth byte between 4-byte formats: a padding
+         * byte on either side must come out as 255. */
+        const WqFormat *fi = self->in_fmt, *fo = self->out_fmt;
+        if (fi->alpha >= 0 && fo->alpha >= 0 && (fi->padding || fo->padding))
+            fill_alpha(&out, fo->alpha);
+    }
+    gst_video_frame_unmap(&out);
+    gst_video_frame_unmap(&in);
+    if (rc != WQCSC_OK) {
+        GST_ELEMENT_ERROR(self, STREAM, FAILED, ("Conversion failed: %s", wqcsc_strerror(rc)),
+                          ("wqcsc_convert %s -> %s returned %d", gst_video_format_to_string(self->in_fmt->gst),
+                           gst_video_format_to_string(self->out_fmt->gst), (int)rc));
+        return GST_FLOW_ERROR;
+    }
+    return GST_FLOW_OK;
+}
+
+static void gst_wqcsc_convert_set_property(GObject *object, guint prop_id, const GValue *value, GParamSpec *pspec)
+{
+    GstWqcscConvert *self = GST_WQCSC_CONVERT(object);
+    switch (prop_id) {
+    case PROP_THREADS:
+        GST_OBJECT_LOCK(self);
+        self->threads = g_value_get_int(value);
+        GST_OBJECT_UNLOCK(self);
+        break;
+    case PROP_CHROMA:
+        GST_OBJECT_LOCK(self);
+        self->chroma = (GstWqcscChroma)g_value_get_enum(value);
+        GST_OBJECT_UNLOCK(self);
+        /* takes effect at the next negotiation */
+        gst_base_transform_reconfigure_src(GST_BASE_TRANSFORM(self));
+        break;
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+        break;
+    }
+}
+
+static void gst_wqcsc_convert_get_property(GObject *object, guint prop_id, GValue *value, GParamSpec *pspec)
+{
+    GstWqcscConvert *self = GST_WQCSC_CONVERT(object);
+    switch (prop_id) {
+    case PROP_THREADS:
+        GST_OBJECT_LOCK(self);
+        g_value_set_int(value, self->threads);
+        GST_OBJECT_UNLOCK(self);
+        break;
+    case PROP_CHROMA:
+        GST_OBJECT_LOCK(self);
+        g_value_set_enum(value, self->chroma);
+        GST_OBJECT_UNLOCK(self);
+        break;
+    default:
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+        break;
+    }
+}
+
+static void gst_wqcsc_convert_class_init(GstWqcscConvertClass *klass)
+{
+    GObjectClass *gobject_class = G_OBJECT_CLASS(klass);
+    GstElementClass *element_class = GST_ELEMENT_CLASS(klass);
+    GstBaseTransformClass *trans_class = GST_BASE_TRANSFORM_CLASS(klass);
+    GstVideoFilterClass *filter_class = GST_VIDEO_FILTER_CLASS(klass);
+
+    probe_library();
+
+    gobject_class->set_property = gst_wqcsc_convert_set_property;
+    gobject_class->get_property = gst_wqcsc_convert_get_property;
+    g_object_class_install_property(
+        gobject_class, PROP_THREADS,
+        g_param_spec_int("threads", "Threads",
+                         "Threads a conversion may use: 0 as many as the library picks, 1 the streaming thread only",
+                         0, 1024, DEFAULT_THREADS, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_property(
+        gobject_class, PROP_CHROMA,
+        g_param_spec_enum("chroma", "Chroma",
+                          "How RGB to 4:2:0 takes each 2x2 block's chroma (average: refused at negotiation while "
+                          "the library lacks it)",
+                          GST_TYPE_WQCSC_CHROMA, DEFAULT_CHROMA, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+
+    GstCaps *caps = gst_caps_from_string(WQ_CAPS);
+    gst_element_class_add_pad_template(element_class, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, caps));
+    gst_element_class_add_pad_template(element_class, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, caps));
+    gst_caps_unref(caps);
+    gst_element_class_set_static_metadata(element_class, "wqcsc colour space converter", "Filter/Converter/Video",
+                                          "Converts packed RGB and NV12/NV21/I420 with libwqcore_csc",
+                                          "wqcore_csc developers");
+
+    trans_class->transform_caps = gst_wqcsc_convert_transform_caps;
+    trans_class->fixate_caps = gst_wqcsc_convert_fixate_caps;
+    trans_class->sink_event = gst_wqcsc_convert_sink_event;
+    trans_class->transform = gst_wqcsc_convert_transform;
+    trans_class->passthrough_on_same_caps = TRUE;
+    filter_class->set_info = gst_wqcsc_convert_set_info;
+
+    gst_type_mark_as_plugin_api(GST_TYPE_WQCSC_CHROMA, 0);
+}
+
+static void gst_wqcsc_convert_init(GstWqcscConvert *self)
+{
+    self->threads = DEFAULT_THREADS;
+    self->chroma = DEFAULT_CHROMA;
+}
+
+static gboolean plugin_init(GstPlugin *plugin)
+{
+    GST_DEBUG_CATEGORY_INIT(wqcsc_debug, "wqcscconvert", 0, "wqcsc colour space converter");
+    return gst_element_register(plugin, "wqcscconvert", GST_RANK_NONE, GST_TYPE_WQCSC_CONVERT);
+}
+
+#define PACKAGE "wqcore_csc"
+#define VERSION WQCSC_GST_VERSION
+
+GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, wqcsc, "Colour space conversion with libwqcore_csc", plugin_init,
+                  VERSION, "Proprietary", PACKAGE, "wqcore_csc")

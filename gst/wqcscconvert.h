@@ -1,0 +1,26 @@
+/* wqcscconvert: a GstVideoFilter that converts between packed RGB and 4:2:0
+ * YCbCr through wqcsc_convert, on the mapped frames' own planes and strides. */
+#ifndef GST_WQCSC_CONVERT_H
+#define GST_WQCSC_CONVERT_H
+
+#include <gst/gst.h>
+#include <gst/video/gstvideofilter.h>
+#include <gst/video/video.h>
+
+G_BEGIN_DECLS
+
+#define GST_TYPE_WQCSC_CONVERT (gst_wqcsc_convert_get_type())
+G_DECLARE_FINAL_TYPE(GstWqcscConvert, gst_wqcsc_convert, GST, WQCSC_CONVERT, GstVideoFilter)
+
+/* How RGB to 4:2:0 takes each 2x2 block's chroma. */
+typedef enum {
+    GST_WQCSC_CHROMA_TOPLEFT = 0,
+    GST_WQCSC_CHROMA_AVERAGE = 1
+} GstWqcscChroma;
+
+#define GST_TYPE_WQCSC_CHROMA (gst_wqcsc_chroma_get_type())
+GType gst_wqcsc_chroma_get_type(void);
+
+G_END_DECLS
+
+#endif
