@@ -300,6 +300,12 @@ static GstCaps *append_outputs(GstCaps *res, const GstStructure *s, gboolean fro
     return gst_caps_merge_structure(res, yuv);
 }
 
+static GstCaps *template_caps(void)
+{
+    static GstStaticCaps caps = GST_STATIC_CAPS(WQ_CAPS);
+    return gst_static_caps_get(&caps);
+}
+
 static GstCaps *gst_wqcsc_convert_transform_caps(GstBaseTransform *trans, GstPadDirection direction, GstCaps *caps,
                                                  GstCaps *filter)
 {
@@ -314,6 +320,13 @@ static GstCaps *gst_wqcsc_convert_transform_caps(GstBaseTransform *trans, GstPad
             continue; /* system memory only */
         if (!gst_structure_has_name(s, "video/x-raw"))
             continue;
+
+        /* The same caps first: passthrough needs no colour support. */
+        GstCaps *same = gst_caps_new_full(gst_structure_copy(s), NULL);
+        GstCaps *tmpl = template_caps();
+        res = gst_caps_merge(res, gst_caps_intersect(same, tmpl));
+        gst_caps_unref(tmpl);
+        gst_caps_unref(same);
 
         gboolean rgb, yuv;
         scan_formats(s, &rgb, &yuv);
@@ -349,7 +362,8 @@ static gboolean structure_allows(const GstStructure *s, const gchar *field, cons
     return ok;
 }
 
-/* Keeps the input format when it can (passthrough), else the peer's first
+/* The input caps themselves when the peer takes them (passthrough); else
+ * keeps the input format when it can, else the peer's first
  * choice; an open colorimetry becomes the input's matrix and range (YCbCr to
  * YCbCr), the first available table entry (RGB to YCbCr) or full-range RGB,
  * each with the input's transfer and primaries. */
@@ -360,6 +374,12 @@ static GstCaps *gst_wqcsc_convert_fixate_caps(GstBaseTransform *trans, GstPadDir
     (void)direction;
     if (gst_caps_is_empty(othercaps) || !gst_video_info_from_caps(&in, caps))
         return gst_caps_fixate(othercaps);
+
+    if (gst_caps_can_intersect(caps, othercaps)) {
+        GstCaps *same = gst_caps_intersect(caps, othercaps);
+        gst_caps_unref(othercaps);
+        return gst_caps_fixate(same);
+    }
 
     const gchar *in_format = gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&in));
     guint pick = 0;
@@ -428,11 +448,17 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
     GstWqcscConvert *self = GST_WQCSC_CONVERT(filter);
     const WqFormat *fi = find_format(GST_VIDEO_INFO_FORMAT(in));
     const WqFormat *fo = find_format(GST_VIDEO_INFO_FORMAT(out));
-    (void)incaps;
-    (void)outcaps;
-
     if (!fi || !fo)
         return refuse(self, in, out, "unsupported format");
+    if (gst_caps_is_equal(incaps, outcaps)) {
+        /* passthrough: no pixel is touched */
+        self->in_fmt = fi;
+        self->out_fmt = fo;
+        self->wq_matrix = WQCSC_MATRIX_BT601;
+        self->wq_range = WQCSC_RANGE_FULL;
+        self->wq_chroma = WQCSC_CHROMA_TOPLEFT;
+        return TRUE;
+    }
     if (GST_VIDEO_INFO_WIDTH(in) != GST_VIDEO_INFO_WIDTH(out) || GST_VIDEO_INFO_HEIGHT(in) != GST_VIDEO_INFO_HEIGHT(out))
         return refuse(self, in, out, "it does not scale");
     if (GST_VIDEO_INFO_IS_INTERLACED(in) || GST_VIDEO_INFO_IS_INTERLACED(out))
