@@ -62,7 +62,7 @@ static const WqFormat formats[] = {
 #define WQ_CAPS_FORMATS "{ RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420 }"
 #define WQ_CAPS                                                                                          \
     "video/x-raw, format = (string) " WQ_CAPS_FORMATS ", width = (int) [ 1, max ], height = (int) [ 1, max ], " \
-    "framerate = (fraction) [ 0, max ], interlace-mode = (string) progressive"
+    "framerate = (fraction) [ 0, max ]"
 
 /* GStreamer's YCbCr matrix and range -> wqcsc options. First available entry:
  * what an open colorimetry is fixated to. */
@@ -248,7 +248,7 @@ static void scan_formats(const GstStructure *s, gboolean *rgb, gboolean *yuv)
         GValue f = G_VALUE_INIT;
         g_value_init(&f, G_TYPE_STRING);
         g_value_set_string(&f, gst_video_format_to_string(formats[i].gst));
-        if (gst_value_can_intersect(v, &f)) {
+        if (gst_value_intersect(NULL, v, &f)) {
             if (formats[i].yuv)
                 *yuv = TRUE;
             else
@@ -320,6 +320,10 @@ static GstCaps *gst_wqcsc_convert_transform_caps(GstBaseTransform *trans, GstPad
             continue; /* system memory only */
         if (!gst_structure_has_name(s, "video/x-raw"))
             continue;
+        /* 4:2:0 chroma of interlaced frames belongs to fields: progressive only */
+        const gchar *mode = gst_structure_get_string(s, "interlace-mode");
+        if (gst_structure_has_field(s, "interlace-mode") && g_strcmp0(mode, "progressive") != 0)
+            continue;
 
         /* The same caps first: passthrough needs no colour support. */
         GstCaps *same = gst_caps_new_full(gst_structure_copy(s), NULL);
@@ -357,7 +361,7 @@ static gboolean structure_allows(const GstStructure *s, const gchar *field, cons
     GValue want = G_VALUE_INIT;
     g_value_init(&want, G_TYPE_STRING);
     g_value_set_string(&want, value);
-    gboolean ok = gst_value_can_intersect(v, &want);
+    gboolean ok = gst_value_intersect(NULL, v, &want);
     g_value_unset(&want);
     return ok;
 }
@@ -450,6 +454,8 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
     const WqFormat *fo = find_format(GST_VIDEO_INFO_FORMAT(out));
     if (!fi || !fo)
         return refuse(self, in, out, "unsupported format");
+    if (GST_VIDEO_INFO_IS_INTERLACED(in) || GST_VIDEO_INFO_IS_INTERLACED(out))
+        return refuse(self, in, out, "progressive frames only");
     if (gst_caps_is_equal(incaps, outcaps)) {
         /* passthrough: no pixel is touched */
         self->in_fmt = fi;
@@ -461,8 +467,6 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
     }
     if (GST_VIDEO_INFO_WIDTH(in) != GST_VIDEO_INFO_WIDTH(out) || GST_VIDEO_INFO_HEIGHT(in) != GST_VIDEO_INFO_HEIGHT(out))
         return refuse(self, in, out, "it does not scale");
-    if (GST_VIDEO_INFO_IS_INTERLACED(in) || GST_VIDEO_INFO_IS_INTERLACED(out))
-        return refuse(self, in, out, "progressive frames only");
 
     const WqColorimetry *yc = NULL;
     if (fi->yuv && !(yc = find_colorimetry(in->colorimetry.matrix, in->colorimetry.range)))
@@ -514,7 +518,8 @@ static gboolean gst_wqcsc_convert_sink_event(GstBaseTransform *trans, GstEvent *
     gboolean ok = GST_BASE_TRANSFORM_CLASS(gst_wqcsc_convert_parent_class)->sink_event(trans, event);
     if (caps && !ok && !self->error_posted) {
         GstCaps *mine = gst_wqcsc_convert_transform_caps(trans, GST_PAD_SINK, caps, NULL);
-        gchar *in = gst_caps_to_string(caps);
+        GstVideoInfo info;
+        gchar *in = gst_video_info_from_caps(&info, caps) ? describe(&info) : gst_caps_to_string(caps);
         if (gst_caps_is_empty(mine)) {
             GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
                               ("wqcscconvert cannot take %s (formats " WQ_CAPS_FORMATS
@@ -637,6 +642,48 @@ static gboolean map_frame(GstWqcscConvert *self, GstVideoFrame *frame, GstVideoI
     return TRUE;
 }
 
+/* Converts one mapped frame into another; the frames' planes are checked. */
+static GstFlowReturn convert_frames(GstWqcscConvert *self, GstVideoFrame *in, GstVideoFrame *out)
+{
+    wqcsc_frame src, dst;
+    to_wqcsc(in, self->in_fmt, &src);
+    to_wqcsc(out, self->out_fmt, &dst);
+    wqcsc_options opts;
+    memset(&opts, 0, sizeof opts);
+    opts.size = sizeof opts;
+    GST_OBJECT_LOCK(self);
+    opts.threads = self->threads;
+    GST_OBJECT_UNLOCK(self);
+    opts.matrix = self->wq_matrix;
+    opts.range = self->wq_range;
+    opts.chroma = self->wq_chroma;
+
+    int32_t rc = wqcsc_convert(&src, &dst, &opts);
+    if (rc != WQCSC_OK) {
+        GST_ELEMENT_ERROR(self, STREAM, FAILED, ("Conversion failed: %s", wqcsc_strerror(rc)),
+                          ("wqcsc_convert %s -> %s returned %d", gst_video_format_to_string(self->in_fmt->gst),
+                           gst_video_format_to_string(self->out_fmt->gst), (int)rc));
+        return GST_FLOW_ERROR;
+    }
+    /* wqcsc copies the fourth byte between 4-byte formats: a padding byte
+     * on either side must come out as 255. */
+    const WqFormat *fi = self->in_fmt, *fo = self->out_fmt;
+    if (fi->alpha >= 0 && fo->alpha >= 0 && (fi->padding || fo->padding))
+        fill_alpha(out, fo->alpha);
+    return GST_FLOW_OK;
+}
+
+/* GstVideoFilter's own mapping path (unused while transform below is). */
+static GstFlowReturn gst_wqcsc_convert_transform_frame(GstVideoFilter *filter, GstVideoFrame *in, GstVideoFrame *out)
+{
+    GstWqcscConvert *self = GST_WQCSC_CONVERT(filter);
+    if (!frame_fits(in, self->in_fmt) || !frame_fits(out, self->out_fmt)) {
+        GST_ELEMENT_ERROR(self, STREAM, FORMAT, ("A buffer's planes do not fit in its memory"), (NULL));
+        return GST_FLOW_ERROR;
+    }
+    return convert_frames(self, in, out);
+}
+
 /* Replaces GstVideoFilter's transform, which drops an unmappable buffer with
  * a warning: a buffer smaller than its caps is an error here. */
 static GstFlowReturn gst_wqcsc_convert_transform(GstBaseTransform *trans, GstBuffer *inbuf, GstBuffer *outbuf)
@@ -655,37 +702,10 @@ static GstFlowReturn gst_wqcsc_convert_transform(GstBaseTransform *trans, GstBuf
         gst_video_frame_unmap(&in);
         return GST_FLOW_ERROR;
     }
-
-    wqcsc_frame src, dst;
-    to_wqcsc(&in, self->in_fmt, &src);
-    to_wqcsc(&out, self->out_fmt, &dst);
-    wqcsc_options opts;
-    memset(&opts, 0, sizeof opts);
-    opts.size = sizeof opts;
-    GST_OBJECT_LOCK(self);
-    opts.threads = self->threads;
-    GST_OBJECT_UNLOCK(self);
-    opts.matrix = self->wq_matrix;
-    opts.range = self->wq_range;
-    opts.chroma = self->wq_chroma;
-
-    int32_t rc = wqcsc_convert(&src, &dst, &opts);
-    if (rc == WQCSC_OK) {
-        /* wqcsc copies the fourth byte between 4-byte formats: a padding
-         * byte on either side must come out as 255. */
-        const WqFormat *fi = self->in_fmt, *fo = self->out_fmt;
-        if (fi->alpha >= 0 && fo->alpha >= 0 && (fi->padding || fo->padding))
-            fill_alpha(&out, fo->alpha);
-    }
+    GstFlowReturn ret = convert_frames(self, &in, &out);
     gst_video_frame_unmap(&out);
     gst_video_frame_unmap(&in);
-    if (rc != WQCSC_OK) {
-        GST_ELEMENT_ERROR(self, STREAM, FAILED, ("Conversion failed: %s", wqcsc_strerror(rc)),
-                          ("wqcsc_convert %s -> %s returned %d", gst_video_format_to_string(self->in_fmt->gst),
-                           gst_video_format_to_string(self->out_fmt->gst), (int)rc));
-        return GST_FLOW_ERROR;
-    }
-    return GST_FLOW_OK;
+    return ret;
 }
 
 static void gst_wqcsc_convert_set_property(GObject *object, guint prop_id, const GValue *value, GParamSpec *pspec)
@@ -767,6 +787,9 @@ static void gst_wqcsc_convert_class_init(GstWqcscConvertClass *klass)
     trans_class->transform = gst_wqcsc_convert_transform;
     trans_class->passthrough_on_same_caps = TRUE;
     filter_class->set_info = gst_wqcsc_convert_set_info;
+    /* Without transform_frame GstVideoFilter would make the element work
+     * in place (as if input and output had one layout). */
+    filter_class->transform_frame = gst_wqcsc_convert_transform_frame;
 
     gst_type_mark_as_plugin_api(GST_TYPE_WQCSC_CHROMA, 0);
 }

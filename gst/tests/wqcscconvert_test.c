@@ -1,0 +1,634 @@
+/* wqcscconvert through GStreamer: every format pair against wqcsc_convert on
+ * the same mapped frames, caps offered and refused, passthrough, buffers that
+ * do not hold their caps. */
+#include <gst/check/gstcheck.h>
+#include <gst/check/gstharness.h>
+#include <gst/base/gstbasetransform.h>
+#include <gst/video/video.h>
+
+#include <string.h>
+
+#include "wqcore/frame.h"
+
+typedef struct {
+    GstVideoFormat gst;
+    int32_t wq;
+    int alpha; /* byte of A/x in a 4-byte pixel, -1 none */
+    gboolean padding;
+    gboolean yuv;
+} Fmt;
+
+static const Fmt fmts[] = {
+    {GST_VIDEO_FORMAT_RGBA, WQCSC_FORMAT_RGBA, 3, FALSE, FALSE}, {GST_VIDEO_FORMAT_BGRA, WQCSC_FORMAT_BGRA, 3, FALSE, FALSE},
+    {GST_VIDEO_FORMAT_ARGB, WQCSC_FORMAT_ARGB, 0, FALSE, FALSE}, {GST_VIDEO_FORMAT_ABGR, WQCSC_FORMAT_ABGR, 0, FALSE, FALSE},
+    {GST_VIDEO_FORMAT_RGBx, WQCSC_FORMAT_RGBA, 3, TRUE, FALSE},  {GST_VIDEO_FORMAT_BGRx, WQCSC_FORMAT_BGRA, 3, TRUE, FALSE},
+    {GST_VIDEO_FORMAT_xRGB, WQCSC_FORMAT_ARGB, 0, TRUE, FALSE},  {GST_VIDEO_FORMAT_xBGR, WQCSC_FORMAT_ABGR, 0, TRUE, FALSE},
+    {GST_VIDEO_FORMAT_RGB, WQCSC_FORMAT_RGB24, -1, FALSE, FALSE}, {GST_VIDEO_FORMAT_BGR, WQCSC_FORMAT_BGR24, -1, FALSE, FALSE},
+    {GST_VIDEO_FORMAT_NV12, WQCSC_FORMAT_NV12, -1, FALSE, TRUE}, {GST_VIDEO_FORMAT_NV21, WQCSC_FORMAT_NV21, -1, FALSE, TRUE},
+    {GST_VIDEO_FORMAT_I420, WQCSC_FORMAT_I420, -1, FALSE, TRUE},
+};
+
+static const Fmt *fmt_of(GstVideoFormat f)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(fmts); i++)
+        if (fmts[i].gst == f)
+            return &fmts[i];
+    return NULL;
+}
+
+/* Does the linked library take these colour options (matrix 1 = BT.709,
+ * range 1 = limited, chroma 1 = average)? Expectations follow it. */
+static gboolean library_accepts(int32_t matrix, int32_t range, int32_t chroma)
+{
+    uint8_t rgba[16] = {0}, y[4], uv[2];
+    wqcsc_frame src = {WQCSC_FORMAT_RGBA, 2, 2, {rgba, NULL, NULL}, {8, 0, 0}};
+    wqcsc_frame dst = {WQCSC_FORMAT_NV12, 2, 2, {y, uv, NULL}, {2, 2, 0}};
+    wqcsc_options o;
+    memset(&o, 0, sizeof o);
+    o.size = sizeof o;
+    o.threads = 1;
+    o.matrix = matrix;
+    o.range = range;
+    o.chroma = chroma;
+    return wqcsc_convert(&src, &dst, &o) == WQCSC_OK;
+}
+
+static void fill_bytes(guint8 *p, gsize n, guint32 seed)
+{
+    guint32 x = seed * 2654435761u + 1;
+    for (gsize i = 0; i < n; i++) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        p[i] = (guint8)(x >> 24);
+    }
+}
+
+static gchar *caps_of(GstVideoFormat f, int w, int h)
+{
+    return g_strdup_printf("video/x-raw,format=%s,width=%d,height=%d,framerate=30/1,colorimetry=%s",
+                           gst_video_format_to_string(f), w, h, fmt_of(f)->yuv ? "1:4:0:0" : "sRGB");
+}
+
+static GstBuffer *random_buffer(const GstVideoInfo *info, guint32 seed)
+{
+    GstBuffer *buf = gst_buffer_new_allocate(NULL, GST_VIDEO_INFO_SIZE(info), NULL);
+    GstMapInfo map;
+    fail_unless(gst_buffer_map(buf, &map, GST_MAP_WRITE));
+    fill_bytes(map.data, map.size, seed);
+    gst_buffer_unmap(buf, &map);
+    return buf;
+}
+
+static void frame_to_wqcsc(GstVideoFrame *frame, wqcsc_frame *out)
+{
+    memset(out, 0, sizeof *out);
+    out->format = fmt_of(GST_VIDEO_FRAME_FORMAT(frame))->wq;
+    out->width = GST_VIDEO_FRAME_WIDTH(frame);
+    out->height = GST_VIDEO_FRAME_HEIGHT(frame);
+    for (guint i = 0; i < GST_VIDEO_FRAME_N_PLANES(frame); i++) {
+        out->plane[i] = GST_VIDEO_FRAME_PLANE_DATA(frame, i);
+        out->stride[i] = GST_VIDEO_FRAME_PLANE_STRIDE(frame, i);
+    }
+}
+
+/* Pixel bytes of one row of plane i (what follows up to the stride is padding). */
+static gsize row_bytes(const Fmt *f, guint plane, int w)
+{
+    gsize cw = ((gsize)w + 1) / 2;
+    if (!f->yuv)
+        return (gsize)w * (f->alpha >= 0 ? 4 : 3);
+    if (plane == 0)
+        return (gsize)w;
+    return f->wq == WQCSC_FORMAT_I420 ? cw : 2 * cw;
+}
+
+/* The buffer wqcsc_convert makes from `in` in out_info's layout, with the
+ * element's rule on top: a padding byte on either side comes out as 255. */
+static GstBuffer *expected_output(GstBuffer *in, GstVideoInfo *in_info, GstVideoInfo *out_info, int threads)
+{
+    GstBuffer *exp = gst_buffer_new_allocate(NULL, GST_VIDEO_INFO_SIZE(out_info), NULL);
+    gst_buffer_memset(exp, 0, 0xA5, GST_VIDEO_INFO_SIZE(out_info));
+    GstVideoFrame fi, fo;
+    fail_unless(gst_video_frame_map(&fi, in_info, in, GST_MAP_READ));
+    fail_unless(gst_video_frame_map(&fo, out_info, exp, GST_MAP_WRITE));
+    wqcsc_frame s, d;
+    frame_to_wqcsc(&fi, &s);
+    frame_to_wqcsc(&fo, &d);
+    wqcsc_options o;
+    memset(&o, 0, sizeof o);
+    o.size = sizeof o;
+    o.threads = threads;
+    fail_unless_equals_int(wqcsc_convert(&s, &d, &o), WQCSC_OK);
+    const Fmt *a = fmt_of(GST_VIDEO_INFO_FORMAT(in_info)), *b = fmt_of(GST_VIDEO_INFO_FORMAT(out_info));
+    if (a->alpha >= 0 && b->alpha >= 0 && (a->padding || b->padding))
+        for (int y = 0; y < d.height; y++)
+            for (int x = 0; x < d.width; x++)
+                d.plane[0][y * d.stride[0] + 4 * x + b->alpha] = 255;
+    gst_video_frame_unmap(&fo);
+    gst_video_frame_unmap(&fi);
+    return exp;
+}
+
+/* Compares the pixels of two frames of the same info, row by row. */
+static void assert_same_pixels(GstBuffer *got, GstBuffer *exp, GstVideoInfo *info, const gchar *what)
+{
+    GstVideoFrame g, e;
+    const Fmt *f = fmt_of(GST_VIDEO_INFO_FORMAT(info));
+    fail_unless(gst_video_frame_map(&g, info, got, GST_MAP_READ), "%s: output does not map", what);
+    fail_unless(gst_video_frame_map(&e, info, exp, GST_MAP_READ));
+    int w = GST_VIDEO_INFO_WIDTH(info), h = GST_VIDEO_INFO_HEIGHT(info);
+    for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(&g); p++) {
+        int rows = p == 0 ? h : (h + 1) / 2;
+        gsize n = row_bytes(f, p, w);
+        for (int r = 0; r < rows; r++) {
+            const guint8 *gr = (const guint8 *)GST_VIDEO_FRAME_PLANE_DATA(&g, p) + r * GST_VIDEO_FRAME_PLANE_STRIDE(&g, p);
+            const guint8 *er = (const guint8 *)GST_VIDEO_FRAME_PLANE_DATA(&e, p) + r * GST_VIDEO_FRAME_PLANE_STRIDE(&e, p);
+            if (memcmp(gr, er, n) != 0) {
+                gsize x = 0;
+                while (gr[x] == er[x])
+                    x++;
+                fail("%s: plane %u row %d byte %" G_GSIZE_FORMAT ": %u, wqcsc_convert gives %u", what, p, r, x, gr[x],
+                     er[x]);
+            }
+        }
+        if (p == 0 && f->padding)
+            for (int r = 0; r < h; r++)
+                for (int x = 0; x < w; x++)
+                    fail_unless_equals_int(((const guint8 *)GST_VIDEO_FRAME_PLANE_DATA(&g, 0))
+                                               [r * GST_VIDEO_FRAME_PLANE_STRIDE(&g, 0) + 4 * x + f->alpha],
+                                           255);
+    }
+    gst_video_frame_unmap(&e);
+    gst_video_frame_unmap(&g);
+}
+
+static const int sizes[][2] = {{64, 48}, {65, 47}};
+
+/* Every input format to every output format: negotiated caps (the output's
+ * colorimetry left open: fixation picks full-range BT.601 or full-range RGB,
+ * transfer and primaries carried) and the bytes of wqcsc_convert. */
+GST_START_TEST(test_every_pair)
+{
+    int w = sizes[__i__][0], h = sizes[__i__][1];
+    for (guint a = 0; a < G_N_ELEMENTS(fmts); a++) {
+        for (guint b = 0; b < G_N_ELEMENTS(fmts); b++) {
+            gchar *what = g_strdup_printf("%s -> %s %dx%d", gst_video_format_to_string(fmts[a].gst),
+                                          gst_video_format_to_string(fmts[b].gst), w, h);
+            GstHarness *hn = gst_harness_new("wqcscconvert");
+            gchar *in_caps = caps_of(fmts[a].gst, w, h);
+            gchar *out_caps = g_strdup_printf("video/x-raw,format=%s", gst_video_format_to_string(fmts[b].gst));
+            gst_harness_set_src_caps_str(hn, in_caps);
+            gst_harness_set_sink_caps_str(hn, out_caps);
+
+            GstVideoInfo in_info, out_info;
+            GstCaps *ic = gst_caps_from_string(in_caps);
+            fail_unless(gst_video_info_from_caps(&in_info, ic));
+            gst_caps_unref(ic);
+            GstBuffer *in = random_buffer(&in_info, a * 131 + b * 7 + (guint)w);
+            GstBuffer *out = gst_harness_push_and_pull(hn, gst_buffer_ref(in));
+            fail_unless(out != NULL, "%s: no output", what);
+
+            GstCaps *oc = gst_pad_get_current_caps(hn->sinkpad);
+            fail_unless(oc != NULL && gst_video_info_from_caps(&out_info, oc), "%s", what);
+            gst_caps_unref(oc);
+            fail_unless_equals_int(GST_VIDEO_INFO_FORMAT(&out_info), fmts[b].gst);
+            fail_unless_equals_int(GST_VIDEO_INFO_WIDTH(&out_info), w);
+            fail_unless_equals_int(GST_VIDEO_INFO_HEIGHT(&out_info), h);
+            fail_unless_equals_int(out_info.colorimetry.range, GST_VIDEO_COLOR_RANGE_0_255);
+            fail_unless_equals_int(out_info.colorimetry.matrix,
+                                   fmts[b].yuv ? GST_VIDEO_COLOR_MATRIX_BT601 : GST_VIDEO_COLOR_MATRIX_RGB);
+            fail_unless_equals_int(out_info.colorimetry.transfer, in_info.colorimetry.transfer);
+            fail_unless_equals_int(out_info.colorimetry.primaries, in_info.colorimetry.primaries);
+
+            if (a == b) {
+                fail_unless(out == in, "%s: not passed through", what);
+            } else {
+                GstBuffer *exp = expected_output(in, &in_info, &out_info, 1);
+                assert_same_pixels(out, exp, &out_info, what);
+                gst_buffer_unref(exp);
+            }
+            gst_buffer_unref(out);
+            gst_buffer_unref(in);
+            gst_harness_teardown(hn);
+            g_free(out_caps);
+            g_free(in_caps);
+            g_free(what);
+        }
+    }
+}
+GST_END_TEST;
+
+/* transform_caps, both directions: which peer caps can meet what the element
+ * offers for given caps. `lib`: the answer is the library's (matrix, range):
+ * yes once it takes them, no today. */
+enum { NO, YES, LIB_BT709_LIMITED, LIB_BT601_LIMITED };
+static const struct {
+    const gchar *caps;
+    const gchar *other;
+    int expect;
+} caps_cases[] = {
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,width=64,height=48,colorimetry=1:4:7:1", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=I420,colorimetry=1:4:0:0", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=BGRx,colorimetry=sRGB", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=bt709", LIB_BT709_LIMITED},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=bt601", LIB_BT601_LIMITED},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=YUY2", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=Y444", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,width=32", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=RGBA,height=96", NO},
+    {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=RGBA,colorimetry=1:1:0:0", YES},
+    {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=xBGR,colorimetry=sRGB", YES},
+    {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=I420,colorimetry=1:4:0:0", YES},
+    {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=I420,colorimetry=bt601", NO},
+    {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=RGB,colorimetry=2:1:0:0", NO},
+    /* another matrix: only itself (passthrough) until the library has it */
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709", "video/x-raw,format=NV12,colorimetry=bt709", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709", "video/x-raw,format=RGBA", LIB_BT709_LIMITED},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709", "video/x-raw,format=I420", LIB_BT709_LIMITED},
+    /* open colorimetry: set_info checks the fixed caps */
+    {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=BGRA", YES},
+    {"video/x-raw,format=YUY2,width=64,height=48", "video/x-raw", NO},
+    {"video/x-raw(memory:DMABuf),format=NV12,width=64,height=48", "video/x-raw(memory:DMABuf)", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48,interlace-mode=interleaved", "video/x-raw", NO},
+};
+
+GST_START_TEST(test_transform_caps)
+{
+    GstElement *e = gst_element_factory_make("wqcscconvert", NULL);
+    fail_unless(e != NULL);
+    GstBaseTransformClass *klass = GST_BASE_TRANSFORM_GET_CLASS(e);
+    gboolean bt709 = library_accepts(1, 1, 0), bt601_limited = library_accepts(0, 1, 0);
+    for (guint i = 0; i < G_N_ELEMENTS(caps_cases); i++) {
+        GstCaps *caps = gst_caps_from_string(caps_cases[i].caps);
+        GstCaps *other = gst_caps_from_string(caps_cases[i].other);
+        int want = caps_cases[i].expect;
+        gboolean yes = want == YES || (want == LIB_BT709_LIMITED && bt709) || (want == LIB_BT601_LIMITED && bt601_limited);
+        for (int dir = 0; dir < 2; dir++) {
+            GstCaps *res =
+                klass->transform_caps(GST_BASE_TRANSFORM(e), dir ? GST_PAD_SRC : GST_PAD_SINK, caps, NULL);
+            gchar *offered = gst_caps_to_string(res);
+            fail_unless(gst_caps_can_intersect(res, other) == yes, "%s -> %s: %s expected, offered %s",
+                        caps_cases[i].caps, caps_cases[i].other, yes ? "met" : "refused", offered);
+            g_free(offered);
+            gst_caps_unref(res);
+        }
+        gst_caps_unref(other);
+        gst_caps_unref(caps);
+    }
+    gst_object_unref(e);
+}
+GST_END_TEST;
+
+/* Runs a launch line to EOS or an error; returns the error text (or NULL). */
+static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
+{
+    GError *err = NULL;
+    GstElement *p = gst_parse_launch_full(line, NULL, GST_PARSE_FLAG_FATAL_ERRORS, &err);
+    if (!p)
+        return g_strdup_printf("parse: %s", err ? err->message : "?");
+    fail_unless(gst_element_set_state(p, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE || TRUE);
+    GstBus *bus = gst_element_get_bus(p);
+    /* a bound, not a timing: these pipelines end in milliseconds */
+    GstMessage *m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
+    gchar *res = NULL;
+    if (!m) {
+        res = g_strdup("no EOS and no error");
+    } else if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR) {
+        GError *e = NULL;
+        gchar *dbg = NULL;
+        gst_message_parse_error(m, &e, &dbg);
+        res = g_strdup_printf("%s: %s (%s)", GST_OBJECT_NAME(GST_MESSAGE_SRC(m)), e->message, dbg ? dbg : "");
+        g_error_free(e);
+        g_free(dbg);
+    } else if (sink_caps) {
+        GstElement *sink = gst_bin_get_by_name(GST_BIN(p), "sink");
+        GstPad *pad = gst_element_get_static_pad(sink, "sink");
+        GstCaps *c = gst_pad_get_current_caps(pad);
+        *sink_caps = c ? gst_caps_to_string(c) : NULL;
+        if (c)
+            gst_caps_unref(c);
+        gst_object_unref(pad);
+        gst_object_unref(sink);
+    }
+    if (m)
+        gst_message_unref(m);
+    gst_object_unref(bus);
+    gst_element_set_state(p, GST_STATE_NULL);
+    gst_object_unref(p);
+    return res;
+}
+
+#define SRC "videotestsrc num-buffers=2 ! "
+static const struct {
+    const gchar *line;
+    int expect;            /* YES: reaches EOS; else the library answer that would make it work */
+    const gchar *contains; /* in the sink caps (success) or the error text (failure) */
+} pipelines[] = {
+    {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert ! video/x-raw,format=NV12 ! fakesink name=sink",
+     YES, "colorimetry=(string)1:4:7:1"},
+    /* videotestsrc picks NV12 with its own (limited-range) colorimetry: passthrough */
+    {SRC "video/x-raw,width=64,height=48 ! wqcscconvert ! video/x-raw,format=NV12 ! fakesink name=sink", YES,
+     "format=(string)NV12"},
+    {SRC "video/x-raw,format=I420,width=65,height=47,colorimetry=1:4:0:0 ! wqcscconvert ! video/x-raw,format=BGRx ! "
+         "fakesink name=sink",
+     YES, "format=(string)BGRx"},
+    {SRC "video/x-raw,format=RGBx,width=65,height=47 ! wqcscconvert threads=2 ! "
+         "video/x-raw,format=NV12,colorimetry=1:4:0:0 ! fakesink name=sink",
+     YES, "colorimetry=(string)1:4:0:0"},
+    {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=YUY2 ! fakesink", NO, "YUY2"},
+    {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=Y444 ! fakesink", NO, "Y444"},
+    {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert ! video/x-raw,width=32 ! fakesink", NO, "width"},
+    {SRC "video/x-raw,format=NV12,colorimetry=bt601 ! wqcscconvert ! video/x-raw,format=RGBA ! fakesink",
+     LIB_BT601_LIMITED, "RGBA"},
+    {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=NV12,colorimetry=bt709 ! fakesink",
+     LIB_BT709_LIMITED, "not-negotiated"},
+};
+
+GST_START_TEST(test_pipelines)
+{
+    gboolean bt709 = library_accepts(1, 1, 0), bt601_limited = library_accepts(0, 1, 0);
+    for (guint i = 0; i < G_N_ELEMENTS(pipelines); i++) {
+        int want = pipelines[i].expect;
+        gboolean yes = want == YES || (want == LIB_BT709_LIMITED && bt709) || (want == LIB_BT601_LIMITED && bt601_limited);
+        gchar *caps = NULL;
+        gchar *err = run_pipeline(pipelines[i].line, &caps);
+        if (yes) {
+            fail_unless(err == NULL, "%s: %s", pipelines[i].line, err);
+            if (want == YES)
+                fail_unless(caps && strstr(caps, pipelines[i].contains), "%s: negotiated %s", pipelines[i].line, caps);
+        } else {
+            fail_unless(err != NULL, "%s: ran", pipelines[i].line);
+            fail_unless(strstr(err, pipelines[i].contains) != NULL, "%s: %s", pipelines[i].line, err);
+        }
+        g_free(err);
+        g_free(caps);
+    }
+}
+GST_END_TEST;
+
+/* The element's error when the input is fixed and nothing fits. */
+static gchar *error_of(GstHarness *h)
+{
+    GstBus *bus = gst_element_get_bus(h->element);
+    GstMessage *m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    gchar *res = NULL;
+    if (m) {
+        GError *e = NULL;
+        gst_message_parse_error(m, &e, NULL);
+        res = g_strdup_printf("%s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(m)), e->message);
+        g_error_free(e);
+        gst_message_unref(m);
+    }
+    gst_object_unref(bus);
+    return res;
+}
+
+static GstHarness *harness_with_bus(void)
+{
+    GstHarness *h = gst_harness_new("wqcscconvert");
+    GstBus *bus = gst_bus_new();
+    gst_element_set_bus(h->element, bus);
+    gst_object_unref(bus);
+    return h;
+}
+
+static const struct {
+    const gchar *in, *out;
+    int expect; /* NO, or the library answer that would make it work */
+    const gchar *message;
+} refused[] = {
+    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709", "video/x-raw,format=RGBA",
+     LIB_BT709_LIMITED, "cannot convert NV12"},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=NV12,colorimetry=bt709",
+     LIB_BT709_LIMITED, "cannot convert RGBA"},
+    /* no colorimetry: GStreamer's default for NV12, limited-range BT.601 */
+    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA", LIB_BT601_LIMITED,
+     "matrix and range are not supported"},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA,width=32", NO,
+     "cannot convert RGBA"},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=YUY2", NO, "cannot convert RGBA"},
+};
+
+GST_START_TEST(test_refused_with_message)
+{
+    gboolean bt709 = library_accepts(1, 1, 0), bt601_limited = library_accepts(0, 1, 0);
+    for (guint i = 0; i < G_N_ELEMENTS(refused); i++) {
+        int want = refused[i].expect;
+        if ((want == LIB_BT709_LIMITED && bt709) || (want == LIB_BT601_LIMITED && bt601_limited))
+            continue;
+        GstHarness *h = harness_with_bus();
+        gst_harness_set_sink_caps_str(h, refused[i].out);
+        gst_harness_set_src_caps_str(h, refused[i].in);
+        GstCaps *c = gst_caps_from_string(refused[i].in);
+        GstVideoInfo info;
+        fail_unless(gst_video_info_from_caps(&info, c));
+        gst_caps_unref(c);
+        GstFlowReturn fr = gst_harness_push(h, gst_buffer_new_allocate(NULL, GST_VIDEO_INFO_SIZE(&info), NULL));
+        fail_unless_equals_int(fr, GST_FLOW_NOT_NEGOTIATED);
+        gchar *err = error_of(h);
+        fail_unless(err && strstr(err, refused[i].message), "%s -> %s: %s", refused[i].in, refused[i].out, err);
+        g_free(err);
+        gst_harness_teardown(h);
+    }
+
+    /* chroma=average: refused at negotiation while the library lacks it */
+    if (!library_accepts(0, 0, 1)) {
+        GstHarness *h = harness_with_bus();
+        g_object_set(h->element, "chroma", 1, NULL);
+        gst_harness_set_sink_caps_str(h, "video/x-raw,format=NV12");
+        gst_harness_set_src_caps_str(h, "video/x-raw,format=RGBA,width=64,height=48,framerate=30/1");
+        fail_unless_equals_int(gst_harness_push(h, gst_buffer_new_allocate(NULL, 64 * 48 * 4, NULL)),
+                               GST_FLOW_NOT_NEGOTIATED);
+        gchar *err = error_of(h);
+        fail_unless(err && strstr(err, "chroma=average"), "%s", err);
+        g_free(err);
+        gst_harness_teardown(h);
+    }
+}
+GST_END_TEST;
+
+static const gchar *same_caps[] = {
+    "video/x-raw,format=RGBA,width=64,height=48,framerate=30/1,colorimetry=sRGB",
+    "video/x-raw,format=RGBx,width=65,height=47,framerate=30/1",
+    "video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=1:4:0:0",
+    "video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709",
+    "video/x-raw,format=I420,width=65,height=47,framerate=25/1",
+};
+
+/* Same caps in and out: the very buffer goes through, whatever its colorimetry. */
+GST_START_TEST(test_passthrough)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(same_caps); i++) {
+        GstHarness *h = gst_harness_new("wqcscconvert");
+        gst_harness_set_caps_str(h, same_caps[i], same_caps[i]);
+        GstCaps *c = gst_caps_from_string(same_caps[i]);
+        GstVideoInfo info;
+        fail_unless(gst_video_info_from_caps(&info, c));
+        gst_caps_unref(c);
+        GstBuffer *in = random_buffer(&info, i);
+        GstBuffer *out = gst_harness_push_and_pull(h, gst_buffer_ref(in));
+        fail_unless(out == in, "%s: not passed through", same_caps[i]);
+        fail_unless(gst_base_transform_is_passthrough(GST_BASE_TRANSFORM(h->element)));
+        gst_buffer_unref(out);
+        gst_buffer_unref(in);
+        gst_harness_teardown(h);
+    }
+}
+GST_END_TEST;
+
+/* Buffers that do not hold the frame their caps (or meta) describe: an
+ * element error, nothing read past the memory. */
+static const struct {
+    GstVideoFormat format;
+    int w, h;
+    gssize size_change;  /* bytes added to the caps' size */
+    gint meta_stride[2]; /* non-zero: a GstVideoMeta with these strides */
+} short_buffers[] = {
+    {GST_VIDEO_FORMAT_NV12, 65, 47, -1, {0, 0}},
+    {GST_VIDEO_FORMAT_I420, 64, 48, -(64 * 48 / 2), {0, 0}},
+    {GST_VIDEO_FORMAT_RGB, 65, 47, -1, {0, 0}},
+    {GST_VIDEO_FORMAT_RGBA, 64, 48, -(64 * 48 * 4), {0, 0}},
+    {GST_VIDEO_FORMAT_NV12, 64, 48, 0, {64, 4096}},
+    {GST_VIDEO_FORMAT_BGRx, 64, 48, 0, {1024, 0}},
+};
+
+GST_START_TEST(test_short_buffer)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(short_buffers); i++) {
+        GstVideoInfo info;
+        gst_video_info_set_format(&info, short_buffers[i].format, short_buffers[i].w, short_buffers[i].h);
+        if (fmt_of(short_buffers[i].format)->yuv)
+            gst_video_colorimetry_from_string(&info.colorimetry, "1:4:0:0");
+        GstCaps *c = gst_video_info_to_caps(&info);
+        gchar *in = gst_caps_to_string(c);
+        gst_caps_unref(c);
+        const gchar *out = fmt_of(short_buffers[i].format)->yuv ? "video/x-raw,format=BGRA" : "video/x-raw,format=I420";
+
+        GstHarness *h = harness_with_bus();
+        gst_harness_set_caps_str(h, in, out);
+        gsize size = (gsize)((gssize)GST_VIDEO_INFO_SIZE(&info) + short_buffers[i].size_change);
+        GstBuffer *buf = gst_buffer_new_allocate(NULL, size, NULL);
+        if (short_buffers[i].meta_stride[0]) {
+            gsize offset[4] = {0, (gsize)short_buffers[i].meta_stride[0] * short_buffers[i].h, 0, 0};
+            gint stride[4] = {short_buffers[i].meta_stride[0], short_buffers[i].meta_stride[1], 0, 0};
+            gst_buffer_add_video_meta_full(buf, GST_VIDEO_FRAME_FLAG_NONE, short_buffers[i].format, short_buffers[i].w,
+                                           short_buffers[i].h, GST_VIDEO_INFO_N_PLANES(&info), offset, stride);
+        }
+        fail_unless_equals_int(gst_harness_push(h, buf), GST_FLOW_ERROR);
+        gchar *err = error_of(h);
+        fail_unless(err && strstr(err, "input buffer"), "%s (%" G_GSIZE_FORMAT " bytes): %s", in, size, err);
+        g_free(err);
+        gst_harness_teardown(h);
+        g_free(in);
+    }
+}
+GST_END_TEST;
+
+/* Planes where a GstVideoMeta puts them (strides wider than GStreamer's
+ * default, a gap between planes): converted in place, as wqcsc_convert does. */
+GST_START_TEST(test_meta_strides)
+{
+    const int w = 65, h = 47;
+    GstVideoInfo in_info, out_info;
+    gst_video_info_set_format(&in_info, GST_VIDEO_FORMAT_NV12, w, h);
+    gst_video_info_set_format(&out_info, GST_VIDEO_FORMAT_RGBA, w, h);
+    gst_video_colorimetry_from_string(&in_info.colorimetry, "1:4:0:0");
+    GstCaps *c = gst_video_info_to_caps(&in_info);
+    gchar *in = gst_caps_to_string(c);
+    gst_caps_unref(c);
+
+    /* the meta's layout, also given to the expected conversion */
+    in_info.stride[0] = 96;
+    in_info.stride[1] = 160;
+    in_info.offset[1] = 96 * h + 512;
+    in_info.size = in_info.offset[1] + 160 * ((h + 1) / 2);
+    GstBuffer *buf = random_buffer(&in_info, 99);
+    gst_buffer_add_video_meta_full(buf, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_NV12, w, h, 2, in_info.offset,
+                                   in_info.stride);
+
+    GstHarness *hn = gst_harness_new("wqcscconvert");
+    gst_harness_set_caps_str(hn, in, "video/x-raw,format=RGBA");
+    GstBuffer *out = gst_harness_push_and_pull(hn, gst_buffer_ref(buf));
+    fail_unless(out != NULL);
+    GstCaps *oc = gst_pad_get_current_caps(hn->sinkpad);
+    fail_unless(gst_video_info_from_caps(&out_info, oc));
+    gst_caps_unref(oc);
+    GstBuffer *exp = expected_output(buf, &in_info, &out_info, 1);
+    assert_same_pixels(out, exp, &out_info, "NV12 with meta strides -> RGBA");
+    gst_buffer_unref(exp);
+    gst_buffer_unref(out);
+    gst_buffer_unref(buf);
+    gst_harness_teardown(hn);
+    g_free(in);
+}
+GST_END_TEST;
+
+/* threads: any count gives the single-thread bytes (1300 rows: banded). */
+GST_START_TEST(test_threads)
+{
+    const int threads[] = {0, 1, 2, 4};
+    GstVideoInfo in_info, out_info;
+    gst_video_info_set_format(&in_info, GST_VIDEO_FORMAT_RGBA, 64, 1300);
+    GstBuffer *in = random_buffer(&in_info, 5);
+    for (guint i = 0; i < G_N_ELEMENTS(threads); i++) {
+        GstHarness *h = gst_harness_new("wqcscconvert");
+        g_object_set(h->element, "threads", threads[i], NULL);
+        gint got = -1;
+        g_object_get(h->element, "threads", &got, NULL);
+        fail_unless_equals_int(got, threads[i]);
+        gst_harness_set_caps_str(h, "video/x-raw,format=RGBA,width=64,height=1300,framerate=30/1",
+                                 "video/x-raw,format=I420");
+        GstBuffer *out = gst_harness_push_and_pull(h, gst_buffer_ref(in));
+        GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
+        fail_unless(gst_video_info_from_caps(&out_info, oc));
+        gst_caps_unref(oc);
+        GstBuffer *exp = expected_output(in, &in_info, &out_info, 1);
+        assert_same_pixels(out, exp, &out_info, "RGBA -> I420 64x1300");
+        gst_buffer_unref(exp);
+        gst_buffer_unref(out);
+        gst_harness_teardown(h);
+    }
+    gst_buffer_unref(in);
+}
+GST_END_TEST;
+
+static Suite *wqcscconvert_suite(void)
+{
+    Suite *s = suite_create("wqcscconvert");
+    TCase *tc = tcase_create("general");
+    tcase_set_timeout(tc, 300);
+    suite_add_tcase(s, tc);
+    tcase_add_loop_test(tc, test_every_pair, 0, G_N_ELEMENTS(sizes));
+    tcase_add_test(tc, test_transform_caps);
+    tcase_add_test(tc, test_pipelines);
+    tcase_add_test(tc, test_refused_with_message);
+    tcase_add_test(tc, test_passthrough);
+    tcase_add_test(tc, test_short_buffer);
+    tcase_add_test(tc, test_meta_strides);
+    tcase_add_test(tc, test_threads);
+    return s;
+}
+
+int main(int argc, char **argv)
+{
+    gst_check_init(&argc, &argv);
+    /* GStreamer's own elements come from Debian's plugins-base/-good: without
+     * them these tests cannot run (77: skipped); the element itself must load. */
+    const gchar *base[] = {"videotestsrc", "capsfilter", "fakesink"};
+    for (guint i = 0; i < G_N_ELEMENTS(base); i++) {
+        GstElementFactory *f = gst_element_factory_find(base[i]);
+        if (!f) {
+            g_print("skipped: GStreamer element %s is not installed\n", base[i]);
+            return 77;
+        }
+        gst_object_unref(f);
+    }
+    GstElementFactory *f = gst_element_factory_find("wqcscconvert");
+    if (!f) {
+        g_printerr("wqcscconvert is not found: GST_PLUGIN_PATH must name the build's gst directory\n");
+        return 1;
+    }
+    gst_object_unref(f);
+    return gst_check_run_suite(wqcscconvert_suite(), "wqcscconvert", __FILE__);
+}
