@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times wqcscconvert (threads=0) against videoconvert n-threads=1 and 4 in
+# Times wqcscconvert (threads=0 and 1) against videoconvert n-threads=1 and 4 in
 # gst-launch-1.0 pipelines and prints a Markdown table (milliseconds a frame).
 #
 # Each pipeline converts FRAMES copies of one frame: videotestsrc makes a
@@ -67,10 +67,10 @@ command -v bc >/dev/null || scripts/ci/need.sh bc
 kernels=$(gst-inspect-1.0 wqcscconvert >/dev/null && GST_DEBUG=wqcscconvert:4 gst-launch-1.0 -q videotestsrc num-buffers=1 \
   ! video/x-raw,format=RGBA,width=64,height=64 ! wqcscconvert ! video/x-raw,format=NV12 ! fakesink 2>&1 \
   | sed -n 's/.*kernels \([a-z0-9]*\).*/\1/p' | head -1)
-echo "$(nproc) cores, $(gst-launch-1.0 --version | sed -n 's/.*GStreamer \([0-9.]*\).*/GStreamer \1/p'), wqcsc kernels ${kernels:-?}, $frames frames, best of $reps"
+echo "$(nproc) cores ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)), $(gst-launch-1.0 --version | sed -n 's/.*GStreamer \([0-9.]*\).*/GStreamer \1/p'), wqcsc kernels ${kernels:-?}, $frames frames, best of $reps"
 echo
-echo "| conversion | size | wqcscconvert threads=0 | videoconvert n-threads=1 | videoconvert n-threads=4 |"
-echo "| --- | --- | ---: | ---: | ---: |"
+echo "| conversion | size | wqcscconvert threads=0 | wqcscconvert threads=1 | videoconvert n-threads=1 | videoconvert n-threads=4 |"
+echo "| --- | --- | ---: | ---: | ---: | ---: |"
 for size in $sizes; do
   w=${size%x*}
   h=${size#*x}
@@ -80,7 +80,7 @@ for size in $sizes; do
     src="videotestsrc num-buffers=1 pattern=black ! $(caps_of "$in" "$w" "$h") ! imagefreeze num-buffers=$frames"
     base=$(best_seconds "$src ! fakesink")
     row="| $in -> $out | $size |"
-    for conv in "wqcscconvert threads=0" "videoconvert n-threads=1" "videoconvert n-threads=4"; do
+    for conv in "wqcscconvert threads=0" "wqcscconvert threads=1" "videoconvert n-threads=1" "videoconvert n-threads=4"; do
       t=$(best_seconds "$src ! $conv ! $(out_caps "$out") ! fakesink")
       row="$row $(printf "%.2f" "$(echo "($t - $base) * 1000 / $frames" | bc -l)") |"
     done
