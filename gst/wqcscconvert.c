@@ -10,10 +10,12 @@
 
 #include "wqcscconvert.h"
 
+#include <pthread.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "wqcore/frame.h"
+#include "wqcore/threadpool.h"
 
 GST_DEBUG_CATEGORY_STATIC(wqcsc_debug);
 #define GST_CAT_DEFAULT wqcsc_debug
@@ -115,6 +117,7 @@ struct _GstWqcscConvert {
     int32_t wq_range;
     int32_t wq_chroma;
     gboolean error_posted; /* set_info already said why */
+    movra_threadpool *fill_pool; /* bands of conversions that fill padding; made on first use */
 };
 
 enum { PROP_0, PROP_THREADS, PROP_CHROMA };
@@ -597,19 +600,17 @@ static void to_wqcsc(const GstVideoFrame *frame, const WqFormat *f, wqcsc_frame 
     }
 }
 
-/* Sets byte `a` of every 4-byte pixel to 255 (whole words, so it vectorises). */
-static void fill_alpha(const GstVideoFrame *frame, int a)
+/* Sets byte `a` of every 4-byte pixel of `rows` rows to 255 (whole words,
+ * so it vectorises). */
+static void fill_alpha(uint8_t *base, ptrdiff_t stride, int32_t width, int32_t rows, int a)
 {
     uint8_t m[4] = {0, 0, 0, 0};
     uint32_t mask;
     m[a] = 255;
     memcpy(&mask, m, sizeof mask);
-    gint w = GST_VIDEO_FRAME_WIDTH(frame), h = GST_VIDEO_FRAME_HEIGHT(frame);
-    uint8_t *base = GST_VIDEO_FRAME_PLANE_DATA(frame, 0);
-    gint stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0);
-    for (gint y = 0; y < h; y++) {
-        uint8_t *row = base + (gssize)y * stride;
-        for (gint x = 0; x < w; x++) {
+    for (int32_t y = 0; y < rows; y++) {
+        uint8_t *row = base + y * stride;
+        for (int32_t x = 0; x < width; x++) {
             uint32_t v;
             memcpy(&v, row + 4 * x, sizeof v);
             v |= mask;
@@ -642,6 +643,98 @@ static gboolean map_frame(GstWqcscConvert *self, GstVideoFrame *frame, GstVideoI
     return TRUE;
 }
 
+/* One band of a conversion that also fills padding bytes. */
+typedef struct {
+    wqcsc_frame src, dst;
+    const wqcsc_options *opts;
+    int alpha;
+    int32_t rc;
+    pthread_mutex_t *lock;
+    pthread_cond_t *done;
+    int *pending;
+} WqBand;
+
+#define WQ_MAX_BANDS 64
+
+static void *run_band(void *data)
+{
+    WqBand *b = data;
+    /* pthread (not GLib) locks: sanitizer builds see every hand-over */
+    pthread_mutex_lock(b->lock);
+    pthread_mutex_unlock(b->lock);
+    b->rc = wqcsc_convert(&b->src, &b->dst, b->opts);
+    if (b->rc == WQCSC_OK)
+        fill_alpha(b->dst.plane[0], b->dst.stride[0], b->dst.width, b->dst.height, b->alpha);
+    pthread_mutex_lock(b->lock);
+    if (--*b->pending == 0)
+        pthread_cond_signal(b->done);
+    pthread_mutex_unlock(b->lock);
+    return NULL;
+}
+
+/* wqcsc copies the fourth byte between 4-byte formats, so a padding byte on
+ * either side is set to 255 afterwards. On one thread that pass costs more
+ * than the conversion, so with more than one thread the frame is cut into
+ * bands, each converted by one thread of the library's pool alone and filled
+ * while it is in the cache; `threads` 0 takes a band per 512 Ki pixels, as
+ * the library does, within the processors. */
+static int32_t convert_and_fill(GstWqcscConvert *self, const wqcsc_frame *src, const wqcsc_frame *dst,
+                                const wqcsc_options *opts, int alpha)
+{
+    int64_t cpus = MIN((int64_t)g_get_num_processors(), (int64_t)WQ_MAX_BANDS);
+    int64_t pixels = (int64_t)src->width * src->height;
+    int64_t n = opts->threads > 0 ? opts->threads : MIN(pixels / (512 * 1024), cpus);
+    n = CLAMP(n, 1, MIN((int64_t)WQ_MAX_BANDS, (int64_t)src->height));
+    if (n > 1 && !self->fill_pool && cpus > 1)
+        self->fill_pool = movra_threadpool_init((int32_t)cpus - 1);
+    if (n == 1 || !self->fill_pool) {
+        int32_t rc = wqcsc_convert(src, dst, opts);
+        if (rc == WQCSC_OK)
+            fill_alpha(dst->plane[0], dst->stride[0], dst->width, dst->height, alpha);
+        return rc;
+    }
+
+    wqcsc_options one = *opts;
+    one.threads = 1;
+    one.pool = NULL;
+    WqBand bands[WQ_MAX_BANDS];
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t done = PTHREAD_COND_INITIALIZER;
+    int pending = (int)n;
+    for (int64_t i = 0; i < n; i++) {
+        int32_t y0 = (int32_t)(src->height * i / n), y1 = (int32_t)(src->height * (i + 1) / n);
+        WqBand *b = &bands[i];
+        b->src = *src;
+        b->dst = *dst;
+        b->src.height = b->dst.height = y1 - y0;
+        b->src.plane[0] += y0 * src->stride[0];
+        b->dst.plane[0] += y0 * dst->stride[0];
+        b->opts = &one;
+        b->alpha = alpha;
+        b->lock = &lock;
+        b->done = &done;
+        b->pending = &pending;
+    }
+    pthread_mutex_lock(&lock);
+    pthread_mutex_unlock(&lock);
+    /* the last band on this thread; a band the pool does not take, too */
+    for (int64_t i = 0; i < n - 1; i++)
+        if (movra_threadpool_add_task(self->fill_pool, run_band, &bands[i], 1) != 1)
+            run_band(&bands[i]);
+    run_band(&bands[n - 1]);
+    pthread_mutex_lock(&lock);
+    while (pending > 0)
+        pthread_cond_wait(&done, &lock);
+    pthread_mutex_unlock(&lock);
+    pthread_cond_destroy(&done);
+    pthread_mutex_destroy(&lock);
+
+    for (int64_t i = 0; i < n; i++)
+        if (bands[i].rc != WQCSC_OK)
+            return bands[i].rc;
+    return WQCSC_OK;
+}
+
 /* Converts one mapped frame into another; the frames' planes are checked. */
 static GstFlowReturn convert_frames(GstWqcscConvert *self, GstVideoFrame *in, GstVideoFrame *out)
 {
@@ -658,18 +751,18 @@ static GstFlowReturn convert_frames(GstWqcscConvert *self, GstVideoFrame *in, Gs
     opts.range = self->wq_range;
     opts.chroma = self->wq_chroma;
 
-    int32_t rc = wqcsc_convert(&src, &dst, &opts);
+    const WqFormat *fi = self->in_fmt, *fo = self->out_fmt;
+    int32_t rc;
+    if (fi->alpha >= 0 && fo->alpha >= 0 && (fi->padding || fo->padding))
+        rc = convert_and_fill(self, &src, &dst, &opts, fo->alpha);
+    else
+        rc = wqcsc_convert(&src, &dst, &opts);
     if (rc != WQCSC_OK) {
         GST_ELEMENT_ERROR(self, STREAM, FAILED, ("Conversion failed: %s", wqcsc_strerror(rc)),
                           ("wqcsc_convert %s -> %s returned %d", gst_video_format_to_string(self->in_fmt->gst),
                            gst_video_format_to_string(self->out_fmt->gst), (int)rc));
         return GST_FLOW_ERROR;
     }
-    /* wqcsc copies the fourth byte between 4-byte formats: a padding byte
-     * on either side must come out as 255. */
-    const WqFormat *fi = self->in_fmt, *fo = self->out_fmt;
-    if (fi->alpha >= 0 && fo->alpha >= 0 && (fi->padding || fo->padding))
-        fill_alpha(out, fo->alpha);
     return GST_FLOW_OK;
 }
 
@@ -750,6 +843,26 @@ static void gst_wqcsc_convert_get_property(GObject *object, guint prop_id, GValu
     }
 }
 
+static void free_pool(GstWqcscConvert *self)
+{
+    if (self->fill_pool) {
+        movra_threadpool_free(self->fill_pool, 1);
+        self->fill_pool = NULL;
+    }
+}
+
+static gboolean gst_wqcsc_convert_stop(GstBaseTransform *trans)
+{
+    free_pool(GST_WQCSC_CONVERT(trans));
+    return TRUE;
+}
+
+static void gst_wqcsc_convert_finalize(GObject *object)
+{
+    free_pool(GST_WQCSC_CONVERT(object));
+    G_OBJECT_CLASS(gst_wqcsc_convert_parent_class)->finalize(object);
+}
+
 static void gst_wqcsc_convert_class_init(GstWqcscConvertClass *klass)
 {
     GObjectClass *gobject_class = G_OBJECT_CLASS(klass);
@@ -761,6 +874,7 @@ static void gst_wqcsc_convert_class_init(GstWqcscConvertClass *klass)
 
     gobject_class->set_property = gst_wqcsc_convert_set_property;
     gobject_class->get_property = gst_wqcsc_convert_get_property;
+    gobject_class->finalize = gst_wqcsc_convert_finalize;
     g_object_class_install_property(
         gobject_class, PROP_THREADS,
         g_param_spec_int("threads", "Threads",
@@ -786,6 +900,7 @@ static void gst_wqcsc_convert_class_init(GstWqcscConvertClass *klass)
     trans_class->sink_event = gst_wqcsc_convert_sink_event;
     trans_class->transform = gst_wqcsc_convert_transform;
     trans_class->passthrough_on_same_caps = TRUE;
+    trans_class->stop = gst_wqcsc_convert_stop;
     filter_class->set_info = gst_wqcsc_convert_set_info;
     /* Without transform_frame GstVideoFilter would make the element work
      * in place (as if input and output had one layout). */

@@ -564,32 +564,52 @@ GST_START_TEST(test_meta_strides)
 }
 GST_END_TEST;
 
-/* threads: any count gives the single-thread bytes (1300 rows: banded). */
+/* threads: any count gives the single-thread bytes, through the library's
+ * bands (RGBA -> I420, 1300 rows) and the element's own (padding filled). */
+static const struct {
+    GstVideoFormat in, out;
+    int w, h;
+} thread_cases[] = {
+    {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_I420, 64, 1300},
+    {GST_VIDEO_FORMAT_RGBx, GST_VIDEO_FORMAT_BGRx, 65, 1300},
+    {GST_VIDEO_FORMAT_ARGB, GST_VIDEO_FORMAT_xBGR, 33, 7},
+    {GST_VIDEO_FORMAT_xRGB, GST_VIDEO_FORMAT_RGBA, 1100, 1000},
+};
+
 GST_START_TEST(test_threads)
 {
-    const int threads[] = {0, 1, 2, 4};
-    GstVideoInfo in_info, out_info;
-    gst_video_info_set_format(&in_info, GST_VIDEO_FORMAT_RGBA, 64, 1300);
-    GstBuffer *in = random_buffer(&in_info, 5);
-    for (guint i = 0; i < G_N_ELEMENTS(threads); i++) {
-        GstHarness *h = gst_harness_new("wqcscconvert");
-        g_object_set(h->element, "threads", threads[i], NULL);
-        gint got = -1;
-        g_object_get(h->element, "threads", &got, NULL);
-        fail_unless_equals_int(got, threads[i]);
-        gst_harness_set_caps_str(h, "video/x-raw,format=RGBA,width=64,height=1300,framerate=30/1",
-                                 "video/x-raw,format=I420");
-        GstBuffer *out = gst_harness_push_and_pull(h, gst_buffer_ref(in));
-        GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
-        fail_unless(gst_video_info_from_caps(&out_info, oc));
-        gst_caps_unref(oc);
-        GstBuffer *exp = expected_output(in, &in_info, &out_info, 1);
-        assert_same_pixels(out, exp, &out_info, "RGBA -> I420 64x1300");
-        gst_buffer_unref(exp);
-        gst_buffer_unref(out);
-        gst_harness_teardown(h);
+    const int threads[] = {0, 1, 2, 3, 4, 8};
+    for (guint c = 0; c < G_N_ELEMENTS(thread_cases); c++) {
+        GstVideoInfo in_info, out_info;
+        gst_video_info_set_format(&in_info, thread_cases[c].in, thread_cases[c].w, thread_cases[c].h);
+        GstCaps *ic = gst_video_info_to_caps(&in_info);
+        gchar *in_caps = gst_caps_to_string(ic);
+        gst_caps_unref(ic);
+        gchar *out_caps = g_strdup_printf("video/x-raw,format=%s", gst_video_format_to_string(thread_cases[c].out));
+        GstBuffer *in = random_buffer(&in_info, c + 5);
+        for (guint i = 0; i < G_N_ELEMENTS(threads); i++) {
+            GstHarness *h = gst_harness_new("wqcscconvert");
+            g_object_set(h->element, "threads", threads[i], NULL);
+            gint got = -1;
+            g_object_get(h->element, "threads", &got, NULL);
+            fail_unless_equals_int(got, threads[i]);
+            gst_harness_set_caps_str(h, in_caps, out_caps);
+            GstBuffer *out = gst_harness_push_and_pull(h, gst_buffer_ref(in));
+            GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
+            fail_unless(gst_video_info_from_caps(&out_info, oc));
+            gst_caps_unref(oc);
+            GstBuffer *exp = expected_output(in, &in_info, &out_info, 1);
+            gchar *what = g_strdup_printf("%s threads=%d", in_caps, threads[i]);
+            assert_same_pixels(out, exp, &out_info, what);
+            g_free(what);
+            gst_buffer_unref(exp);
+            gst_buffer_unref(out);
+            gst_harness_teardown(h);
+        }
+        gst_buffer_unref(in);
+        g_free(out_caps);
+        g_free(in_caps);
     }
-    gst_buffer_unref(in);
 }
 GST_END_TEST;
 
