@@ -287,7 +287,8 @@ static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
     GstElement *p = gst_parse_launch_full(line, NULL, GST_PARSE_FLAG_FATAL_ERRORS, &err);
     if (!p)
         return g_strdup_printf("parse: %s", err ? err->message : "?");
-    fail_unless(gst_element_set_state(p, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE || TRUE);
+    /* a failed state change also posts its error on the bus */
+    gst_element_set_state(p, GST_STATE_PLAYING);
     GstBus *bus = gst_element_get_bus(p);
     /* a bound, not a timing: these pipelines end in milliseconds */
     GstMessage *m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
