@@ -30,7 +30,7 @@ case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 if [ ! -f "$build/gst/libgstwqcsc.so" ]; then
   scripts/ci/need.sh build-essential cmake pkg-config libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev \
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF \
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_TOOLS=OFF \
     -DWQCSC_BUILD_EXAMPLES=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)" --target gstwqcsc >/dev/null
 fi
