@@ -105,6 +105,11 @@ Options parse_args(int argc, char **argv) {
             const std::optional<uint64_t> n = count(k);
             if (!n) throw ToolError("bad frame number '" + k + "': expected a number from 0");
             o.frames = FrameRange{*n, *n + 1};
+        } else if (a == "--start-number") {
+            const std::string n = value(i, a);
+            const std::optional<uint64_t> v = count(n);
+            if (!v) throw ToolError("bad start number '" + n + "': expected a number from 0");
+            o.start_number = *v;
         } else if (a == "-r" || a == "--rate") {
             o.rate = parse_rate(value(i, a));
         } else if (a == "-d" || a == "--dir") {
@@ -130,12 +135,14 @@ const char *usage_text() {
            "  --frames A:B     convert frames A to B-1 only (counted from 0; A: and :B too)\n"
            "  --frame K        convert frame K only\n"
            "  -r, --rate N[/D] frame rate of Y4M output (default: a Y4M input's, else 25)\n"
+           "  --start-number N number of frame 0 in a PNG name pattern (default 1, as\n"
+           "                   FFmpeg numbers image sequences: frame K is file K+N)\n"
            "  -d, --dir DIR    output directory for several inputs (made if missing)\n"
            "  -q, --quiet      print nothing but errors\n"
            "  -h, --help       this text\n"
            "formats (extension = name; .yuv and yuv420p mean i420):\n"
            "  png   any PNG in, 8-bit RGBA PNG out; several frames go to a name pattern\n"
-           "        such as out-%04d.png (numbered with the input's frame numbers)\n"
+           "        such as out-%04d.png (the input's frame number + --start-number)\n"
            "  rgba  raw R,G,B,A bytes, 4*w*h                (ffmpeg -pix_fmt rgba)\n"
            "  bgra  raw B,G,R,A bytes, 4*w*h                (ffmpeg -pix_fmt bgra)\n"
            "  argb  raw A,R,G,B bytes, 4*w*h                (ffmpeg -pix_fmt argb)\n"
@@ -157,8 +164,10 @@ const char *usage_text() {
            "  are copied unchanged, and between two RGB formats the channels. Alpha is\n"
            "  dropped on the way to YCbCr or RGB24/BGR24 and is 255 where the input has\n"
            "  none.\n"
+           "Standard input without -f is read as Y4M or PNG when it starts like one.\n"
            "Errors print one line and exit with status 1 (2 for a bad command line);\n"
-           "nothing is left under OUT. Progress of several frames goes to stderr.\n";
+           "nothing is left under OUT, also when stopped by SIGINT, SIGTERM or SIGHUP\n"
+           "(status 128 + the signal). Progress and warnings go to stderr.\n";
 }
 
 }  // namespace wqcsc_tool

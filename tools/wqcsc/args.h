@@ -34,6 +34,7 @@ struct Options {
     std::string out_dir;         // -d: several inputs, outputs into this directory
     FrameRange frames;           // --frames A:B or --frame K
     std::optional<Rate> rate;    // -r: frame rate of Y4M output from raw input
+    uint64_t start_number = 1;   // --start-number: the file number of frame 0 in a PNG pattern
     std::vector<std::string> files;
 };
 

@@ -4,15 +4,130 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "error.h"
 
 namespace wqcsc_tool {
+
+namespace {
+
+// Temporary files not yet renamed, for the signal handler. The handler
+// removes them itself, rather than setting a flag for the frame loop, so
+// that a run blocked in a read of a quiet pipe or FIFO (or inside libpng)
+// is stopped as promptly. It does only async-signal-safe things: it walks
+// this list with plain loads, calls unlink() and _exit(). Nodes are only
+// ever added at the head, fully written before they are published, and
+// retired by clearing `live`, never freed: the handler may run on any
+// thread at any moment and must never meet a node half-made or freed.
+struct TempNode {
+    std::atomic<bool> live{false};
+    TempNode *next = nullptr;
+    size_t capacity = 0;
+    char *path = nullptr;
+};
+
+std::atomic<TempNode *> temp_list{nullptr};
+std::vector<TempNode *> spare_nodes;  // retired, reused for later names
+size_t node_count = 0;
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void remove_temporaries_and_exit(int signal) {
+    for (TempNode *n = temp_list.load(); n != nullptr; n = n->next)
+        if (n->live.load()) unlink(n->path);
+    _exit(128 + signal);
+}
+
+// Holds the cleanup signals back on this thread from mkstemp() to the
+// file's registration, and from the rename to its retirement, so that no
+// temporary file exists unknown to the handler.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : kCleanupSignals) sigaddset(&set, s);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// A retired node is rewritten only while it is not live, so the handler
+// sees either no path or a whole one. Throws std::bad_alloc.
+TempNode *register_temp(const std::string &path) {
+    TempNode *n = nullptr;
+    for (size_t i = 0; i < spare_nodes.size(); ++i) {
+        if (spare_nodes[i]->capacity > path.size()) {
+            n = spare_nodes[i];
+            spare_nodes.erase(spare_nodes.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    }
+    if (n == nullptr) {
+        spare_nodes.reserve(node_count + 1);  // so that retiring cannot fail
+        ++node_count;
+        n = new TempNode;
+        n->capacity = path.size() + 1;
+        n->path = new char[n->capacity];
+        n->next = temp_list.load();
+        std::memcpy(n->path, path.c_str(), path.size() + 1);
+        n->live.store(true);
+        temp_list.store(n);
+        return n;
+    }
+    std::memcpy(n->path, path.c_str(), path.size() + 1);
+    n->live.store(true);
+    return n;
+}
+
+void retire_temp(TempNode *n) {
+    n->live.store(false);
+    spare_nodes.push_back(n);
+}
+
+// The file a name stands for: symbolic links followed (as open() would, to
+// a file that may not exist yet), relative targets taken from the link's
+// directory. Throws ToolError for a loop.
+std::string follow_links(const std::string &path) {
+    std::string at = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        if (hops == 40) throw ToolError("cannot write " + path + ": too many levels of symbolic links");
+        std::vector<char> target(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = readlink(at.c_str(), target.data(), target.size());
+        if (n < 0 || size_t(n) >= target.size())
+            throw ToolError("cannot write " + path + ": cannot read the symbolic link " + at);
+        const std::string to(target.data(), size_t(n));
+        const size_t slash = at.find_last_of('/');
+        at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+    }
+}
+
+}  // namespace
+
+void remove_temporaries_on_signals() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = remove_temporaries_and_exit;
+    sigemptyset(&sa.sa_mask);
+    for (int s : kCleanupSignals) sigaddset(&sa.sa_mask, s);
+    for (int s : kCleanupSignals) sigaction(s, &sa, nullptr);
+}
 
 InputFile::InputFile(const std::string &path) : name_(path == "-" ? "standard input" : path) {
     file_ = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
@@ -38,8 +153,46 @@ InputFile::InputFile(FILE *stream, std::string name, std::optional<uint64_t> siz
     : name_(std::move(name)), file_(stream), size_(size) {}
 
 InputFile::~InputFile() {
+    if (raw_ != nullptr) {
+        std::fclose(file_);  // the stream of peek(), which leaves raw_ open
+        file_ = raw_;
+    }
     if (owned_ && file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+}
+
+ssize_t InputFile::read_cookie(void *self, char *dst, size_t bytes) {
+    InputFile &in = *static_cast<InputFile *>(self);
+    if (in.prefix_at_ < in.prefix_.size()) {
+        const size_t n = std::min(bytes, in.prefix_.size() - in.prefix_at_);
+        std::memcpy(dst, in.prefix_.data() + in.prefix_at_, n);
+        in.prefix_at_ += n;
+        return ssize_t(n);
+    }
+    const size_t n = std::fread(dst, 1, bytes, in.raw_);
+    return n == 0 && std::ferror(in.raw_) ? -1 : ssize_t(n);
+}
+
+std::string InputFile::peek(size_t bytes) {
+    if (raw_ == nullptr) {
+        cookie_io_functions_t io{};
+        io.read = read_cookie;
+        FILE *cookie = fopencookie(this, "rb", io);
+        if (cookie == nullptr) throw ToolError("cannot read " + name_ + ": " + std::strerror(errno));
+        raw_ = file_;
+        file_ = cookie;
+    }
+    if (prefix_at_ != 0) throw ToolError("cannot read " + name_ + ": peeked at after reading");  // a bug
+    char chunk[4096];
+    while (prefix_.size() < bytes) {
+        const size_t n = std::fread(chunk, 1, std::min(sizeof chunk, bytes - prefix_.size()), raw_);
+        if (n == 0) {
+            if (std::ferror(raw_)) throw ToolError("cannot read " + name_ + ": " + std::strerror(errno));
+            break;
+        }
+        prefix_.append(chunk, n);
+    }
+    return prefix_.substr(0, bytes);
 }
 
 size_t InputFile::read(void *dst, size_t bytes) {
@@ -53,41 +206,70 @@ OutputFile::OutputFile(const std::string &path) : path_(path), name_(path == "-"
         file_ = stdout;
         return;
     }
+    path_ = follow_links(path);
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw ToolError("cannot write " + path + ": a directory");
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool exists = stat(path_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) throw ToolError("cannot write " + path + ": a directory");
+    if (exists && !S_ISREG(st.st_mode)) {
         // A device or FIFO: renaming over it would replace it with a file.
-        file_ = std::fopen(path.c_str(), "wb");
+        file_ = std::fopen(path_.c_str(), "wb");
         if (file_ == nullptr) throw ToolError("cannot write " + path + ": " + std::strerror(errno));
         return;
     }
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t slash = path_.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     if (base.empty() || base == "." || base == "..")
         throw ToolError("cannot write " + path + ": not a file name");
     const std::string pattern = dir + "." + base + ".wqcsc-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) throw ToolError("cannot write " + path + ": " + std::strerror(errno));
-    temp_ = name.data();
-    // mkstemp makes the file private; give it the mode a plain create would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    int fd = -1;
+    {
+        const SignalsHeld held;
+        fd = mkstemp(name.data());
+        if (fd < 0) throw ToolError("cannot write " + path + ": " + std::strerror(errno));
+        temp_ = name.data();
+        try {
+            registered_ = register_temp(temp_);
+        } catch (const std::bad_alloc &) {
+            ::close(fd);
+            unlink(temp_.c_str());
+            throw;
+        }
+    }
+    // mkstemp makes the file private: give it the mode of the file it
+    // replaces, or the one a plain create would.
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
     file_ = fdopen(fd, "wb");
     if (file_ == nullptr) {
         const int e = errno;
         ::close(fd);
-        unlink(temp_.c_str());
+        discard();
         throw ToolError("cannot write " + path + ": " + std::strerror(e));
     }
 }
 
+void OutputFile::discard() {
+    if (temp_.empty() || committed_) return;
+    const SignalsHeld held;
+    unlink(temp_.c_str());
+    if (registered_ != nullptr) retire_temp(static_cast<TempNode *>(registered_));
+    registered_ = nullptr;
+    committed_ = true;
+}
+
 OutputFile::~OutputFile() {
     if (!closed_ && file_ != nullptr && file_ != stdout) std::fclose(file_);
-    if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+    discard();
 }
 
 void OutputFile::fail(const std::string &what) { throw ToolError("cannot write " + name_ + ": " + what); }
@@ -106,9 +288,20 @@ void OutputFile::close() {
     if (!flushed || !closed) fail(std::strerror(e));
 }
 
+void OutputFile::flush() {
+    if (std::fflush(file_) != 0) fail(std::strerror(errno));
+}
+
 void OutputFile::commit() {
     close();
-    if (!temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) fail(std::strerror(errno));
+    if (temp_.empty()) {
+        committed_ = true;
+        return;
+    }
+    const SignalsHeld held;
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) fail(std::strerror(errno));
+    retire_temp(static_cast<TempNode *>(registered_));
+    registered_ = nullptr;
     committed_ = true;
 }
 

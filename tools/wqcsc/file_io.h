@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace wqcsc_tool {
 
 // An input opened for reading; throws ToolError("cannot read ...").
@@ -31,16 +33,34 @@ public:
     // Reads up to `bytes`; fewer only at the end of the input. Throws
     // ToolError on a read error.
     size_t read(void *dst, size_t bytes);
+    // The first `bytes` bytes (fewer if the input is shorter), left to be
+    // read again through get(); only before anything else is read. A pipe
+    // cannot be rewound, so from then on get() is a stream that gives these
+    // bytes first and then the rest of the input.
+    std::string peek(size_t bytes);
 
 private:
+    static ssize_t read_cookie(void *self, char *dst, size_t bytes);
     std::string name_;
     FILE *file_ = nullptr;
+    FILE *raw_ = nullptr;  // the stream under file_ once peek() is used
     bool owned_ = false;
     std::optional<uint64_t> size_;
+    std::string prefix_;
+    size_t prefix_at_ = 0;
 };
+
+// On SIGINT, SIGTERM and SIGHUP: removes every temporary file of the run
+// and exits with status 128 + the signal. Bytes already written to a stream
+// stay written.
+void remove_temporaries_on_signals();
 
 // A named output is written into a temporary file beside `path` (same
 // directory, so the final rename is atomic) and moved to `path` on commit().
+// A symbolic link is followed: the temporary file goes beside the file it
+// names, which is then replaced, and the link stays. An existing file's
+// permission bits are kept; other names (hard links) of it keep the old
+// bytes, since the rename gives the name a new file.
 // Destroyed without a successful commit(), it removes the temporary file:
 // nothing half-written ever appears under `path`, and an existing file there
 // stays as it was. "-" is standard output, and an existing non-regular file
@@ -63,10 +83,16 @@ public:
     // needed, then gives the file its name.
     void close();
     void commit();
+    // Sends what is buffered on to a stream, so that a frame written is
+    // there even if the run is then stopped.
+    void flush();
 
 private:
     [[noreturn]] void fail(const std::string &what);
-    std::string path_, name_, temp_;
+    // Removes the temporary file, if it is still there.
+    void discard();
+    std::string path_, name_, temp_;  // path_: the file written, links followed
+    void *registered_ = nullptr;       // the temporary file's entry for the signal handler
     FILE *file_ = nullptr;
     bool closed_ = false, committed_ = false;
 };

@@ -1,6 +1,7 @@
 #include "frame_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <cstddef>
@@ -90,6 +91,7 @@ public:
 
     bool next(Image &image) override {
         const std::string what = "the header of frame " + std::to_string(index_);
+        if (at_trailing_whitespace()) return false;
         if (!read_line(in_, line_, what)) return false;
         if (!is_y4m_frame_line(line_))
             throw ToolError(in_.name() + ": frame " + std::to_string(index_) + " starts with " + excerpt(line_) +
@@ -101,12 +103,55 @@ public:
     }
 
 private:
+    // Whitespace alone after the last frame (a stray newline from an editor
+    // or an echo) ends the stream with a warning; anything else there is
+    // left to be reported as a bad frame header.
+    bool at_trailing_whitespace() {
+        FILE *f = in_.get();
+        int c = std::getc(f);
+        uint64_t spaces = 0;
+        while (c != EOF && std::isspace(c)) {
+            c = std::getc(f);
+            ++spaces;
+        }
+        if (c == EOF && std::ferror(f)) throw ToolError("cannot read " + in_.name() + ": " + std::strerror(errno));
+        if (c == EOF && spaces != 0) {
+            warnings_.push_back(in_.name() + " ends with " + std::to_string(spaces) + " byte" +
+                                (spaces == 1 ? "" : "s") + " of whitespace after its " +
+                                (index_ == 0 ? "header" : "last frame") + ", ignored");
+            return true;
+        }
+        if (c != EOF) std::ungetc(c, f);
+        if (spaces != 0)
+            throw ToolError(in_.name() + ": frame " + std::to_string(index_) +
+                            " starts with whitespace instead of FRAME");
+        return false;
+    }
     std::string line_;
 };
 
+// Whether the PNG's chunks before its image data hold an acTL, which makes
+// it an animation (APNG); libpng reads its first frame only.
+bool is_animated_png(const std::string &head) {
+    size_t at = 8;
+    while (at + 8 <= head.size()) {
+        const uint64_t length = (uint64_t(uint8_t(head[at])) << 24) | (uint64_t(uint8_t(head[at + 1])) << 16) |
+                                (uint64_t(uint8_t(head[at + 2])) << 8) | uint64_t(uint8_t(head[at + 3]));
+        const std::string type = head.substr(at + 4, 4);
+        if (type == "acTL") return true;
+        if (type == "IDAT") return false;
+        at += 12 + size_t(length);
+    }
+    return false;
+}
+
 class PngReader : public FrameReader {
 public:
-    explicit PngReader(InputFile &in) : FrameReader(in, Format::rgba), image_(read_png(in)) {
+    explicit PngReader(InputFile &in) : FrameReader(in, Format::rgba), animated_(is_animated_png(in.peek(1 << 16))),
+                                        image_(read_png(in)) {
+        if (animated_)
+            warnings_.push_back(in.name() + " is an animated PNG: only its first frame (the default image) was "
+                                "read");
         stream_.width = image_.width;
         stream_.height = image_.height;
         count_ = 1;
@@ -120,6 +165,7 @@ public:
     }
 
 private:
+    bool animated_;
     Image image_;
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "args.h"
 #include "file_io.h"
@@ -36,6 +37,9 @@ public:
     virtual bool next(Image &image) = 0;
     // Passes over the next frame; false at the end of the input.
     virtual bool skip();
+    // What the reader passed over that the user should hear of (trailing
+    // bytes, frames beyond the first of an animated PNG), each a sentence.
+    const std::vector<std::string> &warnings() const { return warnings_; }
 
 protected:
     FrameReader(InputFile &in, Format layout) : in_(in), layout_(layout) {}
@@ -47,6 +51,7 @@ protected:
     std::optional<uint64_t> count_;
     uint64_t index_ = 0;  // the next frame's number
     uint64_t frame_bytes_ = 0;
+    std::vector<std::string> warnings_;
 };
 
 // Raw frames of `format` (a raw layout) and `size`. A regular file

@@ -57,6 +57,9 @@ public:
         }
         out_.write(frame.bytes.data(), frame.bytes.size());
         bytes_ += frame.bytes.size();
+        // A reader at the other end gets each frame whole, and keeps it if
+        // the run is then stopped by a signal.
+        if (out_.is_stream()) out_.flush();
     }
 
     void finish() override { out_.commit(); }
@@ -73,14 +76,15 @@ private:
 
 class PngWriter : public FrameWriter {
 public:
-    explicit PngWriter(const std::string &path) : path_(path), pattern_(is_frame_pattern(path)) {}
+    PngWriter(const std::string &path, uint64_t start_number)
+        : path_(path), pattern_(is_frame_pattern(path)), start_(start_number) {}
 
     void write(const Image &frame, uint64_t index) override {
         if (!pattern_ && !files_.empty())
             throw ToolError("the input has more than one frame, and " + path_ +
                             " is one PNG file: name the outputs with a pattern such as out-%04d.png, or pick a "
                             "frame with --frame K");
-        files_.push_back(std::make_unique<OutputFile>(pattern_ ? frame_file_name(path_, index) : path_));
+        files_.push_back(std::make_unique<OutputFile>(pattern_ ? frame_file_name(path_, index + start_) : path_));
         write_png(*files_.back(), frame);
         files_.back()->close();  // one open file at a time, however many frames
     }
@@ -92,6 +96,7 @@ public:
 private:
     std::string path_;
     bool pattern_;
+    uint64_t start_;
     std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
@@ -116,8 +121,9 @@ std::string frame_file_name(const std::string &pattern, uint64_t index) {
     return out;
 }
 
-std::unique_ptr<FrameWriter> open_writer(const std::string &path, Format format, const Y4mHeader &stream) {
-    if (format == Format::png) return std::make_unique<PngWriter>(path);
+std::unique_ptr<FrameWriter> open_writer(const std::string &path, Format format, const Y4mHeader &stream,
+                                         uint64_t start_number) {
+    if (format == Format::png) return std::make_unique<PngWriter>(path, start_number);
     return std::make_unique<StreamWriter>(path, format == Format::y4m, stream);
 }
 

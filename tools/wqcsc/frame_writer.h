@@ -2,7 +2,7 @@
 
 // Writing a sequence of frames: back to back into one raw file or stream, as
 // a Y4M stream, or as PNG files (one file, or one per frame from a name
-// pattern such as out-%04d.png, numbered with each frame's number in the
+// pattern such as out-%04d.png, numbered from each frame's number in the
 // input). Nothing appears under an output name until finish(): a writer
 // destroyed before it removes every temporary file. Standard output and
 // other streams receive each frame as it is written.
@@ -38,7 +38,9 @@ std::string frame_file_name(const std::string &pattern, uint64_t index);
 // A writer for `format` into `path` ("-" is standard output). Y4M output
 // takes the rate, interlacing and aspect of `stream`. A PNG writer whose
 // path is not a pattern takes one frame only and throws ToolError (naming
-// --frame and patterns) for a second.
-std::unique_ptr<FrameWriter> open_writer(const std::string &path, Format format, const Y4mHeader &stream);
+// --frame and patterns) for a second; a pattern's number for input frame K
+// is K + `start_number`.
+std::unique_ptr<FrameWriter> open_writer(const std::string &path, Format format, const Y4mHeader &stream,
+                                         uint64_t start_number = 0);
 
 }  // namespace wqcsc_tool

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "convert.h"
 #include "error.h"
@@ -15,6 +17,16 @@
 namespace wqcsc_tool {
 
 namespace {
+
+// Y4M and PNG announce themselves in their first bytes; raw frames do not.
+Format detect_format(InputFile &in) {
+    const std::string head = in.peek(10);
+    if (head.compare(0, 10, "YUV4MPEG2 ") == 0) return Format::y4m;
+    if (head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return Format::png;
+    if (head.empty()) throw ToolError("standard input is empty");
+    throw UsageError("standard input is neither Y4M nor PNG (raw frames do not say what they are): name its format "
+                     "with -f FMT and its size with -s WIDTHxHEIGHT");
+}
 
 std::unique_ptr<FrameReader> open_reader(InputFile &in, Format from, const Options &o) {
     if (from == Format::png) return open_png_reader(in);
@@ -32,14 +44,33 @@ void check_range(const FrameReader &reader, const InputFile &in) {
                         "only: have FFmpeg write full range (-vf scale=out_range=full -color_range pc)");
 }
 
-// A stream that does not say is taken as full range, with a warning once it
-// is converted (a failure reports its own one line instead).
-void warn_unknown_range(const FrameReader &reader, const InputFile &in, const Options &o) {
-    if (reader.stream().range == Range::unknown && !o.quiet)
-        std::fprintf(stderr,
-                     "wqcsc: warning: %s does not give its colour range (no XCOLORRANGE), so it was read as full "
-                     "range: its colours are wrong if it is limited-range video, as most video is\n",
-                     in.name().c_str());
+// What the user should hear of once the conversion has succeeded (a
+// failure reports its own one line instead): what the input left unsaid or
+// the tool passed over, and options that had nothing to act on.
+std::vector<std::string> warnings(const FrameReader &reader, const InputFile &in, Format from, const Job &job,
+                                  const Options &o) {
+    std::vector<std::string> w;
+    const Y4mHeader &h = reader.stream();
+    if (o.size && (from == Format::y4m || from == Format::png))
+        w.push_back("-s " + std::to_string(o.size->width) + "x" + std::to_string(o.size->height) +
+                    " was ignored: " + in.name() + " gives its own size (" + std::to_string(h.width) + "x" +
+                    std::to_string(h.height) + ")");
+    if (o.rate && job.to != Format::y4m)
+        w.push_back(std::string("-r was ignored: only Y4M output carries a frame rate, not ") + format_name(job.to));
+    if (from == Format::y4m && (h.interlace == 't' || h.interlace == 'b' || h.interlace == 'm'))
+        w.push_back(in.name() + " is interlaced (I" + h.interlace +
+                    "), and its frames were converted as progressive pictures: each 2x2 block's chroma mixes the "
+                    "two fields");
+    if (from == Format::y4m && h.range == Range::unknown) {
+        const std::string why = h.range_given.empty() ? "does not give its colour range (no XCOLORRANGE)"
+                                                      : "gives an unknown colour range (XCOLORRANGE=" +
+                                                            h.range_given + ")";
+        w.push_back(in.name() + " " + why +
+                    ", so it was read as full range: its colours are wrong if it is limited-range video, as most "
+                    "video is");
+    }
+    w.insert(w.end(), reader.warnings().begin(), reader.warnings().end());
+    return w;
 }
 
 }  // namespace
@@ -47,6 +78,7 @@ void warn_unknown_range(const FrameReader &reader, const InputFile &in, const Op
 uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRange &range, Format layout,
                         Progress *progress, const std::string &name) {
     const auto none = [&](uint64_t count) {
+        if (count == 0) return ToolError(name + " holds no frames");
         return ToolError(name + " has " + frames_text(count) + ", none of them selected (frames are counted from 0)");
     };
     if (reader.frame_count() && range.first >= *reader.frame_count()) throw none(*reader.frame_count());
@@ -60,14 +92,15 @@ uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRan
         ++done;
         if (progress != nullptr) progress->frame_done(done);
     }
-    if (done == 0) throw range.first == 0 ? ToolError(name + " holds no frames") : none(index);
+    if (done == 0) throw none(index);
     return done;
 }
 
-JobResult run_job(const Job &job, const Options &o) {
+JobResult run_job(const Job &job, const Options &o, Format &from) {
     InputFile in(job.in);
-    const std::unique_ptr<FrameReader> reader = open_reader(in, job.from, o);
-    if (job.from == Format::y4m) check_range(*reader, in);
+    from = job.from ? *job.from : detect_format(in);
+    const std::unique_ptr<FrameReader> reader = open_reader(in, from, o);
+    if (from == Format::y4m) check_range(*reader, in);
 
     const FrameRange &range = o.frames;
     std::optional<uint64_t> selected;
@@ -80,12 +113,14 @@ JobResult run_job(const Job &job, const Options &o) {
 
     Y4mHeader stream = reader->stream();
     if (o.rate) stream.rate_num = o.rate->num, stream.rate_den = o.rate->den;
-    const std::unique_ptr<FrameWriter> writer = open_writer(job.out, job.to, stream);
+    const std::unique_ptr<FrameWriter> writer = open_writer(job.out, job.to, stream, o.start_number);
     Progress progress(!o.quiet, selected);
     const uint64_t done = convert_frames(*reader, *writer, range, layout_of(job.to), &progress, in.name());
     writer->finish();
     progress.finish(done);
-    if (job.from == Format::y4m) warn_unknown_range(*reader, in, o);
+    if (!o.quiet)
+        for (const std::string &w : warnings(*reader, in, from, job, o))
+            std::fprintf(stderr, "wqcsc: warning: %s\n", w.c_str());
     return JobResult{reader->stream().width, reader->stream().height, done, writer->bytes()};
 }
 

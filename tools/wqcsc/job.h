@@ -3,6 +3,7 @@
 // One conversion: every selected frame of one input, read, converted and
 // written one at a time.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "args.h"
@@ -13,8 +14,9 @@
 namespace wqcsc_tool {
 
 struct Job {
-    std::string in, out;  // "-": standard input / output
-    Format from, to;
+    std::string in, out;         // "-": standard input / output
+    std::optional<Format> from;  // none: standard input, told by its first bytes
+    Format to;
 };
 
 struct JobResult {
@@ -32,7 +34,11 @@ uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRan
 
 // Throws ToolError (after removing anything it began to write under a file
 // name) when the input cannot be read, is not whole, selects no frame, or is
-// limited-range Y4M; frames already sent to a stream stay sent.
-JobResult run_job(const Job &job, const Options &options);
+// limited-range Y4M; frames already sent to a stream stay sent. Throws
+// UsageError when standard input needs -f. Prints its warnings (unless -q)
+// once the conversion has succeeded, and reports the input's format in
+// `from`.
+
+JobResult run_job(const Job &job, const Options &options, Format &from);
 
 }  // namespace wqcsc_tool

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "args.h"
 #include "demo.h"
 #include "error.h"
+#include "file_io.h"
 #include "frame_writer.h"
 #include "job.h"
 
@@ -32,10 +34,14 @@ std::string stem(const std::string &path) {
     return base;
 }
 
-Format input_format(const Options &o, const std::string &in) {
-    if (o.from) return *o.from;
-    if (in == "-") throw ToolError("standard input has no extension: name its format with -f FMT");
-    return format_from_extension(in);
+// Standard input without -f is told by its first bytes when the job runs.
+std::optional<Format> input_format(const Options &o, const std::string &in) {
+    if (!o.from && in == "-") return std::nullopt;
+    const Format f = o.from ? *o.from : format_from_extension(in);
+    if (f != Format::png && f != Format::y4m && !o.size)
+        throw ToolError((in == "-" ? std::string("standard input") : in) + " is a raw " + format_name(f) +
+                        " file: give its size with -s WIDTHxHEIGHT");
+    return f;
 }
 
 // Every input and output name with its format, settled before any file is
@@ -65,32 +71,36 @@ std::vector<Job> plan(const Options &o) {
     return jobs;
 }
 
-void print_summary(const Job &job, const JobResult &r) {
+void print_summary(const Job &job, Format from, const JobResult &r) {
     std::printf("%s (%dx%d %s", job.in == "-" ? "standard input" : job.in.c_str(), r.width, r.height,
-                format_name(job.from));
+                format_name(from));
     if (r.frames > 1) std::printf(", %" PRIu64 " frames", r.frames);
     std::printf(") -> %s (%s", job.out.c_str(), format_name(job.to));
     if (job.to != Format::png) std::printf(", %" PRIu64 " bytes", r.bytes);
     std::printf(")\n");
 }
 
-// Converts every job; returns the exit status (0, or 1 if any failed).
+// Converts every job; returns the exit status (0, 1 if any failed, 2 if one
+// needed more on the command line).
 int run_jobs(const std::vector<Job> &jobs, const Options &o) {
     const bool batch = !o.out_dir.empty();
     if (batch && mkdir(o.out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "wqcsc: cannot create directory %s: %s\n", o.out_dir.c_str(), std::strerror(errno));
         return 1;
     }
-    int failed = 0;
+    int failed = 0, status = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        if (batch && !o.quiet) {
-            std::printf("[%zu/%zu] %s -> %s\n", i + 1, jobs.size(), jobs[i].in.c_str(), jobs[i].out.c_str());
-            std::fflush(stdout);
-        }
+        if (batch && !o.quiet)
+            std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", i + 1, jobs.size(), jobs[i].in.c_str(), jobs[i].out.c_str());
         try {
-            const JobResult r = run_job(jobs[i], o);
+            Format from = Format::png;
+            const JobResult r = run_job(jobs[i], o, from);
             // Standard output may be carrying the frames themselves.
-            if (!o.quiet && !batch && jobs[i].out != "-") print_summary(jobs[i], r);
+            if (!o.quiet && !batch && jobs[i].out != "-") print_summary(jobs[i], from, r);
+        } catch (const UsageError &e) {
+            std::fprintf(stderr, "wqcsc: %s\n", e.what());
+            ++failed;
+            status = 2;
         } catch (const ToolError &e) {
             std::fprintf(stderr, "wqcsc: %s\n", e.what());
             ++failed;
@@ -99,8 +109,8 @@ int run_jobs(const std::vector<Job> &jobs, const Options &o) {
             ++failed;
         }
     }
-    if (batch && failed != 0 && !o.quiet) std::printf("%d of %zu files failed\n", failed, jobs.size());
-    return failed == 0 ? 0 : 1;
+    if (batch && failed != 0 && !o.quiet) std::fprintf(stderr, "wqcsc: %d of %zu files failed\n", failed, jobs.size());
+    return status != 0 ? status : failed == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -122,5 +132,6 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "wqcsc: %s\n", e.what());
         return 2;
     }
+    remove_temporaries_on_signals();
     return run_jobs(jobs, options);
 }

@@ -76,6 +76,7 @@ Y4mHeader parse_y4m_header(const std::string &line) {
         case 'X':
             if (param == "XCOLORRANGE=FULL") h.range = Range::full;
             if (param == "XCOLORRANGE=LIMITED") h.range = Range::limited;
+            if (param.compare(0, 12, "XCOLORRANGE=") == 0 && h.range == Range::unknown) h.range_given = param.substr(12);
             break;  // other extensions carry nothing the frames need
         default: break;  // unknown letters are ignored, as other readers do
         }

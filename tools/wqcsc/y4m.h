@@ -16,6 +16,7 @@ struct Y4mHeader {
     char interlace = 'p';             // p, t, b, m or ?
     uint32_t aspect_num = 1, aspect_den = 1;  // 0:0 when unknown
     Range range = Range::unknown;     // XCOLORRANGE=FULL / LIMITED
+    std::string range_given;          // the value of any other XCOLORRANGE=
 };
 
 // The largest width and height a Y4M header may give.
@@ -23,7 +24,8 @@ constexpr int32_t kY4mMaxSide = 65535;
 
 // Parses a header line (without its '\n'). Missing F, I, A and C take the
 // defaults above (a missing C means 4:2:0); W and H are required; unknown
-// parameters and X extensions other than XCOLORRANGE are ignored. Throws
+// parameters and X extensions other than XCOLORRANGE are ignored (an
+// XCOLORRANGE of another value leaves the range unknown, kept in range_given). Throws
 // ToolError naming the parameter for a missing or malformed size, a size of
 // 0 or beyond kY4mMaxSide, a malformed F or A, an interlacing letter other
 // than p, t, b, m, ?, or a chroma other than 4:2:0 (C420jpeg, C420mpeg2,
