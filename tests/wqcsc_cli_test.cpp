@@ -138,6 +138,126 @@ protected:
 const std::string kNv12Frame = "abcdefghijkl";  // 4x2
 const std::string kY4m = "YUV4MPEG2 W4 H2 F25:1 Ip XCOLORRANGE=FULL\nFRAME\n" + kNv12Frame;
 
+// ---------------------------------------------------------- links and modes
+
+struct LinkCase {
+    const char *name;
+    // Lays out the work directory; returns the output name to give the tool.
+    std::function<std::string(const std::string &dir)> setup;
+    const char *written;  // the file that must then hold the conversion
+    mode_t mode;          // and its permission bits
+    const char *link;     // a name that must still be a symbolic link, or ""
+    const char *kept;     // a name that must still hold "old", or ""
+};
+
+std::string mk(const std::string &path, mode_t mode) {
+    spit(path, "old");
+    chmod(path.c_str(), mode);
+    return path;
+}
+
+const mode_t kUmasked = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return 0666 & ~m;
+}();
+
+const LinkCase kLinkCases[] = {
+    {"new_file", [](const std::string &) { return std::string("o.rgba"); }, "o.rgba", kUmasked, "", ""},
+    {"mode_kept", [](const std::string &d) { mk(d + "/o.rgba", 0640); return std::string("o.rgba"); }, "o.rgba", 0640,
+     "", ""},
+    {"private_kept", [](const std::string &d) { mk(d + "/o.rgba", 0600); return std::string("o.rgba"); }, "o.rgba",
+     0600, "", ""},
+    {"through_link",
+     [](const std::string &d) {
+         mk(d + "/t.rgba", 0640);
+         symlink("t.rgba", (d + "/o.rgba").c_str());
+         return std::string("o.rgba");
+     },
+     "t.rgba", 0640, "o.rgba", ""},
+    {"link_to_other_dir",
+     [](const std::string &d) {
+         mkdir((d + "/a").c_str(), 0777), mkdir((d + "/b").c_str(), 0777);
+         mk(d + "/b/t.rgba", 0604);
+         symlink("../b/t.rgba", (d + "/a/o.rgba").c_str());
+         return std::string("a/o.rgba");
+     },
+     "b/t.rgba", 0604, "a/o.rgba", ""},
+    {"chain_of_links",
+     [](const std::string &d) {
+         mk(d + "/t.rgba", 0660);
+         symlink("t.rgba", (d + "/l1").c_str());
+         symlink(d.c_str(), (d + "/here").c_str());
+         symlink("here/l1", (d + "/o.rgba").c_str());
+         return std::string("o.rgba");
+     },
+     "t.rgba", 0660, "l1", ""},
+    {"dangling_link",
+     [](const std::string &d) {
+         symlink("made.rgba", (d + "/o.rgba").c_str());
+         return std::string("o.rgba");
+     },
+     "made.rgba", kUmasked, "o.rgba", ""},
+    // A hard link: the name written gets a new file; the other name keeps
+    // the old one.
+    {"hard_link",
+     [](const std::string &d) {
+         mk(d + "/o.rgba", 0640);
+         link((d + "/o.rgba").c_str(), (d + "/other").c_str());
+         return std::string("o.rgba");
+     },
+     "o.rgba", 0640, "", "other"},
+};
+
+class Links : public Work, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(Links, WriteThroughAndKeepMode) {
+    const LinkCase &c = GetParam();
+    spit(at("in.nv12"), kNv12Frame);
+    const std::string output = c.setup(dir_);
+    ASSERT_EQ(run({"-q", "-s", "4x2", "-t", "rgba", "in.nv12", output}), 0) << err();
+    struct stat st;
+    ASSERT_EQ(lstat(at(c.written).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 32);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_nlink, 1u);
+    if (*c.link != '\0') {
+        ASSERT_EQ(lstat(at(c.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.link << " was replaced";
+    }
+    if (*c.kept != '\0') {
+        EXPECT_EQ(slurp(at(c.kept)), "old");
+    }
+    EXPECT_TRUE(temporaries(dir_).empty());
+    for (const char *sub : {"a", "b"}) EXPECT_TRUE(temporaries(at(sub)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Links, ::testing::ValuesIn(kLinkCases),
+                         [](const ::testing::TestParamInfo<LinkCase> &i) { return std::string(i.param.name); });
+
+// A failed conversion leaves the link and the file it names as they were.
+TEST_F(Work, FailureLeavesLinkAndTarget) {
+    spit(at("short.nv12"), "abc");
+    mk(at("t.rgba"), 0640);
+    ASSERT_EQ(symlink("t.rgba", at("o.rgba").c_str()), 0);
+    EXPECT_EQ(run({"-s", "4x2", "short.nv12", "o.rgba"}), 1);
+    struct stat st;
+    ASSERT_EQ(lstat(at("o.rgba").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(at("t.rgba")), "old");
+    EXPECT_TRUE(temporaries(dir_).empty());
+}
+
+TEST_F(Work, LinkLoopIsAnError) {
+    spit(at("in.nv12"), kNv12Frame);
+    ASSERT_EQ(symlink("loop2", at("loop1").c_str()), 0);
+    ASSERT_EQ(symlink("loop1", at("loop2").c_str()), 0);
+    EXPECT_EQ(run({"-s", "4x2", "-t", "rgba", "in.nv12", "loop1"}), 1);
+    EXPECT_EQ(err(), "wqcsc: cannot write loop1: too many levels of symbolic links\n");
+    EXPECT_TRUE(temporaries(dir_).empty());
+}
+
 // ---------------------------------------------------------------- signals
 
 enum class Out { file, pngs, fifo };
