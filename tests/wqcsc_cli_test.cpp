@@ -258,6 +258,184 @@ TEST_F(Work, LinkLoopIsAnError) {
     EXPECT_TRUE(temporaries(dir_).empty());
 }
 
+// ------------------------------------- standard input, warnings, statuses
+
+uint32_t crc32(const std::string &bytes) {
+    uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// The photo with an acTL chunk after its IHDR: an animation to readers that
+// know APNG, its first frame to libpng.
+std::string animated_png() {
+    const std::string png = slurp(photo_path);
+    const std::string data = "acTL" + be32(2) + be32(0);
+    const std::string chunk = be32(8) + data + be32(crc32(data));
+    return png.substr(0, 33) + chunk + png.substr(33);
+}
+
+struct Expect {
+    const char *file;
+    long bytes;  // -1: must not exist
+};
+
+struct CliCase {
+    const char *name;
+    std::vector<std::string> args;
+    const char *stdin_kind;  // nullptr: none; else a key of inputs() fed through a pipe
+    int status;
+    const char *err;  // a regex for the whole of stderr
+    std::vector<Expect> files;
+    bool stdout_empty;
+};
+
+std::string inputs(const std::string &key) {
+    const std::string head = "YUV4MPEG2 W4 H2 F25:1 ";
+    if (key == "y4m") return kY4m;
+    if (key == "nv12") return kNv12Frame;
+    if (key == "empty") return "";
+    if (key == "png") return slurp(photo_path);
+    if (key == "unknown_range") return head + "Ip XCOLORRANGE=foo\nFRAME\n" + kNv12Frame;
+    if (key == "no_range") return head + "Ip\nFRAME\n" + kNv12Frame;
+    if (key == "header_only") return head + "Ip XCOLORRANGE=FULL\n";
+    if (key == "newline_after") return kY4m + "\n";
+    if (key == "spaces_after") return kY4m + " \r\n\t\n";
+    if (key == "garbage_after") return kY4m + "\nx";
+    if (key == "top_first") return head + "It XCOLORRANGE=FULL\nFRAME\n" + kNv12Frame;
+    if (key == "bottom_first") return head + "Ib XCOLORRANGE=FULL\nFRAME\n" + kNv12Frame;
+    if (key == "apng") return animated_png();
+    if (key == "nv12x3") return kNv12Frame + kNv12Frame + kNv12Frame;
+    return "unknown key " + key;
+}
+
+const char *const kFiles[] = {"y4m", "nv12", "unknown_range", "no_range", "header_only", "newline_after",
+                              "spaces_after", "garbage_after", "top_first", "bottom_first", "nv12x3"};
+
+const CliCase kCliCases[] = {
+    // Standard input without -f: Y4M and PNG are recognised, raw is not.
+    {"stdin_y4m", {"-t", "nv12", "-", "o.nv12"}, "y4m", 0, "", {{"o.nv12", 12}}, false},
+    {"stdin_y4m_to_stdout", {"-t", "i420", "-", "-"}, "y4m", 0, "", {}, false},
+    {"stdin_png", {"-q", "-t", "rgba", "-", "o.rgba"}, "png", 0, "", {{"o.rgba", 4 * 256 * 192}}, false},
+    {"stdin_raw", {"-t", "rgba", "-", "o.rgba"}, "nv12", 2,
+     "wqcsc: standard input is neither Y4M nor PNG \\(raw frames do not say what they are\\): name its format with "
+     "-f FMT and its size with -s WIDTHxHEIGHT\n",
+     {{"o.rgba", -1}}, true},
+    {"stdin_empty", {"-t", "rgba", "-", "o.rgba"}, "empty", 1, "wqcsc: standard input is empty\n", {{"o.rgba", -1}},
+     true},
+    {"stdin_raw_named", {"-q", "-f", "nv12", "-s", "4x2", "-t", "rgba", "-", "o.rgba"}, "nv12", 0, "",
+     {{"o.rgba", 32}}, true},
+    // A missing -s is a command-line error, like the others.
+    {"stdin_raw_no_size", {"-f", "nv12", "-t", "rgba", "-", "o.rgba"}, "nv12", 2,
+     "wqcsc: standard input is a raw nv12 file: give its size with -s WIDTHxHEIGHT\n", {{"o.rgba", -1}}, true},
+    {"file_no_size", {"-f", "nv12", "nv12", "o.rgba"}, nullptr, 2,
+     "wqcsc: nv12 is a raw nv12 file: give its size with -s WIDTHxHEIGHT\n", {{"o.rgba", -1}}, true},
+    {"bad_start_number", {"--start-number", "x", "y4m", "o.png"}, nullptr, 2,
+     "wqcsc: bad start number 'x': expected a number from 0\n", {{"o.png", -1}}, true},
+    // Colour range: unknown values are named as such.
+    {"unknown_range", {"-f", "y4m", "unknown_range", "o.nv12"}, nullptr, 0,
+     "wqcsc: warning: unknown_range gives an unknown colour range \\(XCOLORRANGE=foo\\), so it was read as full "
+     "range: .*\n",
+     {{"o.nv12", 12}}, false},
+    {"no_range", {"-f", "y4m", "no_range", "o.nv12"}, nullptr, 0,
+     "wqcsc: warning: no_range does not give its colour range \\(no XCOLORRANGE\\), so it was read as full range: "
+     ".*\n",
+     {{"o.nv12", 12}}, false},
+    // No frames at all is said so, with or without --frames.
+    {"no_frames", {"-f", "y4m", "header_only", "o.nv12"}, nullptr, 1, "wqcsc: header_only holds no frames\n",
+     {{"o.nv12", -1}}, true},
+    {"no_frames_selected", {"-f", "y4m", "--frames", "2:", "header_only", "o.nv12"}, nullptr, 1,
+     "wqcsc: header_only holds no frames\n", {{"o.nv12", -1}}, true},
+    {"no_frames_stdin", {"-f", "nv12", "-s", "4x2", "-t", "rgba", "-", "o.rgba"}, "empty", 1,
+     "wqcsc: standard input holds no frames\n", {{"o.rgba", -1}}, true},
+    // Whitespace after the last frame is passed over, anything else is not.
+    {"newline_after", {"-f", "y4m", "newline_after", "o.nv12"}, nullptr, 0,
+     "wqcsc: warning: newline_after ends with 1 byte of whitespace after its last frame, ignored\n",
+     {{"o.nv12", 12}}, false},
+    {"spaces_after_stdin", {"-t", "nv12", "-", "o.nv12"}, "spaces_after", 0,
+     "wqcsc: warning: standard input ends with 5 bytes of whitespace after its last frame, ignored\n",
+     {{"o.nv12", 12}}, false},
+    {"garbage_after", {"-f", "y4m", "garbage_after", "o.nv12"}, nullptr, 1,
+     "wqcsc: garbage_after: frame 1 starts with whitespace instead of FRAME\n", {{"o.nv12", -1}}, true},
+    // Options that have nothing to act on, and what is converted other than
+    // it is.
+    {"size_with_y4m", {"-s", "8x8", "-f", "y4m", "y4m", "o.nv12"}, nullptr, 0,
+     "wqcsc: warning: -s 8x8 was ignored: y4m gives its own size \\(4x2\\)\n", {{"o.nv12", 12}}, false},
+    {"rate_with_raw_output", {"-r", "30", "-s", "4x2", "-f", "nv12", "nv12", "o.rgba"}, nullptr, 0,
+     "wqcsc: warning: -r was ignored: only Y4M output carries a frame rate, not rgba\n", {{"o.rgba", 32}}, false},
+    {"rate_with_y4m_output", {"-r", "30", "-s", "4x2", "-f", "nv12", "nv12", "o.y4m"}, nullptr, 0, "",
+     {{"o.y4m", -2}}, false},
+    {"animated_png", {"-t", "rgba", "-", "o.rgba"}, "apng", 0,
+     "wqcsc: warning: standard input is an animated PNG: only its first frame \\(the default image\\) was read\n",
+     {{"o.rgba", 4 * 256 * 192}}, false},
+    {"interlaced_top", {"-f", "y4m", "top_first", "o.nv12"}, nullptr, 0,
+     "wqcsc: warning: top_first is interlaced \\(It\\), and its frames were converted as progressive pictures: .*\n",
+     {{"o.nv12", 12}}, false},
+    {"interlaced_bottom", {"-t", "nv12", "-", "o.nv12"}, "bottom_first", 0,
+     "wqcsc: warning: standard input is interlaced \\(Ib\\), .*\n", {{"o.nv12", 12}}, false},
+    {"quiet_warnings", {"-q", "-f", "y4m", "-s", "8x8", "top_first", "o.nv12"}, nullptr, 0, "", {{"o.nv12", 12}},
+     true},
+    // Batch lines go to stderr with all other progress.
+    {"batch_lines", {"-s", "4x2", "-f", "nv12", "-t", "rgba", "-d", "outdir", "nv12", "nv12x3"}, nullptr, 0,
+     "\\[1/2\\] nv12 -> outdir/nv12.rgba\n\\[2/2\\] nv12x3 -> outdir/nv12x3.rgba\nwqcsc: 3 frames in .*\n",
+     {{"outdir/nv12.rgba", 32}, {"outdir/nv12x3.rgba", 96}}, true},
+    // PNG sequences are numbered from 1 as FFmpeg's, or from --start-number.
+    {"start_default", {"-q", "-s", "4x2", "-f", "nv12", "nv12x3", "f-%d.png"}, nullptr, 0, "",
+     {{"f-0.png", -1}, {"f-1.png", -2}, {"f-3.png", -2}, {"f-4.png", -1}}, true},
+    {"start_zero", {"-q", "-s", "4x2", "-f", "nv12", "--start-number", "0", "nv12x3", "f-%d.png"}, nullptr, 0, "",
+     {{"f-0.png", -2}, {"f-2.png", -2}, {"f-3.png", -1}}, true},
+    {"start_with_frames", {"-q", "-s", "4x2", "-f", "nv12", "--start-number", "100", "--frames", "1:", "nv12x3",
+                           "f-%04d.png"},
+     nullptr, 0, "", {{"f-0100.png", -1}, {"f-0101.png", -2}, {"f-0102.png", -2}, {"f-0103.png", -1}}, true},
+};
+
+class Cli : public Work, public ::testing::WithParamInterface<CliCase> {};
+
+TEST_P(Cli, StatusMessagesAndFiles) {
+    const CliCase &c = GetParam();
+    const bool needs_png = std::string(c.name).find("png") != std::string::npos ||
+                           std::string(c.name).find("start") != std::string::npos;
+    if (needs_png && !wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
+    for (const char *f : kFiles) spit(at(f), inputs(f));
+    const std::string in = c.stdin_kind ? inputs(c.stdin_kind) : "";
+    const int status = run(c.args, c.stdin_kind ? &in : nullptr);
+    EXPECT_EQ(status, c.status);
+    EXPECT_TRUE(std::regex_match(err(), std::regex(c.err))) << "stderr:\n" << err();
+    if (c.stdout_empty) {
+        EXPECT_EQ(out(), "");
+    }
+    for (const Expect &e : c.files) {
+        struct stat st;
+        const bool there = stat(at(e.file).c_str(), &st) == 0;
+        EXPECT_EQ(there, e.bytes != -1) << e.file;
+        if (there && e.bytes >= 0) {
+            EXPECT_EQ(st.st_size, e.bytes) << e.file;
+        }
+    }
+    EXPECT_TRUE(temporaries(dir_).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(kCliCases),
+                         [](const ::testing::TestParamInfo<CliCase> &i) { return std::string(i.param.name); });
+
+// Standard input told to be Y4M loses none of its bytes (its samples come
+// out as they went in).
+TEST_F(Work, DetectedInputLosesNoBytes) {
+    for (const char *key : {"y4m", "spaces_after"}) {
+        SCOPED_TRACE(key);
+        const std::string in = inputs(key);
+        ASSERT_EQ(run({"-q", "-t", "i420", "-", "-"}, &in), 0) << err();
+        EXPECT_EQ(out(), kNv12Frame);
+    }
+}
+
 // ---------------------------------------------------------------- signals
 
 enum class Out { file, pngs, fifo };
