@@ -203,6 +203,11 @@ def pipes(wqcsc, ffmpeg, w, h, report, verdict):
         worst, mean = diff_stats(nv12_out, ref420)
         report("  ... vs FFmpeg's yuv420p of the sequence", worst, mean, 0)
 
+    # Without -f the tool tells FFmpeg's Y4M by its first bytes, and loses none.
+    detected = pipeline(y4m_in, [wqcsc, "-q", "-t", "nv12", "-", "-"],
+                        read_nv12 + decode_full + ["-f", "rawvideo", "-pix_fmt", "yuv420p", "-"])
+    verdict("  y4m | tool nv12 (no -f) | FFmpeg yuv420p: same as with -f y4m", detected == nv12_out)
+
     # c. How FFmpeg reads the tool's Y4M header.
     header = subprocess.run([wqcsc, "-q", "-s", size, "-f", "rgba", "-t", "y4m", "--frame", "0", "-", "-"],
                             input=rgba, stdout=subprocess.PIPE, check=True).stdout
@@ -210,6 +215,33 @@ def pipes(wqcsc, ffmpeg, w, h, report, verdict):
                             "stream=pix_fmt,color_range,chroma_location", "-of", "compact=p=0:nk=1", "-"],
                            input=header, stdout=subprocess.PIPE, check=True).stdout.decode().strip()
     verdict("  FFmpeg reads the tool's Y4M as %s" % probe, probe == "yuv420p|pc|topleft")
+
+
+def image_sequences(wqcsc, ffmpeg, photo, original, j, verdict):
+    """The tool's PNG sequences are numbered as FFmpeg's image2 numbers its
+    own (from 1), and FFmpeg reads them back whole; a PNG on standard input
+    needs no -f."""
+    print("8. PNG sequences and PNG on standard input:")
+    clip = j("seq.y4m")
+    run([ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "3",
+         "-vf", "scale=out_range=full:out_color_matrix=bt601", "-color_range", "pc", "-pix_fmt", "yuv420p",
+         "-f", "yuv4mpegpipe", clip])
+    for d in ("tool_seq", "ff_seq"):
+        os.makedirs(j(d), exist_ok=True)
+        for name in os.listdir(j(d)):
+            os.remove(os.path.join(j(d), name))
+    run([wqcsc, "-q", clip, j("tool_seq/f-%04d.png")])
+    run([ffmpeg, "-v", "error", "-y", "-i", clip, j("ff_seq/f-%04d.png")])
+    tool_names, ff_names = sorted(os.listdir(j("tool_seq"))), sorted(os.listdir(j("ff_seq")))
+    verdict("  tool names %s, FFmpeg names the same" % ",".join(tool_names), tool_names == ff_names)
+    back = subprocess.run([ffmpeg, "-v", "error", "-i", j("tool_seq/f-%04d.png"), "-f", "rawvideo", "-pix_fmt",
+                           "rgba", "-"], stdout=subprocess.PIPE, check=True).stdout
+    verdict("  FFmpeg reads the tool's sequence: %d frames" % (len(back) // (4 * 64 * 48)),
+            len(back) == 3 * 4 * 64 * 48)
+    with open(photo, "rb") as f:
+        piped = subprocess.run([wqcsc, "-q", "-t", "rgba", "-", "-"], stdin=f, stdout=subprocess.PIPE,
+                               check=True).stdout
+    verdict("  PNG on standard input (no -f) vs the picture's RGBA", piped == original)
 
 
 def reorder(rgba, fmt):
@@ -352,6 +384,7 @@ def main():
     pipes(wqcsc, ffmpeg, ow, oh, report, verdict)
     bounded_memory(wqcsc, verdict)
     packed_orders(wqcsc, ffmpeg, photo, original, w, h, j, verdict)
+    image_sequences(wqcsc, ffmpeg, photo, original, j, verdict)
 
     if failures:
         print("interop: %d comparison(s) out of tolerance: %s" % (len(failures), ", ".join(failures)))

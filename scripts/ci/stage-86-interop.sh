@@ -3,7 +3,8 @@
 # NV21 and I420 files of tests/data/photo.png in both directions, in full-range
 # BT.601, and frame sequences through pipes (FFmpeg -> wqcsc -> FFmpeg, raw
 # video and Y4M, frame counts and bytes checked, memory bounded), and the
-# packed byte orders (bgra, argb, abgr, rgb24, bgr24) byte for byte;
+# packed byte orders (bgra, argb, abgr, rgb24, bgr24) byte for byte, PNG
+# sequences named as FFmpeg names them and Y4M or PNG told on standard input;
 # scripts/ci/interop_compare.py states and checks the tolerances.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
