@@ -131,23 +131,27 @@ private:
 };
 
 // Whether the PNG's chunks before its image data hold an acTL, which makes
-// it an animation (APNG); libpng reads its first frame only.
-bool is_animated_png(const std::string &head) {
-    size_t at = 8;
-    while (at + 8 <= head.size()) {
+// it an animation (APNG); libpng reads its first frame only. Peeks one chunk
+// header at a time, so a small PNG on a pipe that stays open is not waited
+// on, and gives up past 1 MiB of chunks (an acTL comes right after IHDR).
+bool is_animated_png(InputFile &in) {
+    size_t at = 8;  // past the signature
+    while (at <= (size_t(1) << 20)) {
+        const std::string head = in.peek(at + 8);
+        if (head.size() < at + 8) return false;
         const uint64_t length = (uint64_t(uint8_t(head[at])) << 24) | (uint64_t(uint8_t(head[at + 1])) << 16) |
                                 (uint64_t(uint8_t(head[at + 2])) << 8) | uint64_t(uint8_t(head[at + 3]));
         const std::string type = head.substr(at + 4, 4);
         if (type == "acTL") return true;
         if (type == "IDAT") return false;
-        at += 12 + size_t(length);
+        at += 12 + size_t(std::min<uint64_t>(length, uint64_t(1) << 21));
     }
     return false;
 }
 
 class PngReader : public FrameReader {
 public:
-    explicit PngReader(InputFile &in) : FrameReader(in, Format::rgba), animated_(is_animated_png(in.peek(1 << 16))),
+    explicit PngReader(InputFile &in) : FrameReader(in, Format::rgba), animated_(is_animated_png(in)),
                                         image_(read_png(in)) {
         if (animated_)
             warnings_.push_back(in.name() + " is an animated PNG: only its first frame (the default image) was "
