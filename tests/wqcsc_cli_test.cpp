@@ -86,9 +86,10 @@ protected:
 
     // Starts the tool in the work directory, stdin from `in` (a file of the
     // work directory, or /dev/null), stdout and stderr into files there.
-    pid_t start(const std::vector<std::string> &args, const std::string &in = "") const {
+    pid_t start(const std::vector<std::string> &args, const std::string &in = "", int ignored = 0) const {
         const pid_t pid = fork();
         if (pid == 0) {
+            if (ignored != 0) signal(ignored, SIG_IGN);  // as nohup does
             if (chdir(dir_.c_str()) != 0) _exit(127);
             const int fd0 = open(in.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
             const int fd1 = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -501,6 +502,24 @@ TEST_P(Signals, RemoveTemporariesAndExit) {
     case Out::fifo: EXPECT_EQ(streamed, two); break;
     }
     EXPECT_EQ(err(), "");
+}
+
+// A signal ignored by whoever started the tool (nohup) stays ignored: the
+// run goes on to its end. The signal is pending before the input ends, so a
+// tool that acted on it could not see the end first.
+TEST_F(Work, IgnoredSignalStaysIgnored) {
+    ASSERT_EQ(mkfifo(at("in.fifo").c_str(), 0600), 0);
+    const pid_t pid = start({"-q", "-s", "4x2", "-f", "nv12", "-t", "rgba", "in.fifo", "o.rgba"}, "", SIGHUP);
+    const int feed = open(at("in.fifo").c_str(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    ASSERT_EQ(write(feed, kNv12Frame.data(), kNv12Frame.size()), ssize_t(kNv12Frame.size()));
+    ASSERT_TRUE(eventually([&] { return !temporaries(dir_).empty(); }));
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    close(feed);
+    EXPECT_EQ(status_of(pid), 0) << err();
+    struct stat st;
+    ASSERT_EQ(stat(at("o.rgba").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 32);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Signals,

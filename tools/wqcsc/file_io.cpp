@@ -126,7 +126,13 @@ void remove_temporaries_on_signals() {
     sa.sa_handler = remove_temporaries_and_exit;
     sigemptyset(&sa.sa_mask);
     for (int s : kCleanupSignals) sigaddset(&sa.sa_mask, s);
-    for (int s : kCleanupSignals) sigaction(s, &sa, nullptr);
+    for (int s : kCleanupSignals) {
+        // One the tool was started with ignored (nohup, a job started with &
+        // from a script) stays ignored, as the caller asked.
+        struct sigaction old;
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(s, &sa, nullptr);
+    }
 }
 
 InputFile::InputFile(const std::string &path) : name_(path == "-" ? "standard input" : path) {

@@ -52,7 +52,7 @@ private:
 
 // On SIGINT, SIGTERM and SIGHUP: removes every temporary file of the run
 // and exits with status 128 + the signal. Bytes already written to a stream
-// stay written.
+// stay written. Signals that were ignored when the tool started stay so.
 void remove_temporaries_on_signals();
 
 // A named output is written into a temporary file beside `path` (same
