@@ -19,44 +19,70 @@ void place_chroma(const PlaneRows *yuv, Layout layout, size_t row, Cursors &at) 
     at.cells[2][0] = layout_info(layout).interleaved ? nullptr : yuv[2].row(row / 2);
 }
 
+// Runs `pair` on the row pairs of [first, end) (first even; the last pair
+// may be one row), each given by its upper row, in ascending addresses of
+// the source's first plane: from the last pair up when that plane is stored
+// bottom-up, so that the reads run forward through memory as the hardware
+// prefetchers expect (read downward, a frame from memory takes more than
+// twice as long). Every pair writes rows of its own, so the order changes no
+// byte.
+template <class PairOp>
+void for_each_pair(const Conversion &c, size_t first, size_t end, PairOp &&pair) {
+    if (first >= end) return;
+    if (c.src[0].stride >= 0) {
+        for (size_t r = first; r < end; r += 2) pair(r, false);
+        return;
+    }
+    for (size_t r = first + (end - 1 - first) / 2 * 2 + 2; r > first;) {
+        r -= 2;
+        pair(r, true);
+    }
+}
+
 void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
     const ForwardRowFn with_chroma = k.forward_for(c.dst_layout, c.src_order);
     const ForwardRowFn luma_row = k.luma_for(c.src_order);
     const auto w = static_cast<int32_t>(c.width);
     Cursors at;
     uint8_t *src_row[1] = {};
-    for (size_t r = first; r < end; r += 2) {
+    auto chroma_row_of = [&](size_t r) {
         src_row[0] = c.src[0].row(r);
         at.cells[0][0] = c.dst[0].row(r);
         place_chroma(c.dst, c.dst_layout, r, at);
         with_chroma(w, src_row, at.table);
-        if (r + 1 == end) break;
-        src_row[0] = c.src[0].row(r + 1);
-        at.cells[0][0] = c.dst[0].row(r + 1);
+    };
+    auto luma_row_of = [&](size_t r) {
+        src_row[0] = c.src[0].row(r);
+        at.cells[0][0] = c.dst[0].row(r);
         luma_row(w, src_row, at.table);
-    }
+    };
+    for_each_pair(c, first, end, [&](size_t r, bool rising) {
+        const bool lower = r + 1 < end;
+        if (rising && lower) luma_row_of(r + 1);
+        chroma_row_of(r);
+        if (!rising && lower) luma_row_of(r + 1);
+    });
 }
 
 void inverse_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
     const PairFn pair = k.pair_for(c.src_layout, c.dst_order);
+    const LineFn line = k.line_for(c.src_layout, c.dst_order);
     const auto w = static_cast<int32_t>(c.width);
     Cursors at;
     uint8_t *out[2] = {};
-    size_t r = first;
-    for (; r + 2 <= end; r += 2) {
+    for_each_pair(c, first, end, [&](size_t r, bool) {
         at.cells[0][0] = c.src[0].row(r);
-        at.cells[3][0] = c.src[0].row(r + 1);
         place_chroma(c.src, c.src_layout, r, at);
         out[0] = c.dst[0].row(r);
-        out[1] = c.dst[0].row(r + 1);
-        pair(w, at.table, out);
-    }
-    if (r == end) return;
-    at.cells[0][0] = c.src[0].row(r);
-    at.cells[3][0] = nullptr;
-    place_chroma(c.src, c.src_layout, r, at);
-    out[0] = c.dst[0].row(r);
-    k.line_for(c.src_layout, c.dst_order)(w, at.table, 0, out, 1);
+        if (r + 1 < end) {
+            at.cells[3][0] = c.src[0].row(r + 1);
+            out[1] = c.dst[0].row(r + 1);
+            pair(w, at.table, out);
+        } else {
+            at.cells[3][0] = nullptr;
+            line(w, at.table, 0, out, 1);
+        }
+    });
 }
 
 void chroma_move_rows(const Conversion &c, size_t first, size_t end) {
@@ -64,18 +90,22 @@ void chroma_move_rows(const Conversion &c, size_t first, size_t end) {
     const size_t pairs = (c.width + 1) / 2;
     const bool src_planar = !layout_info(c.src_layout).interleaved;
     const bool dst_planar = !layout_info(c.dst_layout).interleaved;
-    for (size_t r = first; r < end; ++r) {
-        std::memcpy(c.dst[0].row(r), c.src[0].row(r), c.width);
-        if (r % 2 != 0) continue;
+    for_each_pair(c, first, end, [&](size_t r, bool) {
+        for (size_t i = r; i < r + 2 && i < end; ++i) std::memcpy(c.dst[0].row(i), c.src[0].row(i), c.width);
         const size_t m = r / 2;
         move(pairs, c.src[1].row(m), src_planar ? c.src[2].row(m) : nullptr, c.dst[1].row(m),
              dst_planar ? c.dst[2].row(m) : nullptr);
-    }
+    });
 }
 
 void repack_rows(const Conversion &c, size_t first, size_t end) {
     const RepackRowFn repack = repack_row(c.src_order, c.dst_order);
-    for (size_t r = first; r < end; ++r) repack(c.width, c.src[0].row(r), c.dst[0].row(r));
+    for_each_pair(c, first, end, [&](size_t r, bool rising) {
+        const bool lower = r + 1 < end;
+        if (rising && lower) repack(c.width, c.src[0].row(r + 1), c.dst[0].row(r + 1));
+        repack(c.width, c.src[0].row(r), c.dst[0].row(r));
+        if (!rising && lower) repack(c.width, c.src[0].row(r + 1), c.dst[0].row(r + 1));
+    });
 }
 
 size_t plane_bytes(size_t row_bytes, size_t rows) { return row_bytes * rows; }
