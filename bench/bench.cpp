@@ -15,6 +15,16 @@
 // "banded" also carry x_single (time / single-pass time). With --benchmark_repetitions the ratios are
 // formed between the matching aggregates (median with median).
 //
+// The frame interface (wqcsc_convert with threads = 1) runs at 640x480 and
+// 1920x1080 as frame_<from>_to_<to>/<kind>/<size> with the kinds floor,
+// floor_nt, libyuv (its full-range functions, see frame_workloads.h) and
+//   ours            tight rows
+//   ours_pad128     every plane's stride 128 bytes longer than its row
+//   ours_bottomup   the packed RGB frame bottom-up (negative stride)
+// (the last two for RGBA to NV12, BGRA to I420 and NV12 to BGRA only); the
+// "ours" kinds carry x_floor and x_libyuv, the other two also x_tight (time
+// / tight time).
+//
 // For figures to compare: pin the single-thread rows to one core and let
 // the entry rows use the worker threads, with repetitions interleaved, e.g.
 //   taskset -c 5 wqcsc_bench --benchmark_filter='/(floor|floor_nt|libyuv|ours)/'
@@ -33,6 +43,7 @@
 #include <cstring>
 #include <map>
 
+#include "frame_workloads.h"
 #include "traffic_floor.h"
 #include "workloads.h"
 
@@ -59,6 +70,26 @@ void run(benchmark::State &state, Size size, size_t src_n, size_t dst_n, const C
     state.counters["MB"] = double(src_n + dst_n) / 1e6;
 }
 
+void run_frame(benchmark::State &state, const FrameWorkload &wl, Size size, Rows rows, const FrameConvert &fn,
+               Kind kind) {
+    const FrameBuffer src = make_frame(wl.src_format, size, rows, 12345u);
+    FrameBuffer dst = make_frame(wl.dst_format, size, rows, 1u);
+    const size_t src_n = frame_bytes(wl.src_format, size), dst_n = frame_bytes(wl.dst_format, size);
+    if (kind == Kind::convert) fn(src.frame, dst.frame);  // scratch and first-use set-up outside the timing
+    for (auto _ : state) {
+        if (kind != Kind::convert) {
+            const FloorStores stores = kind == Kind::floor_plain ? FloorStores::plain : FloorStores::streaming;
+            benchmark::DoNotOptimize(traffic_floor(stores, src.bytes.data(), src_n, dst.bytes.data(), dst_n));
+        } else {
+            fn(src.frame, dst.frame);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpix/s"] =
+        benchmark::Counter(double(size.w) * size.h * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MB"] = double(src_n + dst_n) / 1e6;
+}
+
 // Buffers every run, then adds the ratio counters before handing the runs
 // to the console (and file) reporters.
 class RatioReporter : public benchmark::BenchmarkReporter {
@@ -74,12 +105,14 @@ public:
         for (const Run &r : runs_) time[key(r, kind(r))] = r.GetAdjustedRealTime();
         for (Run &r : runs_) {
             const std::string k = kind(r);
-            if (k != "ours" && k != "entry" && k != "banded") continue;
+            const bool ours_rows = k.rfind("ours_", 0) == 0;
+            if (k != "ours" && k != "entry" && k != "banded" && !ours_rows) continue;
             if (r.aggregate_name == "stddev" || r.aggregate_name == "cv") continue;
             const double t = r.GetAdjustedRealTime();
             add_floor_ratio(r, t, time);
             add_ratio(r, "x_libyuv", t, time, key(r, "libyuv"));
-            if (k != "ours") add_ratio(r, "x_single", t, time, key(r, "ours"));
+            if (k == "entry" || k == "banded") add_ratio(r, "x_single", t, time, key(r, "ours"));
+            if (ours_rows) add_ratio(r, "x_tight", t, time, key(r, "ours"));
         }
         inner_->ReportRuns(runs_);
         inner_->Finalize();
@@ -153,6 +186,26 @@ int main(int argc, char **argv) {
             add("ours", &wl.ours, Kind::convert);
             if (wl.entry) add("entry", &wl.entry, Kind::convert);
             if (wl.banded) add("banded", &wl.banded, Kind::convert);
+        }
+    }
+    static const std::vector<FrameWorkload> frames = frame_workloads();
+    for (const FrameWorkload &wl : frames) {
+        for (Size s : kFrameSizes) {
+            const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+            auto add = [&](const char *name, FrameConvert fn, Kind kind, Rows rows) {
+                benchmark::RegisterBenchmark((wl.name + "/" + name + "/" + size).c_str(),
+                                             [=, &wl](benchmark::State &st) { run_frame(st, wl, s, rows, fn, kind); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            };
+            add("floor", nullptr, Kind::floor_plain, Rows::tight);
+            add("floor_nt", nullptr, Kind::floor_streaming, Rows::tight);
+            if (wl.libyuv) add("libyuv", wl.libyuv, Kind::convert, Rows::tight);
+            add("ours", convert_frame, Kind::convert, Rows::tight);
+            if (wl.rows_variants) {
+                add("ours_pad128", convert_frame, Kind::convert, Rows::padded);
+                add("ours_bottomup", convert_frame, Kind::convert, Rows::bottom_up);
+            }
         }
     }
     benchmark::ConsoleReporter console;

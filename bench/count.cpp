@@ -6,7 +6,9 @@
 // (valgrind reports a last-level cache of its own, so "ours" may switch to
 // streaming at sizes where this machine would not). The conversion runs
 // once uncounted first so that page faults and first-use set-up are not
-// counted.
+// counted. The frame workloads (frame_*, see frame_workloads.h) take the
+// kinds ours (wqcsc_convert, one thread) and libyuv:
+//   valgrind --tool=callgrind --collect-atstart=no wqcsc_count frame_bgra_to_nv12 ours 1920 1080
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -14,7 +16,28 @@
 #include <cstring>
 #include <string>
 
-#include "workloads.h"
+#include "frame_workloads.h"
+
+namespace {
+
+int count_frame(const wqbench::FrameWorkload &wl, const std::string &kind, wqbench::Size s) {
+    using namespace wqbench;
+    const FrameConvert fn = kind == "ours" ? FrameConvert(convert_frame) : kind == "libyuv" ? wl.libyuv : nullptr;
+    if (!fn) {
+        std::fprintf(stderr, "no %s conversion for %s\n", kind.c_str(), wl.name.c_str());
+        return 2;
+    }
+    const FrameBuffer src = make_frame(wl.src_format, s, Rows::tight, 12345u);
+    const FrameBuffer dst = make_frame(wl.dst_format, s, Rows::tight, 1u);
+    fn(src.frame, dst.frame);
+    CALLGRIND_TOGGLE_COLLECT;
+    fn(src.frame, dst.frame);
+    CALLGRIND_TOGGLE_COLLECT;
+    std::printf("%s %s %dx%d kernel set %s\n", wl.name.c_str(), kind.c_str(), s.w, s.h, wqcsc_kernels());
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
     using namespace wqbench;
@@ -24,6 +47,8 @@ int main(int argc, char **argv) {
     }
     const Size s{std::atoi(argv[3]), std::atoi(argv[4])};
     const std::string kind = argv[2];
+    for (const FrameWorkload &wl : frame_workloads())
+        if (wl.name == argv[1]) return count_frame(wl, kind, s);
     wqcsc::KernelSet plain = wqcsc::active_kernels();
     plain.streaming = nullptr;
     const wqcsc::KernelSet *streaming = wqcsc::active_kernels().streaming;

@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
 # Instructions per pixel of one conversion under callgrind (deterministic;
 # valgrind reports no AVX-512, so both sides run AVX2 code): this library's
-# single pass with plain and with streaming stores, and libyuv.
-#   bench/count_instructions.sh <build dir> [width height]
+# single pass with plain and with streaming stores, and libyuv; for the
+# frame workloads (frame_*), wqcsc_convert on one thread and libyuv.
+#   bench/count_instructions.sh <build dir> [width height [workload...]]
 set -euo pipefail
 build=${1:?build directory}
 w=${2:-1920}
 h=${3:-1080}
+shift $(( $# < 3 ? $# : 3 ))
 count=$build/bench/wqcsc_count
-printf '%-16s %-10s %10s %12s\n' workload kind "${w}x${h}" instr/pixel
-for wl in rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba rgba_to_yuv420; do
-  for kind in plain streaming libyuv; do
+old="rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba rgba_to_yuv420"
+frame="frame_rgba_to_nv12 frame_bgra_to_nv12 frame_bgra_to_i420 frame_rgb24_to_nv12 frame_rgb24_to_i420
+  frame_bgr24_to_nv12 frame_bgr24_to_i420 frame_nv12_to_bgra frame_nv12_to_rgb24 frame_i420_to_bgra
+  frame_i420_to_rgb24"
+workloads=${*:-$old $frame}
+printf '%-20s %-10s %10s %12s\n' workload kind "${w}x${h}" instr/pixel
+for wl in $workloads; do
+  kinds="plain streaming libyuv"
+  [[ $wl == frame_* ]] && kinds="ours libyuv"
+  for kind in $kinds; do
     out=$(mktemp)
     if valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null "$count" "$wl" "$kind" "$w" "$h" \
         >/dev/null 2>"$out"; then
       ir=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out")
       awk -v wl="$wl" -v k="$kind" -v ir="$ir" -v px=$((w * h)) \
-        'BEGIN { printf "%-16s %-10s %10d %12.3f\n", wl, k, ir, ir / px }'
+        'BEGIN { printf "%-20s %-10s %10d %12.3f\n", wl, k, ir, ir / px }'
     fi
     rm -f "$out"
   done
