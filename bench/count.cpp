@@ -7,7 +7,9 @@
 // streaming at sizes where this machine would not). The conversion runs
 // once uncounted first so that page faults and first-use set-up are not
 // counted. The frame workloads (frame_*, see frame_workloads.h) take the
-// kinds ours (wqcsc_convert, one thread) and libyuv:
+// kinds ours (wqcsc_convert, one thread, with valgrind's cache size), plain
+// and streaming (the frame driver's rows with that form of the active set)
+// and libyuv:
 //   valgrind --tool=callgrind --collect-atstart=no wqcsc_count frame_bgra_to_nv12 ours 1920 1080
 #include <valgrind/callgrind.h>
 
@@ -16,13 +18,29 @@
 #include <cstring>
 #include <string>
 
+#include "drivers/frame_rows.h"
 #include "frame_workloads.h"
+#include "front/frame_check.h"
 
 namespace {
 
-int count_frame(const wqbench::FrameWorkload &wl, const std::string &kind, wqbench::Size s) {
+// The whole frame through the frame driver's rows with kernel set k.
+void frame_rows(const wqcsc::KernelSet &k, const wqcsc_frame &src, const wqcsc_frame &dst) {
+    wqcsc::Conversion c;
+    if (wqcsc::check_frames(&src, &dst, c) != WQCSC_OK) std::abort();
+    wqcsc::convert_rows(k, c, 0, c.height);
+    if (k.drain != nullptr) k.drain();
+}
+
+int count_frame(const wqbench::FrameWorkload &wl, const std::string &kind, wqbench::Size s,
+                const wqcsc::KernelSet &plain, const wqcsc::KernelSet *streaming) {
     using namespace wqbench;
-    const FrameConvert fn = kind == "ours" ? FrameConvert(convert_frame) : kind == "libyuv" ? wl.libyuv : nullptr;
+    FrameConvert fn;
+    if (kind == "ours") fn = convert_frame;
+    if (kind == "libyuv") fn = wl.libyuv;
+    if (kind == "plain") fn = [&plain](const wqcsc_frame &a, const wqcsc_frame &b) { frame_rows(plain, a, b); };
+    if (kind == "streaming")
+        fn = [streaming](const wqcsc_frame &a, const wqcsc_frame &b) { frame_rows(*streaming, a, b); };
     if (!fn) {
         std::fprintf(stderr, "no %s conversion for %s\n", kind.c_str(), wl.name.c_str());
         return 2;
@@ -33,7 +51,8 @@ int count_frame(const wqbench::FrameWorkload &wl, const std::string &kind, wqben
     CALLGRIND_TOGGLE_COLLECT;
     fn(src.frame, dst.frame);
     CALLGRIND_TOGGLE_COLLECT;
-    std::printf("%s %s %dx%d kernel set %s\n", wl.name.c_str(), kind.c_str(), s.w, s.h, wqcsc_kernels());
+    std::printf("%s %s %dx%d kernel set %s\n", wl.name.c_str(), kind.c_str(), s.w, s.h,
+                kind == "streaming" ? streaming->name : plain.name);
     return 0;
 }
 
@@ -42,13 +61,11 @@ int count_frame(const wqbench::FrameWorkload &wl, const std::string &kind, wqben
 int main(int argc, char **argv) {
     using namespace wqbench;
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <workload> ours|entry|libyuv <width> <height>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <workload> ours|plain|streaming|entry|libyuv <width> <height>\n", argv[0]);
         return 2;
     }
     const Size s{std::atoi(argv[3]), std::atoi(argv[4])};
     const std::string kind = argv[2];
-    for (const FrameWorkload &wl : frame_workloads())
-        if (wl.name == argv[1]) return count_frame(wl, kind, s);
     wqcsc::KernelSet plain = wqcsc::active_kernels();
     plain.streaming = nullptr;
     const wqcsc::KernelSet *streaming = wqcsc::active_kernels().streaming;
@@ -56,6 +73,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "kernel set %s has no streaming form\n", plain.name);
         return 2;
     }
+    for (const FrameWorkload &wl : frame_workloads())
+        if (wl.name == argv[1]) return count_frame(wl, kind, s, plain, streaming);
     const wqcsc::KernelSet &set = kind == "plain" ? plain : kind == "streaming" ? *streaming : wqcsc::active_kernels();
     for (const Workload &wl : workloads(set)) {
         if (wl.name != argv[1]) continue;

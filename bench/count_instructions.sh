@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Instructions per pixel of one conversion under callgrind (deterministic;
 # valgrind reports no AVX-512, so both sides run AVX2 code): this library's
-# single pass with plain and with streaming stores, and libyuv; for the
-# frame workloads (frame_*), wqcsc_convert on one thread and libyuv.
+# single pass (for frame_* workloads the frame driver's rows) with plain and
+# with streaming stores, and libyuv.
 #   bench/count_instructions.sh <build dir> [width height [workload...]]
 set -euo pipefail
 build=${1:?build directory}
@@ -17,9 +17,7 @@ frame="frame_rgba_to_nv12 frame_bgra_to_nv12 frame_bgra_to_i420 frame_rgb24_to_n
 workloads=${*:-$old $frame}
 printf '%-20s %-10s %10s %12s\n' workload kind "${w}x${h}" instr/pixel
 for wl in $workloads; do
-  kinds="plain streaming libyuv"
-  [[ $wl == frame_* ]] && kinds="ours libyuv"
-  for kind in $kinds; do
+  for kind in plain streaming libyuv; do
     out=$(mktemp)
     if valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null "$count" "$wl" "$kind" "$w" "$h" \
         >/dev/null 2>"$out"; then

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Markdown tables of the frame-interface measurements (bench/frame_tables.sh).
+
+    frame_tables.py <bench.json> [<counts.txt>]
+
+bench.json: wqcsc_bench's --benchmark_out of the frame_* rows with
+repetitions (medians are used); counts.txt: bench/count_instructions.sh's
+output for the frame workloads. The instruction columns: libyuv, ours with
+plain stores (what frames within the last-level cache get) and with
+streaming stores.
+"""
+import json
+import sys
+from collections import defaultdict
+
+UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def medians(path):
+    """{(workload, kind, size): (median ms, min ms, max ms)}."""
+    with open(path) as f:
+        data = json.load(f)
+    runs, med = defaultdict(list), {}
+    for b in data["benchmarks"]:
+        parts = b["run_name"].split("/")
+        if len(parts) < 3 or not parts[0].startswith("frame_"):
+            continue
+        key = tuple(parts[:3])
+        ms = b["real_time"] * UNIT[b["time_unit"]]
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                med[key] = ms
+        else:
+            runs[key].append(ms)
+    out = {}
+    for key, v in runs.items():
+        v.sort()
+        m = med.get(key, v[len(v) // 2])
+        out[key] = (m, v[0], v[-1])
+    return out
+
+
+def counts(path):
+    """{(workload, kind): instructions per pixel}."""
+    out = {}
+    with open(path) as f:
+        for line in f:
+            p = line.split()
+            if len(p) == 4 and p[0].startswith("frame_"):
+                out[(p[0], p[1])] = float(p[3])
+    return out
+
+
+def main():
+    t = medians(sys.argv[1])
+    ir = counts(sys.argv[2]) if len(sys.argv) > 2 else {}
+    sizes = sorted({k[2] for k in t}, key=lambda s: -int(s.split("x")[0]) * int(s.split("x")[1]))
+    size = sizes[0]
+    names = []
+    for k in t:
+        if k[0] not in names:
+            names.append(k[0])
+
+    print(f"Single thread, {size}, median of the repetitions (ms); ratio = ours / libyuv.\n")
+    print("| conversion | libyuv ms | ours ms | ours / libyuv | floor ms | ours / floor | instr/px libyuv | instr/px ours | ours streaming |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+    for n in names:
+        ours, lib = t.get((n, "ours", size)), t.get((n, "libyuv", size))
+        floors = [t[(n, f, size)][0] for f in ("floor", "floor_nt") if (n, f, size) in t]
+        floor = min(floors) if floors else None
+        cells = [n.replace("frame_", "").replace("_to_", " -> ").upper()]
+        cells.append(f"{lib[0]:.3f}" if lib else "-")
+        cells.append(f"{ours[0]:.3f}" if ours else "-")
+        cells.append(f"{ours[0] / lib[0]:.2f}" if ours and lib else "-")
+        cells.append(f"{floor:.3f}" if floor else "-")
+        cells.append(f"{ours[0] / floor:.2f}" if ours and floor else "-")
+        for kind in ("libyuv", "plain", "streaming"):
+            v = ir.get((n, kind))
+            cells.append(f"{v:.3f}" if v is not None else "-")
+        print("| " + " | ".join(cells) + " |")
+
+    print(f"\nRow layouts, single thread, {size} (ms, median; ratio to tight rows).\n")
+    print("| conversion | tight | stride + 128 | ratio | bottom-up | ratio |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: |")
+    for n in names:
+        tight = t.get((n, "ours", size))
+        pad, flip = t.get((n, "ours_pad128", size)), t.get((n, "ours_bottomup", size))
+        if not (tight and pad and flip):
+            continue
+        label = n.replace("frame_", "").replace("_to_", " -> ").upper()
+        print(f"| {label} | {tight[0]:.3f} | {pad[0]:.3f} | {pad[0] / tight[0]:.3f} | {flip[0]:.3f} | "
+              f"{flip[0] / tight[0]:.3f} |")
+
+
+if __name__ == "__main__":
+    main()

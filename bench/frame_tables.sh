@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The frame-interface measurements of docs/performance-x86.md, raw output
+# kept in <out dir>:
+#   bench/frame_tables.sh <build dir> <out dir> [core]
+# core: the processor the single-thread rows are pinned to (default 2); the
+# threaded program runs pinned to 0-3 and then unpinned.
+set -euo pipefail
+build=${1:?build directory}
+out=${2:?output directory}
+core=${3:-2}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+date -u +%Y-%m-%dT%H:%MZ >"$out/date.txt"
+git -C "$here" log -1 --format='%h %s' >"$out/commit.txt"
+lscpu | sed -n 's/^Model name: *//p' >"$out/cpu.txt"
+
+# Interleaved repetitions: the medians of the two sides see the same noise.
+taskset -c "$core" "$build/bench/wqcsc_bench" --benchmark_filter='^frame_.*/1920x1080' \
+  --benchmark_repetitions="${REPS:-9}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+  --benchmark_out="$out/frames.json" --benchmark_out_format=json >"$out/frames.txt"
+bash "$here/count_instructions.sh" "$build" 1920 1080 \
+  $(sed -n 's/.*"\(frame_[a-z0-9_]*\)".*/\1/p' "$here/frame_workloads.h" | sort -u) >"$out/counts.txt"
+python3 "$here/frame_tables.py" "$out/frames.json" "$out/counts.txt" >"$out/tables.md"
+
+threads=$build/bench/wqcsc_frame_threads
+taskset -c 0-3 "$threads" --only single --repeats 7 >"$out/single-pinned.txt"
+"$threads" --only single --repeats 7 >"$out/single-unpinned.txt"
+"$threads" --only callers --repeats 5 >"$out/callers.txt"
+cat "$out/tables.md" "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt"
