@@ -21,9 +21,12 @@
 //   ours            tight rows
 //   ours_pad128     every plane's stride 128 bytes longer than its row
 //   ours_bottomup   the packed RGB frame bottom-up (negative stride)
-// (the last two for RGBA to NV12, BGRA to I420 and NV12 to BGRA only); the
-// "ours" kinds carry x_floor and x_libyuv, the other two also x_tight (time
-// / tight time).
+// (the last two for RGBA to NV12, BGRA to I420 and NV12 to BGRA only, with
+// libyuv_pad128 and libyuv_bottomup beside them, and floor_rows and
+// floor_rows_bottomup: the floor a row at a time, the packed side's rows
+// top-down and bottom-up); the "ours" kinds carry
+// x_floor and x_libyuv, and the padded and bottom-up kinds x_tight (time /
+// the same side's tight time).
 //
 // For figures to compare: pin the single-thread rows to one core and let
 // the entry rows use the worker threads, with repetitions interleaved, e.g.
@@ -51,7 +54,7 @@ namespace {
 
 using namespace wqbench;
 
-enum class Kind { convert, floor_plain, floor_streaming };
+enum class Kind { convert, floor_plain, floor_streaming, floor_rows, floor_rows_bottomup };
 
 void run(benchmark::State &state, Size size, size_t src_n, size_t dst_n, const Convert &fn, Kind kind) {
     const std::vector<uint8_t> src = make_input(src_n, 12345u);
@@ -76,8 +79,22 @@ void run_frame(benchmark::State &state, const FrameWorkload &wl, Size size, Rows
     FrameBuffer dst = make_frame(wl.dst_format, size, rows, 1u);
     const size_t src_n = frame_bytes(wl.src_format, size), dst_n = frame_bytes(wl.dst_format, size);
     if (kind == Kind::convert) fn(src.frame, dst.frame);  // scratch and first-use set-up outside the timing
+    // The floor a row at a time, the packed side's rows top-down or bottom-up.
+    const size_t h = size_t(size.h), src_row = src_n / h, dst_row = dst_n / h;
+    const bool flip_src = is_packed(wl.src_format);
+    auto floor_rows = [&](bool bottom_up) {
+        uint64_t acc = 0;
+        for (size_t i = 0; i < h; ++i) {
+            const size_t rs = bottom_up && flip_src ? h - 1 - i : i, rd = bottom_up && !flip_src ? h - 1 - i : i;
+            acc += traffic_floor(FloorStores::plain, src.bytes.data() + rs * src_row, src_row,
+                                 dst.bytes.data() + rd * dst_row, dst_row);
+        }
+        return acc;
+    };
     for (auto _ : state) {
-        if (kind != Kind::convert) {
+        if (kind == Kind::floor_rows || kind == Kind::floor_rows_bottomup) {
+            benchmark::DoNotOptimize(floor_rows(kind == Kind::floor_rows_bottomup));
+        } else if (kind != Kind::convert) {
             const FloorStores stores = kind == Kind::floor_plain ? FloorStores::plain : FloorStores::streaming;
             benchmark::DoNotOptimize(traffic_floor(stores, src.bytes.data(), src_n, dst.bytes.data(), dst_n));
         } else {
@@ -105,7 +122,12 @@ public:
         for (const Run &r : runs_) time[key(r, kind(r))] = r.GetAdjustedRealTime();
         for (Run &r : runs_) {
             const std::string k = kind(r);
-            const bool ours_rows = k.rfind("ours_", 0) == 0;
+            // ours_pad128, libyuv_bottomup, ...: against the same side's tight rows.
+            const bool ours_rows = k.rfind("ours_", 0) == 0, peer_rows = k.rfind("libyuv_", 0) == 0;
+            if (r.aggregate_name != "stddev" && r.aggregate_name != "cv") {
+                if (peer_rows) add_ratio(r, "x_tight", r.GetAdjustedRealTime(), time, key(r, "libyuv"));
+                if (k == "floor_rows_bottomup") add_ratio(r, "x_tight", r.GetAdjustedRealTime(), time, key(r, "floor_rows"));
+            }
             if (k != "ours" && k != "entry" && k != "banded" && !ours_rows) continue;
             if (r.aggregate_name == "stddev" || r.aggregate_name == "cv") continue;
             const double t = r.GetAdjustedRealTime();
@@ -203,8 +225,15 @@ int main(int argc, char **argv) {
             if (wl.libyuv) add("libyuv", wl.libyuv, Kind::convert, Rows::tight);
             add("ours", convert_frame, Kind::convert, Rows::tight);
             if (wl.rows_variants) {
+                add("floor_rows", nullptr, Kind::floor_rows, Rows::tight);
+                add("floor_rows_bottomup", nullptr, Kind::floor_rows_bottomup, Rows::tight);
                 add("ours_pad128", convert_frame, Kind::convert, Rows::padded);
                 add("ours_bottomup", convert_frame, Kind::convert, Rows::bottom_up);
+                // libyuv's cost of the same rows, to tell the memory system's share from ours.
+                if (wl.libyuv) {
+                    add("libyuv_pad128", wl.libyuv, Kind::convert, Rows::padded);
+                    add("libyuv_bottomup", wl.libyuv, Kind::convert, Rows::bottom_up);
+                }
             }
         }
     }
