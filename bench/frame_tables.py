@@ -13,6 +13,9 @@ import json
 import sys
 from collections import defaultdict
 
+ORDER = ["frame_bgra_to_nv12", "frame_bgra_to_i420", "frame_rgb24_to_nv12", "frame_rgb24_to_i420",
+         "frame_bgr24_to_nv12", "frame_bgr24_to_i420", "frame_rgba_to_nv12", "frame_nv12_to_bgra",
+         "frame_nv12_to_rgb24", "frame_i420_to_bgra", "frame_i420_to_rgb24"]
 UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
@@ -56,10 +59,7 @@ def main():
     ir = counts(sys.argv[2]) if len(sys.argv) > 2 else {}
     sizes = sorted({k[2] for k in t}, key=lambda s: -int(s.split("x")[0]) * int(s.split("x")[1]))
     size = sizes[0]
-    names = []
-    for k in t:
-        if k[0] not in names:
-            names.append(k[0])
+    names = sorted({k[0] for k in t}, key=lambda n: (ORDER.index(n) if n in ORDER else len(ORDER), n))
 
     print(f"Single thread, {size}, median of the repetitions (ms); ratio = ours / libyuv.\n")
     print("| conversion | libyuv ms | ours ms | ours / libyuv | floor ms | ours / floor | instr/px libyuv | instr/px ours | ours streaming |")
@@ -79,18 +79,26 @@ def main():
             cells.append(f"{v:.3f}" if v is not None else "-")
         print("| " + " | ".join(cells) + " |")
 
-    print(f"\nRow layouts, single thread, {size} (ms, median; ratio to tight rows).\n")
-    print("| conversion | tight | stride + 128 | ratio | bottom-up | ratio |")
-    print("| --- | ---: | ---: | ---: | ---: | ---: |")
+    print(f"\nRow layouts, single thread, {size}: ms (median) and the ratio to the same side's tight rows. "
+          "Bottom-up: the packed RGB frame; floor rows: the traffic floor a row at a time.\n")
+    print("| conversion | side | tight ms | stride + 128 ms | ratio | bottom-up ms | ratio |")
+    print("| --- | --- | ---: | ---: | ---: | ---: | ---: |")
     for n in names:
-        tight = t.get((n, "ours", size))
-        pad, flip = t.get((n, "ours_pad128", size)), t.get((n, "ours_bottomup", size))
-        if not (tight and pad and flip):
+        if (n, "ours_pad128", size) not in t:
             continue
         label = n.replace("frame_", "").replace("_to_", " -> ").upper()
-        print(f"| {label} | {tight[0]:.3f} | {pad[0]:.3f} | {pad[0] / tight[0]:.3f} | {flip[0]:.3f} | "
-              f"{flip[0] / tight[0]:.3f} |")
-
+        for side, tight_kind, pad_kind, flip_kind in (("ours", "ours", "ours_pad128", "ours_bottomup"),
+                                                      ("libyuv", "libyuv", "libyuv_pad128", "libyuv_bottomup"),
+                                                      ("floor rows", "floor_rows", None, "floor_rows_bottomup")):
+            tight = t.get((n, tight_kind, size))
+            pad = t.get((n, pad_kind, size)) if pad_kind else None
+            flip = t.get((n, flip_kind, size))
+            if not tight:
+                continue
+            cells = [label, side, f"{tight[0]:.3f}"]
+            cells += [f"{pad[0]:.3f}", f"{pad[0] / tight[0]:.3f}"] if pad else ["-", "-"]
+            cells += [f"{flip[0]:.3f}", f"{flip[0] / tight[0]:.3f}"] if flip else ["-", "-"]
+            print("| " + " | ".join(cells) + " |")
 
 if __name__ == "__main__":
     main()
