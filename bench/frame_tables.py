@@ -61,9 +61,11 @@ def main():
     size = sizes[0]
     names = sorted({k[0] for k in t}, key=lambda n: (ORDER.index(n) if n in ORDER else len(ORDER), n))
 
-    print(f"Single thread, {size}, median of the repetitions (ms); ratio = ours / libyuv.\n")
-    print("| conversion | libyuv ms | ours ms | ours / libyuv | floor ms | ours / floor | instr/px libyuv | instr/px ours | ours streaming |")
-    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+    print(f"Single thread, {size}: medians of the repetitions (ms); ours / libyuv as the ratio of the medians "
+          "and of the minimums; instructions per pixel under callgrind.\n")
+    print("| conversion | libyuv ms | ours ms | ours / libyuv | (minimums) | floor ms | ours / floor "
+          "| instr/px libyuv | instr/px ours | ours streaming |")
+    print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
     for n in names:
         ours, lib = t.get((n, "ours", size)), t.get((n, "libyuv", size))
         floors = [t[(n, f, size)][0] for f in ("floor", "floor_nt") if (n, f, size) in t]
@@ -72,6 +74,7 @@ def main():
         cells.append(f"{lib[0]:.3f}" if lib else "-")
         cells.append(f"{ours[0]:.3f}" if ours else "-")
         cells.append(f"{ours[0] / lib[0]:.2f}" if ours and lib else "-")
+        cells.append(f"{ours[1] / lib[1]:.2f}" if ours and lib else "-")
         cells.append(f"{floor:.3f}" if floor else "-")
         cells.append(f"{ours[0] / floor:.2f}" if ours and floor else "-")
         for kind in ("libyuv", "plain", "streaming"):
