@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Markdown tables of the frame-interface measurements (bench/frame_tables.sh).
 
-    frame_tables.py <bench.json> [<counts.txt>]
+    frame_tables.py <bench.json> [<counts.txt> [<rows.json>]]
 
 bench.json: wqcsc_bench's --benchmark_out of the frame_* rows with
 repetitions (medians are used); counts.txt: bench/count_instructions.sh's
-output for the frame workloads. The instruction columns: libyuv, ours with
+output for the frame workloads; rows.json: a run of its own for the padded
+and bottom-up table (else bench.json's rows are used). The instruction columns: libyuv, ours with
 plain stores (what frames within the last-level cache get) and with
 streaming stores.
 """
@@ -57,6 +58,7 @@ def counts(path):
 def main():
     t = medians(sys.argv[1])
     ir = counts(sys.argv[2]) if len(sys.argv) > 2 else {}
+    rows = medians(sys.argv[3]) if len(sys.argv) > 3 else t
     sizes = sorted({k[2] for k in t}, key=lambda s: -int(s.split("x")[0]) * int(s.split("x")[1]))
     size = sizes[0]
     names = sorted({k[0] for k in t}, key=lambda n: (ORDER.index(n) if n in ORDER else len(ORDER), n))
@@ -87,15 +89,15 @@ def main():
     print("| conversion | side | tight ms | stride + 128 ms | ratio | bottom-up ms | ratio |")
     print("| --- | --- | ---: | ---: | ---: | ---: | ---: |")
     for n in names:
-        if (n, "ours_pad128", size) not in t:
+        if (n, "ours_pad128", size) not in rows:
             continue
         label = n.replace("frame_", "").replace("_to_", " -> ").upper()
         for side, tight_kind, pad_kind, flip_kind in (("ours", "ours", "ours_pad128", "ours_bottomup"),
                                                       ("libyuv", "libyuv", "libyuv_pad128", "libyuv_bottomup"),
                                                       ("floor rows", "floor_rows", None, "floor_rows_bottomup")):
-            tight = t.get((n, tight_kind, size))
-            pad = t.get((n, pad_kind, size)) if pad_kind else None
-            flip = t.get((n, flip_kind, size))
+            tight = rows.get((n, tight_kind, size))
+            pad = rows.get((n, pad_kind, size)) if pad_kind else None
+            flip = rows.get((n, flip_kind, size))
             if not tight:
                 continue
             cells = [label, side, f"{tight[0]:.3f}"]

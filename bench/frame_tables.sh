@@ -2,15 +2,18 @@
 # The frame-interface measurements of docs/performance-x86.md, raw output
 # kept in <out dir>:
 #   bench/frame_tables.sh <build dir> <out dir> [core]
-# core: the processor the single-thread rows are pinned to (default 2); the
-# threaded program runs pinned to 0-3 and then unpinned.
+# core: the processor the single-thread rows are pinned to (default 13); the
+# threaded program runs pinned to 0-3 and then unpinned. REPS: repetitions
+# of the side-by-side rows (9); the padded and bottom-up rows get a run of
+# their own with ROW_REPS (15), their differences being small.
 set -euo pipefail
 build=${1:?build directory}
 out=${2:?output directory}
-core=${3:-2}
+core=${3:-13}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 date -u +%Y-%m-%dT%H:%MZ >"$out/date.txt"
+uptime >"$out/load-start.txt"
 git -C "$here" log -1 --format='%h %s' >"$out/commit.txt"
 lscpu | sed -n 's/^Model name: *//p' >"$out/cpu.txt"
 
@@ -18,12 +21,17 @@ lscpu | sed -n 's/^Model name: *//p' >"$out/cpu.txt"
 taskset -c "$core" "$build/bench/wqcsc_bench" --benchmark_filter='^frame_.*/1920x1080' \
   --benchmark_repetitions="${REPS:-9}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
   --benchmark_out="$out/frames.json" --benchmark_out_format=json >"$out/frames.txt"
+taskset -c "$core" "$build/bench/wqcsc_bench" \
+  --benchmark_filter='^frame_(rgba_to_nv12|bgra_to_i420|nv12_to_bgra)/(ours|libyuv|floor_rows).*/1920x1080' \
+  --benchmark_repetitions="${ROW_REPS:-15}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+  --benchmark_out="$out/rows.json" --benchmark_out_format=json >"$out/rows.txt"
 bash "$here/count_instructions.sh" "$build" 1920 1080 \
   $(sed -n 's/.*"\(frame_[a-z0-9_]*\)".*/\1/p' "$here/frame_workloads.h" | sort -u) >"$out/counts.txt"
-python3 "$here/frame_tables.py" "$out/frames.json" "$out/counts.txt" >"$out/tables.md"
+python3 "$here/frame_tables.py" "$out/frames.json" "$out/counts.txt" "$out/rows.json" >"$out/tables.md"
 
 threads=$build/bench/wqcsc_frame_threads
 taskset -c 0-3 "$threads" --only single --repeats 7 >"$out/single-pinned.txt"
 "$threads" --only single --repeats 7 >"$out/single-unpinned.txt"
-"$threads" --only callers --repeats 5 >"$out/callers.txt"
+"$threads" --only callers --repeats 7 >"$out/callers.txt"
+uptime >"$out/load.txt"
 cat "$out/tables.md" "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt"
