@@ -18,7 +18,7 @@ git -C "$here" log -1 --format='%h %s' >"$out/commit.txt"
 lscpu | sed -n 's/^Model name: *//p' >"$out/cpu.txt"
 
 # Interleaved repetitions: the medians of the two sides see the same noise.
-taskset -c "$core" "$build/bench/wqcsc_bench" --benchmark_filter='^frame_.*/1920x1080' \
+taskset -c "$core" "$build/bench/wqcsc_bench" --benchmark_filter='^frame_.*/(floor|floor_nt|libyuv|ours)/1920x1080' \
   --benchmark_repetitions="${REPS:-9}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
   --benchmark_out="$out/frames.json" --benchmark_out_format=json >"$out/frames.txt"
 taskset -c "$core" "$build/bench/wqcsc_bench" \
