@@ -26,7 +26,8 @@
 // floor_rows_bottomup: the floor a row at a time, the packed side's rows
 // top-down and bottom-up); the "ours" kinds carry
 // x_floor and x_libyuv, and the padded and bottom-up kinds x_tight (time /
-// the same side's tight time).
+// the same side's tight time). --check_frames (alone) only checks that the
+// two sides of each frame workload give the same luma or packed bytes.
 //
 // For figures to compare: pin the single-thread rows to one core and let
 // the entry rows use the worker threads, with repetitions interleaved, e.g.
@@ -42,7 +43,9 @@
 // ABGRToNV12/ABGRToNV21 (limited-range BT.601, 2x2 averaged chroma) stand in.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -186,7 +189,41 @@ private:
 
 }  // namespace
 
+// --check_frames: the frame workloads' two sides agree (luma, or every
+// packed byte, within 1; the chroma arithmetic differs), so that each row
+// compares the same byte orders. Runs at 640x480 and exits.
+int check_frames() {
+    int failed = 0;
+    for (const FrameWorkload &wl : frame_workloads()) {
+        if (!wl.libyuv) continue;
+        const Size s = kFrameSizes[0];
+        for (Rows rows : {Rows::tight, Rows::padded, Rows::bottom_up}) {
+            const FrameBuffer src = make_frame(wl.src_format, s, Rows::tight, 12345u);
+            FrameBuffer ours = make_frame(wl.dst_format, s, rows, 1u), peer = make_frame(wl.dst_format, s, rows, 2u);
+            convert_frame(src.frame, ours.frame);
+            wl.libyuv(src.frame, peer.frame);
+            // Plane 0 row by row: the packed frame, or the luma plane.
+            PlaneShape p[3];
+            plane_shapes(wl.dst_format, s, p);
+            int worst = 0;
+            for (size_t r = 0; r < p[0].rows; ++r) {
+                const uint8_t *a = ours.frame.plane[0] + ptrdiff_t(r) * ours.frame.stride[0];
+                const uint8_t *b = peer.frame.plane[0] + ptrdiff_t(r) * peer.frame.stride[0];
+                for (size_t i = 0; i < p[0].row_bytes; ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+            }
+            if (worst > 1) {
+                std::printf("%s: ours and libyuv differ by %d\n", wl.name.c_str(), worst);
+                failed = 1;
+            }
+        }
+    }
+    std::printf("frame check: %s\n", failed ? "FAILED" : "ours and libyuv agree");
+    return failed;
+}
+
 int main(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--check_frames") == 0) return check_frames();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("kernel set: %s\n", wqcsc::active_kernels().name);

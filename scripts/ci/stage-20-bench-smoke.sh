@@ -10,5 +10,7 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DW
 cmake --build build-bench -j "${WQCSC_JOBS:-2}" --target wqcsc_bench wqcsc_frame_threads
 # 640x480 only: every workload, the frame ones and their padded and bottom-up rows too.
 ./build-bench/bench/wqcsc_bench --benchmark_filter='/640x480' --benchmark_min_time=0.002 >/dev/null
+# The frame rows compare like byte orders with libyuv (no-op without libyuv).
+./build-bench/bench/wqcsc_bench --check_frames
 ./build-bench/bench/wqcsc_frame_threads --frames 2 --single-frames 1 --repeats 1 >/dev/null
 echo "bench smoke: built and ran in $(( $(date +%s) - start )) s"
