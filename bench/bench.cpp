@@ -193,9 +193,10 @@ private:
 // packed byte, within 1; the chroma arithmetic differs), so that each row
 // compares the same byte orders. Runs at 640x480 and exits.
 int check_frames() {
-    int failed = 0;
+    int failed = 0, compared = 0;
     for (const FrameWorkload &wl : frame_workloads()) {
         if (!wl.libyuv) continue;
+        ++compared;
         const Size s = kFrameSizes[0];
         for (Rows rows : {Rows::tight, Rows::padded, Rows::bottom_up}) {
             const FrameBuffer src = make_frame(wl.src_format, s, Rows::tight, 12345u);
@@ -217,7 +218,7 @@ int check_frames() {
             }
         }
     }
-    std::printf("frame check: %s\n", failed ? "FAILED" : "ours and libyuv agree");
+    std::printf("frame check: %d workloads, %s\n", compared, failed ? "FAILED" : "ours and libyuv agree");
     return failed;
 }
 
