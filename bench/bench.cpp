@@ -16,7 +16,8 @@
 // formed between the matching aggregates (median with median).
 //
 // The frame interface (wqcsc_convert with threads = 1) runs at 640x480 and
-// 1920x1080 as frame_<from>_to_<to>/<kind>/<size> with the kinds floor,
+// 1920x1080 (those with row layouts at 3840x2160 too, beyond the last-level
+// cache) as frame_<from>_to_<to>/<kind>/<size> with the kinds floor,
 // floor_nt, libyuv (its full-range functions, see frame_workloads.h) and
 //   ours            tight rows
 //   ours_pad128     every plane's stride 128 bytes longer than its row
@@ -251,6 +252,7 @@ int main(int argc, char **argv) {
     static const std::vector<FrameWorkload> frames = frame_workloads();
     for (const FrameWorkload &wl : frames) {
         for (Size s : kFrameSizes) {
+            if (s.w * s.h > 1920 * 1080 && !wl.rows_variants) continue;
             const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
             auto add = [&](const char *name, FrameConvert fn, Kind kind, Rows rows) {
                 benchmark::RegisterBenchmark((wl.name + "/" + name + "/" + size).c_str(),

@@ -59,8 +59,8 @@ def main():
     t = medians(sys.argv[1])
     ir = counts(sys.argv[2]) if len(sys.argv) > 2 else {}
     rows = medians(sys.argv[3]) if len(sys.argv) > 3 else t
-    sizes = sorted({k[2] for k in t}, key=lambda s: -int(s.split("x")[0]) * int(s.split("x")[1]))
-    size = sizes[0]
+    sizes = {k[2] for k in t}
+    size = "1920x1080" if "1920x1080" in sizes else sorted(sizes)[0]
     names = sorted({k[0] for k in t}, key=lambda n: (ORDER.index(n) if n in ORDER else len(ORDER), n))
 
     print(f"Single thread, {size}: medians of the repetitions (ms); ours / libyuv as the ratio of the medians "
@@ -84,6 +84,11 @@ def main():
             cells.append(f"{v:.3f}" if v is not None else "-")
         print("| " + " | ".join(cells) + " |")
 
+    for size in sorted({k[2] for k in rows if k[1].endswith("_pad128")}, key=lambda z: int(z.split("x")[0])):
+        row_table(rows, names, size)
+
+
+def row_table(rows, names, size):
     print(f"\nRow layouts, single thread, {size}: ms (median) and the ratio to the same side's tight rows. "
           "Bottom-up: the packed RGB frame; floor rows: the traffic floor a row at a time.\n")
     print("| conversion | side | tight ms | stride + 128 ms | ratio | bottom-up ms | ratio |")
@@ -104,6 +109,7 @@ def main():
             cells += [f"{pad[0]:.3f}", f"{pad[0] / tight[0]:.3f}"] if pad else ["-", "-"]
             cells += [f"{flip[0]:.3f}", f"{flip[0] / tight[0]:.3f}"] if flip else ["-", "-"]
             print("| " + " | ".join(cells) + " |")
+
 
 if __name__ == "__main__":
     main()

@@ -17,7 +17,8 @@
 
 namespace wqbench {
 
-constexpr Size kFrameSizes[] = {{640, 480}, {1920, 1080}};
+// 3840x2160 only for the workloads with padded and bottom-up rows.
+constexpr Size kFrameSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
 
 // How the rows of a frame lie in its buffer.
 enum class Rows {
@@ -26,6 +27,7 @@ enum class Rows {
     bottom_up,  // negative stride (packed RGB side only; the 4:2:0 side tight)
 };
 constexpr size_t kPad = 128;
+constexpr size_t kAlign = 64;
 
 inline bool is_packed(int32_t f) { return f >= WQCSC_FORMAT_RGBA && f <= WQCSC_FORMAT_BGR24; }
 
@@ -70,11 +72,12 @@ inline FrameBuffer make_frame(int32_t f, Size s, Rows rows, uint32_t seed) {
         total += size_t(stride[i]) * p[i].rows;
     }
     FrameBuffer b;
-    b.bytes = make_input(total, seed);
+    b.bytes = make_input(total + kAlign, seed);
     b.frame.format = f;
     b.frame.width = s.w;
     b.frame.height = s.h;
-    size_t at = 0;
+    // Planes from a cache-line boundary, as frame allocators give them.
+    size_t at = (kAlign - reinterpret_cast<uintptr_t>(b.bytes.data()) % kAlign) % kAlign;
     for (int i = 0; i < k; ++i) {
         uint8_t *plane = b.bytes.data() + at;
         if (rows == Rows::bottom_up && is_packed(f)) {
