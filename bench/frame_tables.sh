@@ -31,8 +31,8 @@ bash "$here/count_instructions.sh" "$build" 1920 1080 \
 python3 "$here/frame_tables.py" "$out/frames.json" "$out/counts.txt" "$out/rows.json" >"$out/tables.md"
 
 threads=$build/bench/wqcsc_frame_threads
-taskset -c 0-3 "$threads" --only single --repeats 7 >"$out/single-pinned.txt"
-"$threads" --only single --repeats 7 >"$out/single-unpinned.txt"
-"$threads" --only callers --repeats 7 >"$out/callers.txt"
+taskset -c 0-3 "$threads" --only single --repeats 9 >"$out/single-pinned.txt"
+"$threads" --only single --repeats 9 >"$out/single-unpinned.txt"
+"$threads" --only callers --repeats 11 >"$out/callers.txt"
 uptime >"$out/load.txt"
 cat "$out/tables.md" "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt"
