@@ -13,6 +13,7 @@
 #include "wqcore/frame.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace wqbench {
@@ -72,12 +73,15 @@ inline FrameBuffer make_frame(int32_t f, Size s, Rows rows, uint32_t seed) {
         total += size_t(stride[i]) * p[i].rows;
     }
     FrameBuffer b;
-    b.bytes = make_input(total + kAlign, seed);
+    b.bytes.resize(total + kAlign);
     b.frame.format = f;
     b.frame.width = s.w;
     b.frame.height = s.h;
-    // Planes from a cache-line boundary, as frame allocators give them.
+    // Planes from a cache-line boundary, as frame allocators give them; the
+    // pixels do not depend on where the buffer landed.
     size_t at = (kAlign - reinterpret_cast<uintptr_t>(b.bytes.data()) % kAlign) % kAlign;
+    const std::vector<uint8_t> pixels = make_input(total, seed);
+    std::memcpy(b.bytes.data() + at, pixels.data(), total);
     for (int i = 0; i < k; ++i) {
         uint8_t *plane = b.bytes.data() + at;
         if (rows == Rows::bottom_up && is_packed(f)) {
@@ -90,6 +94,18 @@ inline FrameBuffer make_frame(int32_t f, Size s, Rows rows, uint32_t seed) {
         at += size_t(std::abs(stride[i])) * p[i].rows;
     }
     return b;
+}
+
+// Whether two frames of one format and size hold the same pixels.
+inline bool same_pixels(const wqcsc_frame &a, const wqcsc_frame &b) {
+    PlaneShape p[3];
+    const int k = plane_shapes(a.format, Size{a.width, a.height}, p);
+    for (int i = 0; i < k; ++i)
+        for (size_t r = 0; r < p[i].rows; ++r)
+            if (std::memcmp(a.plane[i] + ptrdiff_t(r) * a.stride[i], b.plane[i] + ptrdiff_t(r) * b.stride[i],
+                            p[i].row_bytes) != 0)
+                return false;
+    return true;
 }
 
 inline void convert_frame(const wqcsc_frame &src, const wqcsc_frame &dst) {

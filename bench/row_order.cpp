@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
         }
     }
     // Both walks of the bottom-up source wrote the same bytes.
-    const bool same = dst[1].bytes == dst[2].bytes;
+    const bool same = same_pixels(dst[1].frame, dst[2].frame);
     std::printf("RGBA -> NV12 %dx%d, kernel set %s, %d repetitions; the two bottom-up walks' bytes %s\n", s.w, s.h,
                 k.name, reps, same ? "agree" : "DIFFER");
     std::printf("%-22s %10s %10s %10s\n", "", "median ms", "min ms", "x tight");
