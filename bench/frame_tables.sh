@@ -30,9 +30,12 @@ bash "$here/count_instructions.sh" "$build" 1920 1080 \
   $(sed -n 's/.*"\(frame_[a-z0-9_]*\)".*/\1/p' "$here/frame_workloads.h" | sort -u) >"$out/counts.txt"
 python3 "$here/frame_tables.py" "$out/frames.json" "$out/counts.txt" "$out/rows.json" >"$out/tables.md"
 
+taskset -c "$core" "$build/bench/wqcsc_row_order" 3840 2160 41 >"$out/row-order-3840x2160.txt"
+taskset -c "$core" "$build/bench/wqcsc_row_order" 1920 1080 101 >"$out/row-order-1920x1080.txt"
+
 threads=$build/bench/wqcsc_frame_threads
 taskset -c 0-3 "$threads" --only single --repeats 9 >"$out/single-pinned.txt"
 "$threads" --only single --repeats 9 >"$out/single-unpinned.txt"
 "$threads" --only callers --repeats 11 >"$out/callers.txt"
 uptime >"$out/load.txt"
-cat "$out/tables.md" "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt"
+cat "$out/tables.md" "$out"/row-order-*.txt "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt"
