@@ -4,8 +4,8 @@
 #   bench/frame_tables.sh <build dir> <out dir> [core]
 # core: the processor the single-thread rows are pinned to (default 13); the
 # threaded program runs pinned to 0-3 and then unpinned. REPS: repetitions
-# of the side-by-side rows (9); the padded and bottom-up rows get a run of
-# their own with ROW_REPS (11), at 1920x1080 and at 3840x2160 (beyond the
+# of the side-by-side rows (25, short ones: a burst of interference spoils fewer); the padded and bottom-up rows get a run of
+# their own with ROW_REPS (15), at 1920x1080 and at 3840x2160 (beyond the
 # last-level cache).
 set -euo pipefail
 build=${1:?build directory}
@@ -20,11 +20,11 @@ lscpu | sed -n 's/^Model name: *//p' >"$out/cpu.txt"
 
 # Interleaved repetitions: the medians of the two sides see the same noise.
 taskset -c "$core" "$build/bench/wqcsc_bench" --benchmark_filter='^frame_.*/(floor|floor_nt|libyuv|ours)/1920x1080' \
-  --benchmark_repetitions="${REPS:-9}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+  --benchmark_repetitions="${REPS:-25}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
   --benchmark_out="$out/frames.json" --benchmark_out_format=json >"$out/frames.txt"
 taskset -c "$core" "$build/bench/wqcsc_bench" \
   --benchmark_filter='^frame_(rgba_to_nv12|bgra_to_i420|nv12_to_bgra)/(ours|libyuv|floor_rows).*/(1920x1080|3840x2160)' \
-  --benchmark_repetitions="${ROW_REPS:-11}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+  --benchmark_repetitions="${ROW_REPS:-15}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
   --benchmark_out="$out/rows.json" --benchmark_out_format=json >"$out/rows.txt"
 bash "$here/count_instructions.sh" "$build" 1920 1080 \
   $(sed -n 's/.*"\(frame_[a-z0-9_]*\)".*/\1/p' "$here/frame_workloads.h" | sort -u) >"$out/counts.txt"
