@@ -4,9 +4,9 @@
 #   bench/frame_tables.sh <build dir> <out dir> [core]
 # core: the processor the single-thread rows are pinned to (default 13); the
 # threaded program runs pinned to 0-3 and then unpinned. REPS: repetitions
-# of the side-by-side rows (25, short ones: a burst of interference spoils fewer); the padded and bottom-up rows get a run of
-# their own with ROW_REPS (15), at 1920x1080 and at 3840x2160 (beyond the
-# last-level cache).
+# of the side-by-side rows (25; short ones, so that a burst of interference
+# spoils fewer); the padded and bottom-up rows get a run of their own with
+# ROW_REPS (15), at 1920x1080 and at 3840x2160 (beyond the last-level cache).
 set -euo pipefail
 build=${1:?build directory}
 out=${2:?output directory}
