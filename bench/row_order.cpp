@@ -2,10 +2,10 @@
 // one thread), with the kernel set the frame driver picks for the size:
 //   tight                   both frames tight, rows walked top to bottom
 //   bottom-up source        negative source stride, the frame driver's walk
-//                           (top row first, so source addresses descend)
-//   bottom-up, ascending    the same frames, rows walked from the last one
-//                           up (source addresses ascend, destination ones
-//                           descend): the same kernels on the same rows
+//                           (from the last row up: source addresses ascend)
+//   bottom-up, descending   the same frames, rows walked top to bottom
+//                           (source addresses descend): the same kernels on
+//                           the same rows
 //   padded source           source stride 128 bytes longer than its row
 //   padded destination      every destination plane's stride likewise
 // Repetitions interleaved; median and minimum in ms, and the ratio of the
@@ -24,34 +24,31 @@ namespace {
 
 using namespace wqbench;
 
-// The frame driver's forward rows, from the last row pair up and the odd
-// row of each pair first.
-void forward_ascending(const wqcsc::KernelSet &k, const wqcsc::Conversion &c) {
+// The frame driver's forward rows taken top to bottom whatever the source
+// stride's sign.
+void forward_top_down(const wqcsc::KernelSet &k, const wqcsc::Conversion &c) {
     const wqcsc::ForwardRowFn chroma_row = k.forward_for(c.dst_layout, c.src_order);
     const wqcsc::ForwardRowFn luma_row = k.luma_for(c.src_order);
     const auto w = static_cast<int32_t>(c.width);
     uint8_t *cells[4][1] = {};
     uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
     uint8_t *src_row[1] = {};
-    for (size_t end = c.height; end > 0;) {
-        const size_t r = (end - 1) & ~size_t{1};  // the pair's even row
-        cells[1][0] = c.dst[1].row(r / 2);
-        if (r + 1 < end) {
-            src_row[0] = c.src[0].row(r + 1);
-            cells[0][0] = c.dst[0].row(r + 1);
-            luma_row(w, src_row, table);
-        }
+    for (size_t r = 0; r < c.height; ++r) {
         src_row[0] = c.src[0].row(r);
         cells[0][0] = c.dst[0].row(r);
-        chroma_row(w, src_row, table);
-        end = r;
+        if (r % 2 == 0) {
+            cells[1][0] = c.dst[1].row(r / 2);
+            chroma_row(w, src_row, table);
+        } else {
+            luma_row(w, src_row, table);
+        }
     }
 }
 
 struct Case {
     const char *name;
     Rows src, dst;
-    bool ascending;
+    bool top_down;
 };
 
 }  // namespace
@@ -65,7 +62,7 @@ int main(int argc, char **argv) {
     }
     const Case cases[] = {{"tight", Rows::tight, Rows::tight, false},
                           {"bottom-up source", Rows::bottom_up, Rows::tight, false},
-                          {"bottom-up, ascending", Rows::bottom_up, Rows::tight, true},
+                          {"bottom-up, descending", Rows::bottom_up, Rows::tight, true},
                           {"padded source", Rows::padded, Rows::tight, false},
                           {"padded destination", Rows::tight, Rows::padded, false}};
     constexpr int n = sizeof cases / sizeof cases[0];
@@ -82,8 +79,8 @@ int main(int argc, char **argv) {
     for (int rep = 0; rep <= reps; ++rep) {
         for (int i = 0; i < n; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            if (cases[i].ascending)
-                forward_ascending(k, conv[i]);
+            if (cases[i].top_down)
+                forward_top_down(k, conv[i]);
             else
                 wqcsc::convert_rows(k, conv[i], 0, conv[i].height);
             if (k.drain != nullptr) k.drain();
