@@ -1,6 +1,12 @@
 // The wqcsc tool as a user meets it, run as a process: signals, outputs
 // through links and with modes, standard input told by its first bytes,
 // warnings and exit statuses. The tool's path is the first argument.
+
+// GCC 12 warns inside <regex> (-Wmaybe-uninitialized) when the sanitizers
+// are on: a false positive in libstdc++'s own code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
