@@ -461,19 +461,29 @@ const EdgeCase kEdgeCases[] = {
          c.opts.threads = -1;
          c.po = &c.opts;
      }},
-    {"matrix 1", WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGBA, 8, 4, WQCSC_E_OPTIONS,
+    {"matrix 3", WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGBA, 8, 4, WQCSC_E_OPTIONS,
      [](Call &c) {
-         c.opts.matrix = 1;
+         c.opts.matrix = 3;
          c.po = &c.opts;
      }},
-    {"range 1", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OPTIONS,
+    {"matrix -1", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_OPTIONS,
      [](Call &c) {
-         c.opts.range = 1;
+         c.opts.matrix = -1;
+         c.po = &c.opts;
+     }},
+    {"range 2", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OPTIONS,
+     [](Call &c) {
+         c.opts.range = 2;
          c.po = &c.opts;
      }},
     {"chroma -1", WQCSC_FORMAT_RGB24, WQCSC_FORMAT_BGR24, 8, 4, WQCSC_E_OPTIONS,
      [](Call &c) {
          c.opts.chroma = -1;
+         c.po = &c.opts;
+     }},
+    {"chroma 2 of a conversion without chroma", WQCSC_FORMAT_NV12, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OPTIONS,
+     [](Call &c) {
+         c.opts.chroma = 2;
          c.po = &c.opts;
      }},
     {"options null", WQCSC_FORMAT_I420, WQCSC_FORMAT_NV21, 8, 4, WQCSC_OK, [](Call &c) { c.po = nullptr; }},
@@ -507,7 +517,7 @@ const EdgeCase kEdgeCases[] = {
     {"options before formats", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_OPTIONS,
      [](Call &c) {
          c.src.format = 0;
-         c.opts.matrix = 2;
+         c.opts.matrix = 7;
          c.po = &c.opts;
      }},
     {"options of an empty frame", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_OPTIONS,

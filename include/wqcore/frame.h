@@ -13,8 +13,10 @@
  *                        ch rows of cw bytes each
  * Row r of plane i starts at plane[i] + r * stride[i]. Bytes between rows
  * are never read or written. Chroma belongs to 2x2 pixel blocks: RGB to
- * YCbCr takes it from each block's top-left pixel, YCbCr to RGB gives it to
- * all four pixels.
+ * YCbCr takes it from each block's top-left pixel (or, as an option, from
+ * the mean of its pixels), YCbCr to RGB gives it to all four pixels. The
+ * default arithmetic is full-range BT.601; options choose BT.709 or BT.2020
+ * and limited range.
  */
 #ifndef WQCORE_FRAME_H
 #define WQCORE_FRAME_H
@@ -53,7 +55,28 @@ enum wqcsc_format {
 #define WQCSC_E_SIZE (-3)     /**< a negative size, sizes that differ, byte counts that overflow */
 #define WQCSC_E_STRIDE (-4)   /**< a plane of two rows or more whose |stride| is below its row bytes */
 #define WQCSC_E_OVERLAP (-5)  /**< source and destination planes, or two destination planes, overlap */
-#define WQCSC_E_OPTIONS (-6)  /**< an options record too small, negative threads, a colour field not 0 */
+#define WQCSC_E_OPTIONS (-6)  /**< an options record too small, negative threads, an unknown colour value */
+
+/** The YCbCr matrix, by its luma weights Kr and Kb. */
+enum wqcsc_matrix {
+    WQCSC_MATRIX_BT601 = 0, /**< Kr 0.299, Kb 0.114: JPEG, camera frames, SD video */
+    WQCSC_MATRIX_BT709 = 1, /**< Kr 0.2126, Kb 0.0722: HD video */
+    WQCSC_MATRIX_BT2020 = 2 /**< Kr 0.2627, Kb 0.0593, non-constant luminance: UHD video */
+};
+
+/** The range of the YCbCr bytes. */
+enum wqcsc_range {
+    WQCSC_RANGE_FULL = 0,   /**< Y 0-255, Cb and Cr 0-255 around 128 ("pc", JPEG) */
+    WQCSC_RANGE_LIMITED = 1 /**< Y 16-235, Cb and Cr 16-240 around 128 ("tv", most video); bytes outside
+                               these decode with saturation */
+};
+
+/** Where RGB to YCbCr takes each 2x2 block's chroma from. YCbCr to RGB
+ * always gives a block's chroma to its four pixels. */
+enum wqcsc_chroma {
+    WQCSC_CHROMA_TOPLEFT = 0, /**< the block's top-left pixel */
+    WQCSC_CHROMA_AVERAGE = 1  /**< the mean of the block's pixels (of those that exist at an odd edge) */
+};
 
 /** An image: its format, size and the rows of each of its planes. */
 typedef struct wqcsc_frame {
@@ -71,9 +94,9 @@ typedef struct wqcsc_options {
     uint32_t size;          /**< sizeof(wqcsc_options) as the caller compiled it; fields past it take defaults */
     int32_t threads;        /**< 0 automatic; 1 the calling thread only; n >= 2 at most n threads at once */
     movra_threadpool *pool; /**< non-null: bands are queued on this pool (threads is then ignored) */
-    int32_t matrix; /**< 0: the library's arithmetic (full-range BT.601); any other value is WQCSC_E_OPTIONS */
-    int32_t range;  /**< 0: full range; any other value is WQCSC_E_OPTIONS */
-    int32_t chroma; /**< 0: chroma from each 2x2 block's top-left pixel; any other value is WQCSC_E_OPTIONS */
+    int32_t matrix; /**< an enum wqcsc_matrix; 0 (BT.601) the library's own arithmetic */
+    int32_t range;  /**< an enum wqcsc_range; 0 full range */
+    int32_t chroma; /**< an enum wqcsc_chroma, for RGB to YCbCr only; 0 each 2x2 block's top-left pixel */
 } wqcsc_options; /**< see struct wqcsc_options */
 
 /** Converts src into dst (same width and height; any two formats, the same

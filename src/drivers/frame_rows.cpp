@@ -39,9 +39,47 @@ void for_each_pair(const Conversion &c, size_t first, size_t end, PairOp &&pair)
     }
 }
 
+// The row kernels of a forward conversion: the default arithmetic's own, or
+// the colour kernels bound to this conversion's coefficients.
+struct ForwardKernels {
+    ForwardRowFn with_chroma = nullptr, luma_row = nullptr;
+    ColourRowFn colour_chroma = nullptr, colour_luma = nullptr;
+    const ForwardColour *coeffs = nullptr;
+    void chroma(int32_t w, row_list src, cursor_table at) const {
+        if (coeffs != nullptr) colour_chroma(w, src, at, *coeffs);
+        else with_chroma(w, src, at);
+    }
+    void luma(int32_t w, row_list src, cursor_table at) const {
+        if (coeffs != nullptr) colour_luma(w, src, at, *coeffs);
+        else luma_row(w, src, at);
+    }
+};
+
+// Averaged chroma: both rows of each pair in one call.
+void average_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
+    const AverageFn average = k.average_for(c.dst_layout, c.src_order);
+    const auto w = static_cast<int32_t>(c.width);
+    Cursors at;
+    uint8_t *src_rows[2] = {};
+    for_each_pair(c, first, end, [&](size_t r, bool) {
+        const bool lower = r + 1 < end;
+        src_rows[0] = c.src[0].row(r);
+        src_rows[1] = lower ? c.src[0].row(r + 1) : nullptr;
+        at.cells[0][0] = c.dst[0].row(r);
+        at.cells[3][0] = lower ? c.dst[0].row(r + 1) : nullptr;
+        place_chroma(c.dst, c.dst_layout, r, at);
+        average(w, lower ? 2 : 1, src_rows, at.table, c.forward_colour);
+    });
+}
+
 void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
-    const ForwardRowFn with_chroma = k.forward_for(c.dst_layout, c.src_order);
-    const ForwardRowFn luma_row = k.luma_for(c.src_order);
+    if (c.average) return average_rows(k, c, first, end);
+    ForwardKernels f;
+    if (c.colour)
+        f = {nullptr, nullptr, k.colour_forward_for(c.dst_layout, c.src_order), k.colour_luma_for(c.src_order),
+             &c.forward_colour};
+    else
+        f = {k.forward_for(c.dst_layout, c.src_order), k.luma_for(c.src_order), nullptr, nullptr, nullptr};
     const auto w = static_cast<int32_t>(c.width);
     Cursors at;
     uint8_t *src_row[1] = {};
@@ -49,12 +87,12 @@ void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
         src_row[0] = c.src[0].row(r);
         at.cells[0][0] = c.dst[0].row(r);
         place_chroma(c.dst, c.dst_layout, r, at);
-        with_chroma(w, src_row, at.table);
+        f.chroma(w, src_row, at.table);
     };
     auto luma_row_of = [&](size_t r) {
         src_row[0] = c.src[0].row(r);
         at.cells[0][0] = c.dst[0].row(r);
-        luma_row(w, src_row, at.table);
+        f.luma(w, src_row, at.table);
     };
     for_each_pair(c, first, end, [&](size_t r, bool rising) {
         const bool lower = r + 1 < end;
@@ -65,8 +103,10 @@ void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
 }
 
 void inverse_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
-    const PairFn pair = k.pair_for(c.src_layout, c.dst_order);
-    const LineFn line = k.line_for(c.src_layout, c.dst_order);
+    const PairFn pair = c.colour ? nullptr : k.pair_for(c.src_layout, c.dst_order);
+    const LineFn line = c.colour ? nullptr : k.line_for(c.src_layout, c.dst_order);
+    const ColourPairFn colour_pair = c.colour ? k.colour_pair_for(c.src_layout, c.dst_order) : nullptr;
+    const ColourLineFn colour_line = c.colour ? k.colour_line_for(c.src_layout, c.dst_order) : nullptr;
     const auto w = static_cast<int32_t>(c.width);
     Cursors at;
     uint8_t *out[2] = {};
@@ -77,10 +117,12 @@ void inverse_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
         if (r + 1 < end) {
             at.cells[3][0] = c.src[0].row(r + 1);
             out[1] = c.dst[0].row(r + 1);
-            pair(w, at.table, out);
+            if (c.colour) colour_pair(w, at.table, out, c.inverse_colour);
+            else pair(w, at.table, out);
         } else {
             at.cells[3][0] = nullptr;
-            line(w, at.table, 0, out, 1);
+            if (c.colour) colour_line(w, at.table, 0, out, 1, c.inverse_colour);
+            else line(w, at.table, 0, out, 1);
         }
     });
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/arithmetic.h"
 #include "kernels/formats.h"
 #include "kernels/kernel_set.h"
 
@@ -33,6 +34,13 @@ struct Conversion {
     Layout src_layout = Layout::yuv420, dst_layout = Layout::yuv420;  // 4:2:0 sides
     size_t width = 0, height = 0;
     PlaneRows src[3], dst[3];
+    // Colour options: `colour` set, the colour kernels with these
+    // coefficients (a matrix or range other than the defaults, or averaged
+    // chroma); unset, the default arithmetic's own kernels.
+    bool colour = false;
+    bool average = false;  // forward: chroma from each 2x2 block's mean
+    ForwardColour forward_colour = kForwardColours[0][0];
+    InverseColour inverse_colour = kInverseColours[0][0];
 };
 
 // Rows first .. first + count - 1 (first even) with kernel set k.

@@ -12,9 +12,10 @@ extern "C" {
 WQCSC_API int32_t wqcsc_convert(const wqcsc_frame *src, const wqcsc_frame *dst, const wqcsc_options *opts) {
     if (src == nullptr || dst == nullptr) return WQCSC_E_ARGUMENT;
     wqcsc::ThreadChoice threads;
-    if (const int32_t e = wqcsc::check_options(opts, threads); e != WQCSC_OK) return e;
+    wqcsc::ColourChoice colour;
+    if (const int32_t e = wqcsc::check_options(opts, threads, colour); e != WQCSC_OK) return e;
     wqcsc::Conversion conv;
-    if (const int32_t e = wqcsc::check_frames(src, dst, conv); e != WQCSC_OK) return e;
+    if (const int32_t e = wqcsc::check_frames(src, dst, conv, colour); e != WQCSC_OK) return e;
     if (conv.height != 0) wqcsc::run_conversion(conv, threads);
     return WQCSC_OK;
 }

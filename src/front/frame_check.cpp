@@ -94,20 +94,27 @@ bool overlap(const Span &a, const Span &b) {
 
 }  // namespace
 
-int32_t check_options(const wqcsc_options *opts, ThreadChoice &threads) {
+int32_t check_options(const wqcsc_options *opts, ThreadChoice &threads, ColourChoice &colour) {
     threads = {};
+    colour = {};
     if (opts == nullptr) return WQCSC_OK;
     // Fields past the caller's size take their defaults (zero).
     wqcsc_options o{};
     if (opts->size < offsetof(wqcsc_options, threads) + sizeof(o.threads)) return WQCSC_E_OPTIONS;
     std::memcpy(&o, opts, opts->size < sizeof(o) ? opts->size : sizeof(o));
-    if (o.threads < 0 || o.matrix != 0 || o.range != 0 || o.chroma != 0) return WQCSC_E_OPTIONS;
+    if (o.threads < 0) return WQCSC_E_OPTIONS;
+    const bool matrix = o.matrix == WQCSC_MATRIX_BT601 || o.matrix == WQCSC_MATRIX_BT709 ||
+                        o.matrix == WQCSC_MATRIX_BT2020;
+    const bool range = o.range == WQCSC_RANGE_FULL || o.range == WQCSC_RANGE_LIMITED;
+    const bool chroma = o.chroma == WQCSC_CHROMA_TOPLEFT || o.chroma == WQCSC_CHROMA_AVERAGE;
+    if (!matrix || !range || !chroma) return WQCSC_E_OPTIONS;
     threads.threads = o.threads;
     threads.pool = o.pool;
+    colour = {o.matrix, o.range, o.chroma};
     return WQCSC_OK;
 }
 
-int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion &conv) {
+int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion &conv, const ColourChoice &colour) {
     conv = {};
     if (src == nullptr || dst == nullptr) return WQCSC_E_ARGUMENT;
     const FormatInfo from = format_info(src->format), to = format_info(dst->format);
@@ -157,6 +164,13 @@ int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion 
         conv.src[i] = {planes[0][i].top, planes[0][i].stride};
         conv.dst[i] = {planes[1][i].top, planes[1][i].stride};
     }
+    // Matrix and range only matter where YCbCr is computed or decoded, the
+    // chroma choice only where it is computed.
+    const bool arithmetic = conv.kind == PairKind::forward || conv.kind == PairKind::inverse;
+    conv.average = conv.kind == PairKind::forward && colour.chroma == WQCSC_CHROMA_AVERAGE;
+    conv.colour = arithmetic && (conv.average || colour.matrix != WQCSC_MATRIX_BT601 || colour.range != WQCSC_RANGE_FULL);
+    conv.forward_colour = kForwardColours[colour.matrix][colour.range];
+    conv.inverse_colour = kInverseColours[colour.matrix][colour.range];
     return WQCSC_OK;
 }
 

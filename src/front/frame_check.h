@@ -12,11 +12,18 @@
 
 namespace wqcsc {
 
-// WQCSC_OK with `threads` filled in, or WQCSC_E_OPTIONS.
-int32_t check_options(const wqcsc_options *opts, ThreadChoice &threads);
+// The colour fields of the options, checked.
+struct ColourChoice {
+    int32_t matrix = WQCSC_MATRIX_BT601;
+    int32_t range = WQCSC_RANGE_FULL;
+    int32_t chroma = WQCSC_CHROMA_TOPLEFT;
+};
+
+// WQCSC_OK with `threads` and `colour` filled in, or WQCSC_E_OPTIONS.
+int32_t check_options(const wqcsc_options *opts, ThreadChoice &threads, ColourChoice &colour);
 
 // WQCSC_OK with `conv` ready to run (conv.height 0: an empty frame, nothing
 // to do), or the error code.
-int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion &conv);
+int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion &conv, const ColourChoice &colour = {});
 
 }  // namespace wqcsc

@@ -204,6 +204,24 @@ constexpr InverseColour inverse_colour(ColourMatrix m, ColourRange r) {
             round_to_int(-2.0 * w.kr * (1.0 - w.kr) / kg * c15)};
 }
 
+// Every combination's coefficients, computed at compile time.
+constexpr ForwardColour forward_colour(int m, int r) {
+    return forward_colour(static_cast<ColourMatrix>(m), static_cast<ColourRange>(r));
+}
+constexpr InverseColour inverse_colour(int m, int r) {
+    return inverse_colour(static_cast<ColourMatrix>(m), static_cast<ColourRange>(r));
+}
+inline constexpr ForwardColour kForwardColours[kMatrixCount][kRangeCount] = {
+    {forward_colour(0, 0), forward_colour(0, 1)},
+    {forward_colour(1, 0), forward_colour(1, 1)},
+    {forward_colour(2, 0), forward_colour(2, 1)},
+};
+inline constexpr InverseColour kInverseColours[kMatrixCount][kRangeCount] = {
+    {inverse_colour(0, 0), inverse_colour(0, 1)},
+    {inverse_colour(1, 0), inverse_colour(1, 1)},
+    {inverse_colour(2, 0), inverse_colour(2, 1)},
+};
+
 // Every partial sum of these stays within int32 for bytes in: the weights
 // are below 2^16 and a sum of three products below 2^25.
 constexpr uint8_t colour_luma(const ForwardColour &c, int32_t r, int32_t g, int32_t b) {

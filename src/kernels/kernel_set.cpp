@@ -24,11 +24,38 @@ size_t last_level_cache_bytes() { return 0; }
 #endif
 
 namespace {
+// A set's own colour kernel, or the portable set's where it has none.
+template <class Fn>
+Fn own_or_portable(Fn mine, Fn portable) {
+    return mine != nullptr ? mine : portable;
+}
+constexpr int at(Layout l) { return static_cast<int>(l); }
+constexpr int at(Order o) { return static_cast<int>(o); }
+}  // namespace
+
+ColourRowFn KernelSet::colour_forward_for(Layout l, Order o) const {
+    return own_or_portable(colour.forward[at(l)][at(o)], portable_kernels().colour.forward[at(l)][at(o)]);
+}
+ColourRowFn KernelSet::colour_luma_for(Order o) const {
+    return own_or_portable(colour.luma[at(o)], portable_kernels().colour.luma[at(o)]);
+}
+AverageFn KernelSet::average_for(Layout l, Order o) const {
+    return own_or_portable(colour.average[at(l)][at(o)], portable_kernels().colour.average[at(l)][at(o)]);
+}
+ColourPairFn KernelSet::colour_pair_for(Layout l, Order o) const {
+    return own_or_portable(colour.pair[at(l)][at(o)], portable_kernels().colour.pair[at(l)][at(o)]);
+}
+ColourLineFn KernelSet::colour_line_for(Layout l, Order o) const {
+    return own_or_portable(colour.line[at(l)][at(o)], portable_kernels().colour.line[at(l)][at(o)]);
+}
+
+namespace {
 KernelSet make_portable() {
     KernelSet k{};
     k.name = "portable";
     portable::fill_forward_kernels(k);
     portable::fill_inverse_kernels(k);
+    portable::fill_colour_kernels(k);
     return k;
 }
 }  // namespace

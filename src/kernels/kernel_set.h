@@ -27,6 +27,30 @@ using PairFn = void (*)(int32_t width, cursor_table cursors, dest_rows dest);
 // Rows start..start+count-1 of cells 0-2 into dest[0..count-1], one at a time.
 using LineFn = void (*)(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count);
 
+// Colour kernels: the rows above for any matrix and range, with the
+// coefficients of one conversion (arithmetic.h) passed in, so that one body
+// serves every combination. AverageFn converts the two rows of a pair at
+// once (src[0] and src[1]; rows 1 for a frame's odd last row): their Y rows
+// into cells 0 and 3 and, into cells 1 (and 2), the chroma of the mean of
+// each 2x2 block's pixels.
+struct ForwardColour;
+struct InverseColour;
+using ColourRowFn = void (*)(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c);
+using AverageFn = void (*)(int32_t width, int32_t rows, row_list src, cursor_table cursors,
+                           const ForwardColour &c);
+using ColourPairFn = void (*)(int32_t width, cursor_table cursors, dest_rows dest, const InverseColour &c);
+using ColourLineFn = void (*)(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count,
+                              const InverseColour &c);
+
+// A set's colour kernels; an entry left null is the portable one.
+struct ColourKernels {
+    ColourRowFn forward[kLayoutCount][kOrderCount];  // top-left chroma
+    ColourRowFn luma[kOrderCount];
+    AverageFn average[kLayoutCount][kOrderCount];
+    ColourPairFn pair[kLayoutCount][kOrderCount];
+    ColourLineFn line[kLayoutCount][kOrderCount];
+};
+
 struct KernelSet {
     const char *name;
     ForwardRowFn forward[kLayoutCount][kOrderCount];  // row_<order>_to_<layout>
@@ -35,6 +59,9 @@ struct KernelSet {
     // line_<layout>_to_<order>: yuv420 reads Cb and Cr rows from cells 1 and 2;
     // nv12/nv21 read one interleaved chroma row from cell 1.
     LineFn line[kLayoutCount][kOrderCount];
+    // The conversions with colour options other than the defaults (and
+    // averaged chroma with any), which the entries above do not take.
+    ColourKernels colour{};
     // The same kernels writing with non-temporal stores, for frames larger
     // than the last-level cache (null: this set has no such form).
     const KernelSet *streaming = nullptr;
@@ -46,6 +73,11 @@ struct KernelSet {
     ForwardRowFn luma_for(Order o) const { return luma[static_cast<int>(o)]; }
     PairFn pair_for(Layout l, Order o) const { return pair[static_cast<int>(l)][static_cast<int>(o)]; }
     LineFn line_for(Layout l, Order o) const { return line[static_cast<int>(l)][static_cast<int>(o)]; }
+    ColourRowFn colour_forward_for(Layout l, Order o) const;
+    ColourRowFn colour_luma_for(Order o) const;
+    AverageFn average_for(Layout l, Order o) const;
+    ColourPairFn colour_pair_for(Layout l, Order o) const;
+    ColourLineFn colour_line_for(Layout l, Order o) const;
 };
 
 const KernelSet &portable_kernels();

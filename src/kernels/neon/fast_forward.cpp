@@ -21,7 +21,7 @@
 // left and insert), so one 16-byte store writes 8 pairs in the pair order.
 // I420: one unzip takes the low bytes of the Cb and Cr words, 8 of each.
 #include "kernels/arithmetic.h"
-#include "kernels/forward_table.h"
+#include "kernels/family_table.h"
 #include "kernels/neon/fast_kernels.h"
 #include "kernels/neon/fast_ops.h"
 #include "kernels/portable/portable.h"

@@ -18,7 +18,7 @@
 #include <type_traits>
 
 #include "kernels/arithmetic.h"
-#include "kernels/inverse_table.h"
+#include "kernels/family_table.h"
 #include "kernels/neon/fast_kernels.h"
 #include "kernels/neon/fast_ops.h"
 #include "kernels/portable/portable.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kernels/arithmetic.h"
-#include "kernels/inverse_table.h"
+#include "kernels/family_table.h"
 #include "kernels/neon/neon_common.h"
 
 namespace wqcsc::neon {

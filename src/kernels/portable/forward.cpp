@@ -2,7 +2,7 @@
 // byte order and the chroma layout: the reference that every vector set
 // must match byte for byte.
 #include "kernels/arithmetic.h"
-#include "kernels/forward_table.h"
+#include "kernels/family_table.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc::portable {

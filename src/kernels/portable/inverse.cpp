@@ -1,7 +1,7 @@
 // Portable YCbCr to packed RGB kernels, one template over (chroma layout,
 // byte order) for the row-pair and the single-row families.
 #include "kernels/arithmetic.h"
-#include "kernels/inverse_table.h"
+#include "kernels/family_table.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc::portable {

@@ -28,4 +28,7 @@ inline ForwardRowFn forward_row() {
 // Fills pair[][] and line[][] with the portable template instances.
 void fill_inverse_kernels(KernelSet &k);
 
+// Fills the colour table: the reference for every set's colour kernels.
+void fill_colour_kernels(KernelSet &k);
+
 }  // namespace wqcsc::portable

@@ -42,8 +42,7 @@
 
 #include "kernels/arithmetic.h"
 #include "kernels/formats.h"
-#include "kernels/forward_table.h"
-#include "kernels/inverse_table.h"
+#include "kernels/family_table.h"
 #include "kernels/kernel_set.h"
 #include "kernels/portable/portable.h"
 
