@@ -1,5 +1,6 @@
 /* The frame interface: a camera frame in BGRA whose rows are padded, to NV12
- * for an encoder; then a bottom-up RGBA image (the row order of BMP files and
+ * (full range, then limited-range BT.709 with averaged chroma, as an HD
+ * video encoder wants it); then a bottom-up RGBA image (the row order of BMP files and
  * OpenGL read-backs) to planar I420, on the calling thread only. */
 #include <stdint.h>
 #include <stdio.h>
@@ -26,6 +27,18 @@ int main(void) {
     }
     /* Full-range BT.601 blue: Y 29, Cb 255, Cr 107. */
     printf("blue BGRA to NV12: Y %d, Cb %d, Cr %d\n", y[0], uv[0], uv[1]);
+    const int full_ok = y[0] == 29 && uv[0] == 255 && uv[1] == 107;
+
+    wqcsc_options video = {sizeof(wqcsc_options), 0, NULL, WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED,
+                           WQCSC_CHROMA_AVERAGE};
+    rc = wqcsc_convert(&camera, &nv12, &video);
+    if (rc != WQCSC_OK) {
+        fprintf(stderr, "frames: %s\n", wqcsc_strerror(rc));
+        return 1;
+    }
+    /* Limited-range BT.709 blue: Y 32, Cb 240, Cr 118. */
+    printf("blue BGRA to limited-range BT.709 NV12: Y %d, Cb %d, Cr %d\n", y[0], uv[0], uv[1]);
+    const int video_ok = y[0] == 32 && uv[0] == 240 && uv[1] == 118;
 
     /* The same picture as bottom-up RGBA: row 0 is the last one in memory. */
     static uint8_t rgba[4 * W * H], yp[W * H], cb[W * H / 4], cr[W * H / 4];
@@ -47,8 +60,5 @@ int main(void) {
     nv12.plane[0] = bgra + 8;
     rc = wqcsc_convert(&camera, &nv12, NULL);
     printf("overlapping planes: %s\n", wqcsc_strerror(rc));
-    return y[0] == 29 && uv[0] == 255 && uv[1] == 107 && yp[0] == 29 && cb[0] == 255 && cr[0] == 107 &&
-                   rc == WQCSC_E_OVERLAP
-               ? 0
-               : 1;
+    return full_ok && video_ok && yp[0] == 29 && cb[0] == 255 && cr[0] == 107 && rc == WQCSC_E_OVERLAP ? 0 : 1;
 }

@@ -32,7 +32,7 @@ extern "C" {
 #endif
 
 #define WQCSC_VERSION_MAJOR 1 /**< incompatible interface changes */
-#define WQCSC_VERSION_MINOR 1 /**< additions */
+#define WQCSC_VERSION_MINOR 2 /**< additions */
 #define WQCSC_VERSION_PATCH 0 /**< fixes */
 
 /** Byte orders as FFmpeg's pix_fmts of the same name. */
