@@ -20,22 +20,6 @@
 GST_DEBUG_CATEGORY_STATIC(wqcsc_debug);
 #define GST_CAT_DEFAULT wqcsc_debug
 
-/* Values of wqcsc_options.matrix/.range/.chroma; the library accepts only
- * 0 today, the others are what it will take once it has them. */
-#ifndef WQCSC_MATRIX_BT601
-#define WQCSC_MATRIX_BT601 0
-#define WQCSC_MATRIX_BT709 1
-#define WQCSC_MATRIX_BT2020 2
-#endif
-#ifndef WQCSC_RANGE_FULL
-#define WQCSC_RANGE_FULL 0
-#define WQCSC_RANGE_LIMITED 1
-#endif
-#ifndef WQCSC_CHROMA_TOPLEFT
-#define WQCSC_CHROMA_TOPLEFT 0
-#define WQCSC_CHROMA_AVERAGE 1
-#endif
-
 typedef struct {
     GstVideoFormat gst;
     int32_t wq;
@@ -66,8 +50,10 @@ static const WqFormat formats[] = {
     "video/x-raw, format = (string) " WQ_CAPS_FORMATS ", width = (int) [ 1, max ], height = (int) [ 1, max ], " \
     "framerate = (fraction) [ 0, max ]"
 
-/* GStreamer's YCbCr matrix and range -> wqcsc options. First available entry:
- * what an open colorimetry is fixated to. */
+#define WQ_YCBCR "BT.601, BT.709 or BT.2020, full or limited range"
+
+/* GStreamer's YCbCr matrix and range -> wqcsc options. Anything else
+ * (SMPTE 240M, FCC, ...) is not offered: videoconvert takes those. */
 typedef struct {
     GstVideoColorMatrix matrix;
     GstVideoColorRange range;
@@ -84,7 +70,8 @@ static const WqColorimetry colorimetries[] = {
     {GST_VIDEO_COLOR_MATRIX_BT2020, GST_VIDEO_COLOR_RANGE_0_255, WQCSC_MATRIX_BT2020, WQCSC_RANGE_FULL},
 };
 
-/* Filled once by the probe in class_init. */
+/* Filled once by the probe in class_init: a libwqcore_csc older than the
+ * plugin (loaded at run time) may take fewer options than frame.h names. */
 static gboolean colorimetry_available[G_N_ELEMENTS(colorimetries)];
 static gboolean chroma_average_available;
 
@@ -101,6 +88,10 @@ static const struct {
     {GST_VIDEO_TRANSFER_BT601, GST_VIDEO_COLOR_PRIMARIES_SMPTE170M},
     {GST_VIDEO_TRANSFER_BT709, GST_VIDEO_COLOR_PRIMARIES_SMPTE170M},
     {GST_VIDEO_TRANSFER_BT601, GST_VIDEO_COLOR_PRIMARIES_BT470BG},
+    {GST_VIDEO_TRANSFER_BT2020_12, GST_VIDEO_COLOR_PRIMARIES_BT2020},
+    {GST_VIDEO_TRANSFER_BT2020_10, GST_VIDEO_COLOR_PRIMARIES_BT2020},
+    {GST_VIDEO_TRANSFER_SMPTE2084, GST_VIDEO_COLOR_PRIMARIES_BT2020},
+    {GST_VIDEO_TRANSFER_ARIB_STD_B67, GST_VIDEO_COLOR_PRIMARIES_BT2020},
 };
 
 struct _GstWqcscConvert {
@@ -132,7 +123,7 @@ GType gst_wqcsc_chroma_get_type(void)
     static gsize id = 0;
     static const GEnumValue values[] = {
         {GST_WQCSC_CHROMA_TOPLEFT, "Chroma of each 2x2 block's top-left pixel", "topleft"},
-        {GST_WQCSC_CHROMA_AVERAGE, "Average chroma of each 2x2 block (when the library supports it)", "average"},
+        {GST_WQCSC_CHROMA_AVERAGE, "Mean chroma of each 2x2 block", "average"},
         {0, NULL, NULL},
     };
     if (g_once_init_enter(&id)) {
@@ -187,6 +178,31 @@ static void probe_library(void)
         colorimetry_available[i] =
             library_accepts(colorimetries[i].wq_matrix, colorimetries[i].wq_range, WQCSC_CHROMA_TOPLEFT);
     chroma_average_available = library_accepts(WQCSC_MATRIX_BT601, WQCSC_RANGE_FULL, WQCSC_CHROMA_AVERAGE);
+}
+
+/* Where the chroma that RGB to 4:2:0 writes sits: the top-left pixel of a
+ * 2x2 block is co-sited with it both ways ("cosited"); the block's mean sits
+ * at its centre ("jpeg"). */
+static GstVideoChromaSite produced_site(GstWqcscChroma chroma)
+{
+    return chroma == GST_WQCSC_CHROMA_AVERAGE ? GST_VIDEO_CHROMA_SITE_JPEG : GST_VIDEO_CHROMA_SITE_COSITED;
+}
+
+/* Does the structure's chroma-site (absent, one string or a list) allow `site`? */
+static gboolean site_allowed(const GstStructure *s, GstVideoChromaSite site)
+{
+    const GValue *v = gst_structure_get_value(s, "chroma-site");
+    if (!v)
+        return TRUE;
+    if (G_VALUE_HOLDS_STRING(v))
+        return gst_video_chroma_site_from_string(g_value_get_string(v)) == site;
+    if (GST_VALUE_HOLDS_LIST(v))
+        for (guint i = 0; i < gst_value_list_get_size(v); i++) {
+            const GValue *e = gst_value_list_get_value(v, i);
+            if (G_VALUE_HOLDS_STRING(e) && gst_video_chroma_site_from_string(g_value_get_string(e)) == site)
+                return TRUE;
+        }
+    return FALSE;
 }
 
 static void append_string(GValue *list, const gchar *s)
@@ -261,9 +277,12 @@ static void scan_formats(const GstStructure *s, gboolean *rgb, gboolean *yuv)
     }
 }
 
-/* The outputs for one input structure whose formats are all RGB (from_yuv
- * FALSE) or all YUV; c: its fixed colorimetry, or NULL when it is open. */
-static GstCaps *append_outputs(GstCaps *res, const GstStructure *s, gboolean from_yuv, const GstVideoColorimetry *c)
+/* What the other side of structure s may be, s's formats being all RGB
+ * (from_yuv FALSE) or all YUV; c: its fixed colorimetry, or NULL when it is
+ * open. `sink`: s is the input; else s is the output, and `site` the
+ * chroma-site an RGB input's conversion would give it. */
+static GstCaps *append_outputs(GstCaps *res, const GstStructure *s, gboolean from_yuv, const GstVideoColorimetry *c,
+                               gboolean sink, GstVideoChromaSite site)
 {
     GstStructure *base = gst_structure_copy(s);
     gst_structure_remove_fields(base, "format", "colorimetry", "chroma-site", NULL);
@@ -290,14 +309,24 @@ static GstCaps *append_outputs(GstCaps *res, const GstStructure *s, gboolean fro
         set_list(yuv, "colorimetry", &list);
     }
     if (from_yuv) {
-        const GValue *site = gst_structure_get_value(s, "chroma-site");
-        if (site)
-            gst_structure_set_value(yuv, "chroma-site", site);
+        /* YCbCr to YCbCr copies the chroma samples: the siting stays */
+        const GValue *v = gst_structure_get_value(s, "chroma-site");
+        if (v)
+            gst_structure_set_value(yuv, "chroma-site", v);
+    } else if (sink) {
+        gchar *str = gst_video_chroma_site_to_string(site);
+        gst_structure_set(yuv, "chroma-site", G_TYPE_STRING, str, NULL);
+        g_free(str);
+    }
+    /* An RGB input is offered only to an output whose chroma-site is ours. */
+    if (from_yuv && !sink && !site_allowed(s, site)) {
+        gst_structure_free(rgb);
+        rgb = NULL;
     }
     /* The input's own kind first: it keeps passthrough and alpha nearby. */
     if (from_yuv) {
         res = gst_caps_merge_structure(res, yuv);
-        return gst_caps_merge_structure(res, rgb);
+        return rgb ? gst_caps_merge_structure(res, rgb) : res;
     }
     res = gst_caps_merge_structure(res, rgb);
     return gst_caps_merge_structure(res, yuv);
@@ -312,8 +341,12 @@ static GstCaps *template_caps(void)
 static GstCaps *gst_wqcsc_convert_transform_caps(GstBaseTransform *trans, GstPadDirection direction, GstCaps *caps,
                                                  GstCaps *filter)
 {
+    GstWqcscConvert *self = GST_WQCSC_CONVERT(trans);
     GstCaps *res = gst_caps_new_empty();
-    (void)direction; /* the same both ways */
+    gboolean sink = direction == GST_PAD_SINK;
+    GST_OBJECT_LOCK(self);
+    GstVideoChromaSite site = produced_site(self->chroma);
+    GST_OBJECT_UNLOCK(self);
 
     for (guint i = 0; i < gst_caps_get_size(caps); i++) {
         const GstStructure *s = gst_caps_get_structure(caps, i);
@@ -343,9 +376,9 @@ static GstCaps *gst_wqcsc_convert_transform_caps(GstBaseTransform *trans, GstPad
         if (cstr && !gst_video_colorimetry_from_string(&c, cstr))
             continue;
         if (rgb && (!cstr || rgb_colorimetry_ok(&c)))
-            res = append_outputs(res, s, FALSE, cstr ? &c : NULL);
+            res = append_outputs(res, s, FALSE, cstr ? &c : NULL, sink, site);
         if (yuv && (!cstr || find_colorimetry(c.matrix, c.range)))
-            res = append_outputs(res, s, TRUE, cstr ? &c : NULL);
+            res = append_outputs(res, s, TRUE, cstr ? &c : NULL, sink, site);
     }
     if (filter) {
         GstCaps *tmp = gst_caps_intersect_full(filter, res, GST_CAPS_INTERSECT_FIRST);
@@ -369,11 +402,47 @@ static gboolean structure_allows(const GstStructure *s, const gchar *field, cons
     return ok;
 }
 
+/* The colorimetry videoconvert (1.22, gamma-mode and primaries-mode none)
+ * gives an open output: the input's as it is between two YCbCr or two RGB
+ * formats; across, the default matrix and range of the output (full-range
+ * RGB; limited-range YCbCr, BT.601 up to 576 rows and BT.709 above) with the
+ * input's transfer and primaries. An input without colorimetry leaves the
+ * output's open too (both sides then take GStreamer's defaults), except from
+ * RGB to YCbCr: there the output is tagged with the default it would be
+ * read as, since GstVideoInfo drops the chroma-site of caps without
+ * colorimetry. */
+static gchar *fixated_colorimetry(const GstVideoInfo *in, gboolean in_tagged, const WqFormat *inf,
+                                  const WqFormat *out)
+{
+    GstVideoColorimetry c = in->colorimetry;
+    if (!in_tagged) {
+        GstVideoInfo d;
+        gst_video_info_set_format(&d, out->gst, GST_VIDEO_INFO_WIDTH(in), GST_VIDEO_INFO_HEIGHT(in));
+        c = d.colorimetry;
+    }
+    if (inf->yuv != out->yuv && !out->yuv) {
+        c.range = GST_VIDEO_COLOR_RANGE_0_255;
+        c.matrix = GST_VIDEO_COLOR_MATRIX_RGB;
+    } else if (inf->yuv != out->yuv && in_tagged) {
+        c.range = GST_VIDEO_COLOR_RANGE_16_235;
+        c.matrix = GST_VIDEO_INFO_HEIGHT(in) > 576 ? GST_VIDEO_COLOR_MATRIX_BT709 : GST_VIDEO_COLOR_MATRIX_BT601;
+        if (!find_colorimetry(c.matrix, c.range)) {
+            /* an older library: its first entry */
+            for (guint i = 0; i < G_N_ELEMENTS(colorimetries); i++)
+                if (colorimetry_available[i]) {
+                    c.range = colorimetries[i].range;
+                    c.matrix = colorimetries[i].matrix;
+                    break;
+                }
+        }
+    }
+    return gst_video_colorimetry_to_string(&c);
+}
+
 /* The input caps themselves when the peer takes them (passthrough); else
- * keeps the input format when it can, else the peer's first
- * choice; an open colorimetry becomes the input's matrix and range (YCbCr to
- * YCbCr), the first available table entry (RGB to YCbCr) or full-range RGB,
- * each with the input's transfer and primaries. */
+ * keeps the input format when it can, else the peer's first choice; an open
+ * colorimetry as fixated_colorimetry says (a peer's list: its entry, else
+ * the list's first). */
 static GstCaps *gst_wqcsc_convert_fixate_caps(GstBaseTransform *trans, GstPadDirection direction, GstCaps *caps,
                                               GstCaps *othercaps)
 {
@@ -402,20 +471,9 @@ static GstCaps *gst_wqcsc_convert_fixate_caps(GstBaseTransform *trans, GstPadDir
     gst_structure_fixate_field_string(s, "format", in_format);
     const WqFormat *out = find_format(gst_video_format_from_string(gst_structure_get_string(s, "format")));
     const WqFormat *inf = find_format(GST_VIDEO_INFO_FORMAT(&in));
-    if (out && inf) {
-        GstVideoColorimetry c = in.colorimetry;
-        if (!out->yuv) {
-            c.range = GST_VIDEO_COLOR_RANGE_0_255;
-            c.matrix = GST_VIDEO_COLOR_MATRIX_RGB;
-        } else if (!inf->yuv) {
-            for (guint i = 0; i < G_N_ELEMENTS(colorimetries); i++)
-                if (colorimetry_available[i]) {
-                    c.range = colorimetries[i].range;
-                    c.matrix = colorimetries[i].matrix;
-                    break;
-                }
-        }
-        gchar *cs = gst_video_colorimetry_to_string(&c);
+    gboolean in_tagged = gst_structure_has_field(gst_caps_get_structure(caps, 0), "colorimetry");
+    if (out && inf && (in_tagged || gst_structure_has_field(s, "colorimetry") || (!inf->yuv && out->yuv))) {
+        gchar *cs = fixated_colorimetry(&in, in_tagged, inf, out);
         if (cs) {
             if (gst_structure_has_field(s, "colorimetry"))
                 gst_structure_fixate_field_string(s, "colorimetry", cs);
@@ -473,12 +531,12 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
 
     const WqColorimetry *yc = NULL;
     if (fi->yuv && !(yc = find_colorimetry(in->colorimetry.matrix, in->colorimetry.range)))
-        return refuse(self, in, out, "the input's YCbCr matrix and range are not supported (full-range BT.601 only)");
+        return refuse(self, in, out, "the input's YCbCr matrix and range are not supported (" WQ_YCBCR ")");
     if (fo->yuv) {
         const WqColorimetry *oc = find_colorimetry(out->colorimetry.matrix, out->colorimetry.range);
         if (!oc)
             return refuse(self, in, out,
-                          "the output's YCbCr matrix and range are not supported (full-range BT.601 only)");
+                          "the output's YCbCr matrix and range are not supported (" WQ_YCBCR ")");
         if (yc && oc != yc)
             return refuse(self, in, out, "YCbCr to YCbCr keeps the matrix and range");
         yc = oc;
@@ -490,10 +548,23 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
     GstWqcscChroma chroma = self->chroma;
     GST_OBJECT_UNLOCK(self);
     int32_t wq_chroma = WQCSC_CHROMA_TOPLEFT;
-    if (fi->yuv != fo->yuv && chroma == GST_WQCSC_CHROMA_AVERAGE) {
+    if (!fi->yuv && fo->yuv && chroma == GST_WQCSC_CHROMA_AVERAGE) {
         if (!chroma_average_available)
             return refuse(self, in, out, "chroma=average is not supported by this libwqcore_csc (use chroma=topleft)");
         wq_chroma = WQCSC_CHROMA_AVERAGE;
+    }
+    /* from the caps: GstVideoInfo replaces the site with a default when the
+     * caps have no colorimetry */
+    const gchar *site = gst_structure_get_string(gst_caps_get_structure(outcaps, 0), "chroma-site");
+    if (!fi->yuv && fo->yuv && site && gst_video_chroma_site_from_string(site) != produced_site(chroma)) {
+        gchar *want = g_strdup(site);
+        gchar *why = g_strdup_printf("chroma=%s gives chroma-site %s, not %s",
+                                     chroma == GST_WQCSC_CHROMA_AVERAGE ? "average" : "topleft",
+                                     chroma == GST_WQCSC_CHROMA_AVERAGE ? "jpeg" : "cosited", want ? want : "unknown");
+        gboolean r = refuse(self, in, out, why);
+        g_free(why);
+        g_free(want);
+        return r;
     }
 
     self->in_fmt = fi;
@@ -526,7 +597,7 @@ static gboolean gst_wqcsc_convert_sink_event(GstBaseTransform *trans, GstEvent *
         if (gst_caps_is_empty(mine)) {
             GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
                               ("wqcscconvert cannot take %s (formats " WQ_CAPS_FORMATS
-                               ", progressive, RGB full range, YCbCr full-range BT.601)",
+                               ", progressive, RGB full range, YCbCr " WQ_YCBCR ")",
                                in),
                               ("libwqcore_csc %s", wqcsc_version()));
         } else {
@@ -535,7 +606,7 @@ static gboolean gst_wqcsc_convert_sink_event(GstBaseTransform *trans, GstEvent *
             gchar *m = gst_caps_to_string(mine);
             GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
                               ("wqcscconvert cannot convert %s into anything downstream accepts "
-                               "(same size, formats " WQ_CAPS_FORMATS ", YCbCr full-range BT.601)",
+                               "(same size, formats " WQ_CAPS_FORMATS ", YCbCr " WQ_YCBCR ")",
                                in),
                               ("it can give %s; downstream accepts %s", m, p));
             g_free(m);
@@ -883,8 +954,8 @@ static void gst_wqcsc_convert_class_init(GstWqcscConvertClass *klass)
     g_object_class_install_property(
         gobject_class, PROP_CHROMA,
         g_param_spec_enum("chroma", "Chroma",
-                          "How RGB to 4:2:0 takes each 2x2 block's chroma (average: refused at negotiation while "
-                          "the library lacks it)",
+                          "How RGB to 4:2:0 takes each 2x2 block's chroma: its top-left pixel's (output "
+                          "chroma-site cosited) or the mean of its pixels (chroma-site jpeg)",
                           GST_TYPE_WQCSC_CHROMA, DEFAULT_CHROMA, G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
 
     GstCaps *caps = gst_caps_from_string(WQ_CAPS);

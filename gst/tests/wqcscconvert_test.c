@@ -36,21 +36,25 @@ static const Fmt *fmt_of(GstVideoFormat f)
     return NULL;
 }
 
-/* Does the linked library take these colour options (matrix 1 = BT.709,
- * range 1 = limited, chroma 1 = average)? Expectations follow it. */
-static gboolean library_accepts(int32_t matrix, int32_t range, int32_t chroma)
+/* The wqcsc options for a conversion between these infos: the YCbCr side's
+ * matrix and range (the input's when both are YCbCr). */
+static wqcsc_options options_for(const GstVideoInfo *in, const GstVideoInfo *out, int32_t chroma, int threads)
 {
-    uint8_t rgba[16] = {0}, y[4], uv[2];
-    wqcsc_frame src = {WQCSC_FORMAT_RGBA, 2, 2, {rgba, NULL, NULL}, {8, 0, 0}};
-    wqcsc_frame dst = {WQCSC_FORMAT_NV12, 2, 2, {y, uv, NULL}, {2, 2, 0}};
     wqcsc_options o;
     memset(&o, 0, sizeof o);
     o.size = sizeof o;
-    o.threads = 1;
-    o.matrix = matrix;
-    o.range = range;
-    o.chroma = chroma;
-    return wqcsc_convert(&src, &dst, &o) == WQCSC_OK;
+    o.threads = threads;
+    const GstVideoInfo *y = GST_VIDEO_INFO_IS_YUV(in) ? in : GST_VIDEO_INFO_IS_YUV(out) ? out : NULL;
+    if (y) {
+        GstVideoColorMatrix m = y->colorimetry.matrix;
+        o.matrix = m == GST_VIDEO_COLOR_MATRIX_BT709 ? WQCSC_MATRIX_BT709
+                   : m == GST_VIDEO_COLOR_MATRIX_BT2020 ? WQCSC_MATRIX_BT2020
+                                                         : WQCSC_MATRIX_BT601;
+        o.range = y->colorimetry.range == GST_VIDEO_COLOR_RANGE_16_235 ? WQCSC_RANGE_LIMITED : WQCSC_RANGE_FULL;
+    }
+    if (!GST_VIDEO_INFO_IS_YUV(in) && GST_VIDEO_INFO_IS_YUV(out))
+        o.chroma = chroma;
+    return o;
 }
 
 static void fill_bytes(guint8 *p, gsize n, guint32 seed)
@@ -105,7 +109,8 @@ static gsize row_bytes(const Fmt *f, guint plane, int w)
 
 /* The buffer wqcsc_convert makes from `in` in out_info's layout, with the
  * element's rule on top: a padding byte on either side comes out as 255. */
-static GstBuffer *expected_output(GstBuffer *in, GstVideoInfo *in_info, GstVideoInfo *out_info, int threads)
+static GstBuffer *expected_output_with(GstBuffer *in, GstVideoInfo *in_info, GstVideoInfo *out_info, int threads,
+                                       int32_t chroma)
 {
     GstBuffer *exp = gst_buffer_new_allocate(NULL, GST_VIDEO_INFO_SIZE(out_info), NULL);
     gst_buffer_memset(exp, 0, 0xA5, GST_VIDEO_INFO_SIZE(out_info));
@@ -115,10 +120,7 @@ static GstBuffer *expected_output(GstBuffer *in, GstVideoInfo *in_info, GstVideo
     wqcsc_frame s, d;
     frame_to_wqcsc(&fi, &s);
     frame_to_wqcsc(&fo, &d);
-    wqcsc_options o;
-    memset(&o, 0, sizeof o);
-    o.size = sizeof o;
-    o.threads = threads;
+    wqcsc_options o = options_for(in_info, out_info, chroma, threads);
     fail_unless_equals_int(wqcsc_convert(&s, &d, &o), WQCSC_OK);
     const Fmt *a = fmt_of(GST_VIDEO_INFO_FORMAT(in_info)), *b = fmt_of(GST_VIDEO_INFO_FORMAT(out_info));
     if (a->alpha >= 0 && b->alpha >= 0 && (a->padding || b->padding))
@@ -128,6 +130,11 @@ static GstBuffer *expected_output(GstBuffer *in, GstVideoInfo *in_info, GstVideo
     gst_video_frame_unmap(&fo);
     gst_video_frame_unmap(&fi);
     return exp;
+}
+
+static GstBuffer *expected_output(GstBuffer *in, GstVideoInfo *in_info, GstVideoInfo *out_info, int threads)
+{
+    return expected_output_with(in, in_info, out_info, threads, WQCSC_CHROMA_TOPLEFT);
 }
 
 /* Compares the pixels of two frames of the same info, row by row. */
@@ -166,8 +173,10 @@ static void assert_same_pixels(GstBuffer *got, GstBuffer *exp, GstVideoInfo *inf
 static const int sizes[][2] = {{64, 48}, {65, 47}};
 
 /* Every input format to every output format: negotiated caps (the output's
- * colorimetry left open: fixation picks full-range BT.601 or full-range RGB,
- * transfer and primaries carried) and the bytes of wqcsc_convert. */
+ * colorimetry left open: fixation as videoconvert's, the input's between
+ * two YCbCr formats, else limited-range BT.601 (up to 576 rows) or
+ * full-range RGB, transfer and primaries carried) and the bytes of
+ * wqcsc_convert. */
 GST_START_TEST(test_every_pair)
 {
     int w = sizes[__i__][0], h = sizes[__i__][1];
@@ -195,9 +204,13 @@ GST_START_TEST(test_every_pair)
             fail_unless_equals_int(GST_VIDEO_INFO_FORMAT(&out_info), fmts[b].gst);
             fail_unless_equals_int(GST_VIDEO_INFO_WIDTH(&out_info), w);
             fail_unless_equals_int(GST_VIDEO_INFO_HEIGHT(&out_info), h);
-            fail_unless_equals_int(out_info.colorimetry.range, GST_VIDEO_COLOR_RANGE_0_255);
+            gboolean to_ycbcr = !fmts[a].yuv && fmts[b].yuv;
+            fail_unless_equals_int(out_info.colorimetry.range,
+                                   to_ycbcr ? GST_VIDEO_COLOR_RANGE_16_235 : GST_VIDEO_COLOR_RANGE_0_255);
             fail_unless_equals_int(out_info.colorimetry.matrix,
                                    fmts[b].yuv ? GST_VIDEO_COLOR_MATRIX_BT601 : GST_VIDEO_COLOR_MATRIX_RGB);
+            if (to_ycbcr)
+                fail_unless_equals_int(out_info.chroma_site, GST_VIDEO_CHROMA_SITE_COSITED);
             fail_unless_equals_int(out_info.colorimetry.transfer, in_info.colorimetry.transfer);
             fail_unless_equals_int(out_info.colorimetry.primaries, in_info.colorimetry.primaries);
 
@@ -220,9 +233,10 @@ GST_START_TEST(test_every_pair)
 GST_END_TEST;
 
 /* transform_caps, both directions: which peer caps can meet what the element
- * offers for given caps. `lib`: the answer is the library's (matrix, range):
- * yes once it takes them, no today. */
-enum { NO, YES, LIB_BT709_LIMITED, LIB_BT601_LIMITED };
+ * offers for given caps. IN_ONLY: met when `caps` is the input (sink pad),
+ * not when it is the output; OUT_ONLY the other way (chroma-site: RGB gives
+ * a site of its own, YCbCr of any site converts to RGB). */
+enum { NO, YES, IN_ONLY, OUT_ONLY };
 static const struct {
     const gchar *caps;
     const gchar *other;
@@ -231,8 +245,8 @@ static const struct {
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,width=64,height=48,colorimetry=1:4:7:1", YES},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=I420,colorimetry=1:4:0:0", YES},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=BGRx,colorimetry=sRGB", YES},
-    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=bt709", LIB_BT709_LIMITED},
-    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=bt601", LIB_BT601_LIMITED},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=bt709", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=bt601", YES},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=YUY2", NO},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=Y444", NO},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,width=32", NO},
@@ -242,10 +256,23 @@ static const struct {
     {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=I420,colorimetry=1:4:0:0", YES},
     {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=I420,colorimetry=bt601", NO},
     {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=RGB,colorimetry=2:1:0:0", NO},
-    /* another matrix: only itself (passthrough) until the library has it */
+    /* BT.709 and BT.2020, either range, to RGB and YCbCr; SMPTE 240M: only itself (passthrough) */
     {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709", "video/x-raw,format=NV12,colorimetry=bt709", YES},
-    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709", "video/x-raw,format=RGBA", LIB_BT709_LIMITED},
-    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709", "video/x-raw,format=I420", LIB_BT709_LIMITED},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709", "video/x-raw,format=RGBA", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709", "video/x-raw,format=I420", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=2:6:13:7", "video/x-raw,format=BGRx", YES},
+    {"video/x-raw,format=I420,width=64,height=48,colorimetry=1:6:0:0", "video/x-raw,format=NV21,colorimetry=1:6:0:0", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=smpte240m", "video/x-raw,format=NV12,colorimetry=smpte240m", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=smpte240m", "video/x-raw,format=RGBA", NO},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=smpte240m", "video/x-raw,format=I420", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=smpte240m", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=2:7:0:0", NO},
+    /* chroma-site: RGB gives "cosited" (chroma=topleft); YCbCr to YCbCr keeps the input's */
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,chroma-site=cosited", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,chroma-site=mpeg2", OUT_ONLY},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=I420,chroma-site=jpeg", OUT_ONLY},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=I420,chroma-site=mpeg2", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=RGBx", IN_ONLY},
     /* open colorimetry: set_info checks the fixed caps */
     {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=BGRA", YES},
     {"video/x-raw,format=YUY2,width=64,height=48", "video/x-raw", NO},
@@ -258,13 +285,12 @@ GST_START_TEST(test_transform_caps)
     GstElement *e = gst_element_factory_make("wqcscconvert", NULL);
     fail_unless(e != NULL);
     GstBaseTransformClass *klass = GST_BASE_TRANSFORM_GET_CLASS(e);
-    gboolean bt709 = library_accepts(1, 1, 0), bt601_limited = library_accepts(0, 1, 0);
     for (guint i = 0; i < G_N_ELEMENTS(caps_cases); i++) {
         GstCaps *caps = gst_caps_from_string(caps_cases[i].caps);
         GstCaps *other = gst_caps_from_string(caps_cases[i].other);
         int want = caps_cases[i].expect;
-        gboolean yes = want == YES || (want == LIB_BT709_LIMITED && bt709) || (want == LIB_BT601_LIMITED && bt601_limited);
         for (int dir = 0; dir < 2; dir++) {
+            gboolean yes = want == YES || (want == IN_ONLY && !dir) || (want == OUT_ONLY && dir);
             GstCaps *res =
                 klass->transform_caps(GST_BASE_TRANSFORM(e), dir ? GST_PAD_SRC : GST_PAD_SINK, caps, NULL);
             gchar *offered = gst_caps_to_string(res);
@@ -304,6 +330,13 @@ static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
         g_free(dbg);
     } else if (sink_caps) {
         GstElement *sink = gst_bin_get_by_name(GST_BIN(p), "sink");
+        if (!sink) {
+            gst_message_unref(m);
+            gst_object_unref(bus);
+            gst_element_set_state(p, GST_STATE_NULL);
+            gst_object_unref(p);
+            return g_strdup("the pipeline has no element named sink");
+        }
         GstPad *pad = gst_element_get_static_pad(sink, "sink");
         GstCaps *c = gst_pad_get_current_caps(pad);
         *sink_caps = c ? gst_caps_to_string(c) : NULL;
@@ -323,11 +356,12 @@ static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
 #define SRC "videotestsrc num-buffers=2 ! "
 static const struct {
     const gchar *line;
-    int expect;            /* YES: reaches EOS; else the library answer that would make it work */
+    int expect;            /* YES: reaches EOS; NO: an error */
     const gchar *contains; /* in the sink caps (success) or the error text (failure) */
 } pipelines[] = {
+    /* an untagged source: the output tagged as an untagged NV12 would be read (limited-range BT.601) */
     {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert ! video/x-raw,format=NV12 ! fakesink name=sink",
-     YES, "colorimetry=(string)1:4:7:1"},
+     YES, "chroma-site=(string)cosited, colorimetry=(string)bt601"},
     /* videotestsrc picks NV12 with its own (limited-range) colorimetry: passthrough */
     {SRC "video/x-raw,width=64,height=48 ! wqcscconvert ! video/x-raw,format=NV12 ! fakesink name=sink", YES,
      "format=(string)NV12"},
@@ -340,24 +374,36 @@ static const struct {
     {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=YUY2 ! fakesink", NO, "YUY2"},
     {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=Y444 ! fakesink", NO, "Y444"},
     {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert ! video/x-raw,width=32 ! fakesink", NO, "width"},
-    {SRC "video/x-raw,format=NV12,colorimetry=bt601 ! wqcscconvert ! video/x-raw,format=RGBA ! fakesink",
-     LIB_BT601_LIMITED, "RGBA"},
-    {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=NV12,colorimetry=bt709 ! fakesink",
-     LIB_BT709_LIMITED, "not-negotiated"},
+    {SRC "video/x-raw,format=NV12,colorimetry=bt601 ! wqcscconvert ! video/x-raw,format=RGBA ! fakesink name=sink",
+     YES, "colorimetry=(string)1:1:16:4"},
+    /* sRGB-tagged RGB to an HD encoder's BT.709: transfer and primaries are the peer's tag */
+    {SRC "video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB ! wqcscconvert ! "
+         "video/x-raw,format=NV12,colorimetry=bt709 ! fakesink name=sink",
+     YES, "colorimetry=(string)bt709"},
+    {SRC "video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB ! wqcscconvert ! "
+         "video/x-raw,format=I420,colorimetry=bt601 ! fakesink name=sink",
+     YES, "colorimetry=(string)bt601"},
+    {SRC "video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709 ! wqcscconvert ! video/x-raw,format=BGRx ! "
+         "fakesink name=sink",
+     YES, "colorimetry=(string)1:1:5:1"},
+    /* open colorimetry, more than 576 rows: limited-range BT.709, as videoconvert */
+    {SRC "video/x-raw,format=RGBx,width=64,height=578,colorimetry=sRGB ! wqcscconvert ! video/x-raw,format=NV12 ! "
+         "fakesink name=sink",
+     YES, "colorimetry=(string)2:3:7:1"},
+    /* not offered, so the source's caps query finds nothing (test_refused_with_message has the element's words) */
+    {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=NV12,colorimetry=smpte240m ! fakesink", NO,
+     "not-negotiated"},
 };
 
 GST_START_TEST(test_pipelines)
 {
-    gboolean bt709 = library_accepts(1, 1, 0), bt601_limited = library_accepts(0, 1, 0);
     for (guint i = 0; i < G_N_ELEMENTS(pipelines); i++) {
-        int want = pipelines[i].expect;
-        gboolean yes = want == YES || (want == LIB_BT709_LIMITED && bt709) || (want == LIB_BT601_LIMITED && bt601_limited);
+        gboolean yes = pipelines[i].expect == YES;
         gchar *caps = NULL;
         gchar *err = run_pipeline(pipelines[i].line, &caps);
         if (yes) {
             fail_unless(err == NULL, "%s: %s", pipelines[i].line, err);
-            if (want == YES)
-                fail_unless(caps && strstr(caps, pipelines[i].contains), "%s: negotiated %s", pipelines[i].line, caps);
+            fail_unless(caps && strstr(caps, pipelines[i].contains), "%s: negotiated %s", pipelines[i].line, caps);
         } else {
             fail_unless(err != NULL, "%s: ran", pipelines[i].line);
             fail_unless(strstr(err, pipelines[i].contains) != NULL, "%s: %s", pipelines[i].line, err);
@@ -396,28 +442,27 @@ static GstHarness *harness_with_bus(void)
 
 static const struct {
     const gchar *in, *out;
-    int expect; /* NO, or the library answer that would make it work */
     const gchar *message;
 } refused[] = {
-    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709", "video/x-raw,format=RGBA",
-     LIB_BT709_LIMITED, "cannot convert NV12"},
-    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=NV12,colorimetry=bt709",
-     LIB_BT709_LIMITED, "cannot convert RGBA"},
-    /* no colorimetry: GStreamer's default for NV12, limited-range BT.601 */
-    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA", LIB_BT601_LIMITED,
-     "matrix and range are not supported"},
-    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA,width=32", NO,
+    /* a matrix the library does not have, on either side */
+    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=smpte240m", "video/x-raw,format=RGBA",
+     "cannot convert NV12 64x48 colorimetry smpte240m into anything downstream accepts (same size, formats "},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=NV12,colorimetry=smpte240m",
+     "BT.601, BT.709 or BT.2020, full or limited range"},
+    /* YCbCr to YCbCr keeps the matrix and range */
+    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709", "video/x-raw,format=I420,colorimetry=bt601",
+     "cannot convert NV12"},
+    /* chroma=topleft gives chroma-site cosited */
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=NV12,chroma-site=mpeg2",
      "cannot convert RGBA"},
-    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=YUY2", NO, "cannot convert RGBA"},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA,width=32",
+     "cannot convert RGBA"},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=YUY2", "cannot convert RGBA"},
 };
 
 GST_START_TEST(test_refused_with_message)
 {
-    gboolean bt709 = library_accepts(1, 1, 0), bt601_limited = library_accepts(0, 1, 0);
     for (guint i = 0; i < G_N_ELEMENTS(refused); i++) {
-        int want = refused[i].expect;
-        if ((want == LIB_BT709_LIMITED && bt709) || (want == LIB_BT601_LIMITED && bt601_limited))
-            continue;
         GstHarness *h = harness_with_bus();
         gst_harness_set_sink_caps_str(h, refused[i].out);
         gst_harness_set_src_caps_str(h, refused[i].in);
@@ -433,16 +478,16 @@ GST_START_TEST(test_refused_with_message)
         gst_harness_teardown(h);
     }
 
-    /* chroma=average: refused at negotiation while the library lacks it */
-    if (!library_accepts(0, 0, 1)) {
+    /* chroma=average gives chroma-site jpeg: a peer that pins cosited is refused */
+    {
         GstHarness *h = harness_with_bus();
         g_object_set(h->element, "chroma", 1, NULL);
-        gst_harness_set_sink_caps_str(h, "video/x-raw,format=NV12");
+        gst_harness_set_sink_caps_str(h, "video/x-raw,format=NV12,chroma-site=cosited");
         gst_harness_set_src_caps_str(h, "video/x-raw,format=RGBA,width=64,height=48,framerate=30/1");
         fail_unless_equals_int(gst_harness_push(h, gst_buffer_new_allocate(NULL, 64 * 48 * 4, NULL)),
                                GST_FLOW_NOT_NEGOTIATED);
         gchar *err = error_of(h);
-        fail_unless(err && strstr(err, "chroma=average"), "%s", err);
+        fail_unless(err && strstr(err, "cannot convert RGBA"), "%s", err);
         g_free(err);
         gst_harness_teardown(h);
     }
