@@ -109,8 +109,8 @@ static gsize row_bytes(const Fmt *f, guint plane, int w)
 
 /* The buffer wqcsc_convert makes from `in` in out_info's layout, with the
  * element's rule on top: a padding byte on either side comes out as 255. */
-static GstBuffer *expected_output_with(GstBuffer *in, GstVideoInfo *in_info, GstVideoInfo *out_info, int threads,
-                                       int32_t chroma)
+static GstBuffer *expected_output_opts(GstBuffer *in, GstVideoInfo *in_info, GstVideoInfo *out_info,
+                                       const wqcsc_options *o)
 {
     GstBuffer *exp = gst_buffer_new_allocate(NULL, GST_VIDEO_INFO_SIZE(out_info), NULL);
     gst_buffer_memset(exp, 0, 0xA5, GST_VIDEO_INFO_SIZE(out_info));
@@ -120,8 +120,7 @@ static GstBuffer *expected_output_with(GstBuffer *in, GstVideoInfo *in_info, Gst
     wqcsc_frame s, d;
     frame_to_wqcsc(&fi, &s);
     frame_to_wqcsc(&fo, &d);
-    wqcsc_options o = options_for(in_info, out_info, chroma, threads);
-    fail_unless_equals_int(wqcsc_convert(&s, &d, &o), WQCSC_OK);
+    fail_unless_equals_int(wqcsc_convert(&s, &d, o), WQCSC_OK);
     const Fmt *a = fmt_of(GST_VIDEO_INFO_FORMAT(in_info)), *b = fmt_of(GST_VIDEO_INFO_FORMAT(out_info));
     if (a->alpha >= 0 && b->alpha >= 0 && (a->padding || b->padding))
         for (int y = 0; y < d.height; y++)
@@ -134,7 +133,8 @@ static GstBuffer *expected_output_with(GstBuffer *in, GstVideoInfo *in_info, Gst
 
 static GstBuffer *expected_output(GstBuffer *in, GstVideoInfo *in_info, GstVideoInfo *out_info, int threads)
 {
-    return expected_output_with(in, in_info, out_info, threads, WQCSC_CHROMA_TOPLEFT);
+    wqcsc_options o = options_for(in_info, out_info, WQCSC_CHROMA_TOPLEFT, threads);
+    return expected_output_opts(in, in_info, out_info, &o);
 }
 
 /* Compares the pixels of two frames of the same info, row by row. */
@@ -659,6 +659,149 @@ GST_START_TEST(test_threads)
 }
 GST_END_TEST;
 
+/* One conversion through a harness: the negotiated output info and buffer. */
+static GstBuffer *convert_one(const gchar *in_caps, const gchar *out_caps, gint chroma, GstBuffer *in,
+                              GstVideoInfo *out_info)
+{
+    GstHarness *h = gst_harness_new("wqcscconvert");
+    g_object_set(h->element, "chroma", chroma, NULL);
+    gst_harness_set_caps_str(h, in_caps, out_caps);
+    GstBuffer *out = gst_harness_push_and_pull(h, gst_buffer_ref(in));
+    fail_unless(out != NULL, "%s -> %s: no output", in_caps, out_caps);
+    GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
+    fail_unless(oc && gst_video_info_from_caps(out_info, oc));
+    /* GstVideoInfo defaults the site of caps without colorimetry: from the caps */
+    const gchar *site = gst_structure_get_string(gst_caps_get_structure(oc, 0), "chroma-site");
+    out_info->chroma_site = site ? gst_video_chroma_site_from_string(site) : GST_VIDEO_CHROMA_SITE_UNKNOWN;
+    gst_caps_unref(oc);
+    gst_harness_teardown(h);
+    return out;
+}
+
+/* Every matrix and range of the table, both ways and YCbCr to YCbCr, 65x47:
+ * the caps' colorimetry gives exactly these options (named here, not
+ * derived from the caps) and the element's bytes are wqcsc_convert's. */
+static const struct {
+    const gchar *colorimetry;
+    int32_t matrix, range;
+} table[] = {
+    {"bt601", WQCSC_MATRIX_BT601, WQCSC_RANGE_LIMITED},   {"1:4:16:4", WQCSC_MATRIX_BT601, WQCSC_RANGE_FULL},
+    {"bt709", WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED},   {"1:3:5:1", WQCSC_MATRIX_BT709, WQCSC_RANGE_FULL},
+    {"bt2020", WQCSC_MATRIX_BT2020, WQCSC_RANGE_LIMITED}, {"1:6:11:7", WQCSC_MATRIX_BT2020, WQCSC_RANGE_FULL},
+};
+static const struct {
+    GstVideoFormat in, out;
+} table_pairs[] = {
+    {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_RGBA}, /* a decoded HD stream to RGBA */
+    {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_BGRx},
+    {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_NV12},
+    {GST_VIDEO_FORMAT_RGB, GST_VIDEO_FORMAT_I420},
+    {GST_VIDEO_FORMAT_NV21, GST_VIDEO_FORMAT_I420},
+};
+
+GST_START_TEST(test_colorimetry_table)
+{
+    const int w = 65, h = 47;
+    for (guint t = 0; t < G_N_ELEMENTS(table); t++) {
+        for (guint p = 0; p < G_N_ELEMENTS(table_pairs); p++) {
+            const Fmt *fi = fmt_of(table_pairs[p].in), *fo = fmt_of(table_pairs[p].out);
+            gchar *in_caps = g_strdup_printf("video/x-raw,format=%s,width=%d,height=%d,framerate=30/1,colorimetry=%s",
+                                             gst_video_format_to_string(fi->gst), w, h,
+                                             fi->yuv ? table[t].colorimetry : "sRGB");
+            /* the RGB side's tag: open (fixated) */
+            gchar *out_caps = g_strdup_printf("video/x-raw,format=%s%s%s", gst_video_format_to_string(fo->gst),
+                                              fo->yuv ? ",colorimetry=" : "", fo->yuv ? table[t].colorimetry : "");
+            gchar *what = g_strdup_printf("%s -> %s", in_caps, out_caps);
+            GstVideoInfo in_info, out_info;
+            GstCaps *ic = gst_caps_from_string(in_caps);
+            fail_unless(gst_video_info_from_caps(&in_info, ic));
+            gst_caps_unref(ic);
+            GstBuffer *in = random_buffer(&in_info, t * 17 + p);
+            GstBuffer *out = convert_one(in_caps, out_caps, 0, in, &out_info);
+            fail_unless_equals_int(GST_VIDEO_INFO_FORMAT(&out_info), fo->gst);
+            if (fo->yuv) {
+                gchar *c = gst_video_colorimetry_to_string(&out_info.colorimetry);
+                fail_unless(g_strcmp0(c, table[t].colorimetry) == 0, "%s: colorimetry %s", what, c);
+                g_free(c);
+            } else {
+                /* full-range RGB with the input's transfer and primaries */
+                fail_unless_equals_int(out_info.colorimetry.matrix, GST_VIDEO_COLOR_MATRIX_RGB);
+                fail_unless_equals_int(out_info.colorimetry.range, GST_VIDEO_COLOR_RANGE_0_255);
+                fail_unless_equals_int(out_info.colorimetry.transfer, in_info.colorimetry.transfer);
+                fail_unless_equals_int(out_info.colorimetry.primaries, in_info.colorimetry.primaries);
+            }
+            wqcsc_options o;
+            memset(&o, 0, sizeof o);
+            o.size = sizeof o;
+            o.threads = 1;
+            o.matrix = table[t].matrix;
+            o.range = table[t].range;
+            GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
+            assert_same_pixels(out, exp, &out_info, what);
+            gst_buffer_unref(exp);
+            gst_buffer_unref(out);
+            gst_buffer_unref(in);
+            g_free(what);
+            g_free(out_caps);
+            g_free(in_caps);
+        }
+    }
+}
+GST_END_TEST;
+
+/* chroma=average: wqcsc_convert's averaged chroma (odd edges too), and the
+ * output caps say where that chroma sits (the block's centre, "jpeg"); the
+ * default top-left pixel's chroma is "cosited". */
+static const struct {
+    GstVideoFormat in, out;
+    const gchar *colorimetry; /* of the output; NULL: open */
+    int w, h;
+} average_cases[] = {
+    {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_NV12, "bt709", 65, 47},
+    {GST_VIDEO_FORMAT_BGRx, GST_VIDEO_FORMAT_I420, NULL, 64, 48},
+    {GST_VIDEO_FORMAT_RGB, GST_VIDEO_FORMAT_NV21, "1:4:0:0", 33, 9},
+    {GST_VIDEO_FORMAT_xBGR, GST_VIDEO_FORMAT_NV12, "bt2020", 1, 1},
+};
+
+GST_START_TEST(test_chroma_average)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(average_cases); i++) {
+        for (gint chroma = 0; chroma < 2; chroma++) {
+            GstVideoInfo in_info, out_info;
+            gst_video_info_set_format(&in_info, average_cases[i].in, average_cases[i].w, average_cases[i].h);
+            GstCaps *ic = gst_video_info_to_caps(&in_info);
+            gchar *in_caps = gst_caps_to_string(ic);
+            gst_caps_unref(ic);
+            gchar *out_caps = g_strdup_printf("video/x-raw,format=%s%s%s",
+                                              gst_video_format_to_string(average_cases[i].out),
+                                              average_cases[i].colorimetry ? ",colorimetry=" : "",
+                                              average_cases[i].colorimetry ? average_cases[i].colorimetry : "");
+            gchar *what = g_strdup_printf("chroma=%s %s -> %s", chroma ? "average" : "topleft", in_caps, out_caps);
+            GstBuffer *in = random_buffer(&in_info, i + 40);
+            GstBuffer *out = convert_one(in_caps, out_caps, chroma, in, &out_info);
+            fail_unless_equals_int(out_info.chroma_site,
+                                   chroma ? GST_VIDEO_CHROMA_SITE_JPEG : GST_VIDEO_CHROMA_SITE_COSITED);
+            wqcsc_options o = options_for(&in_info, &out_info, chroma ? WQCSC_CHROMA_AVERAGE : WQCSC_CHROMA_TOPLEFT, 1);
+            GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
+            assert_same_pixels(out, exp, &out_info, what);
+            gst_buffer_unref(exp);
+            gst_buffer_unref(out);
+            gst_buffer_unref(in);
+            g_free(what);
+            g_free(out_caps);
+            g_free(in_caps);
+        }
+    }
+    /* the property read back; YCbCr to RGB ignores it */
+    GstHarness *h = gst_harness_new("wqcscconvert");
+    g_object_set(h->element, "chroma", 1, NULL);
+    gint got = -1;
+    g_object_get(h->element, "chroma", &got, NULL);
+    fail_unless_equals_int(got, 1);
+    gst_harness_teardown(h);
+}
+GST_END_TEST;
+
 static Suite *wqcscconvert_suite(void)
 {
     Suite *s = suite_create("wqcscconvert");
@@ -673,6 +816,8 @@ static Suite *wqcscconvert_suite(void)
     tcase_add_test(tc, test_short_buffer);
     tcase_add_test(tc, test_meta_strides);
     tcase_add_test(tc, test_threads);
+    tcase_add_test(tc, test_colorimetry_table);
+    tcase_add_test(tc, test_chroma_average);
     return s;
 }
 
