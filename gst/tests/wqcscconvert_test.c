@@ -6,6 +6,7 @@
 #include <gst/base/gstbasetransform.h>
 #include <gst/video/video.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "wqcore/frame.h"
@@ -802,6 +803,134 @@ GST_START_TEST(test_chroma_average)
 }
 GST_END_TEST;
 
+/* Limited-range BT.709 to RGB in double precision, rounded and clamped:
+ * one pixel from its Y and its 2x2 block's Cb Cr. */
+static void exact_bt709(int y, int cb, int cr, int rgb[3])
+{
+    const double kr = 0.2126, kb = 0.0722, kg = 1 - kr - kb;
+    double yf = (y - 16) * 255.0 / 219, pb = (cb - 128) * 255.0 / 224, pr = (cr - 128) * 255.0 / 224;
+    double v[3] = {yf + 2 * (1 - kr) * pr, yf - (2 * kb * (1 - kb) * pb + 2 * kr * (1 - kr) * pr) / kg,
+                   yf + 2 * (1 - kb) * pb};
+    for (int i = 0; i < 3; i++)
+        rgb[i] = (int)CLAMP(v[i] + 0.5, 0, 255);
+}
+
+/* Largest difference per byte of RGBA between wqcscconvert and a
+ * videoconvert launch line on the same NV12 frame; counts[c]: bytes of
+ * channel c more than 2 apart; err[0][c] and err[1][c]: wqcscconvert's and
+ * videoconvert's largest distance from exact_bt709 (block chroma), bias[c]
+ * the sum of videoconvert's signed distances. */
+static void difference_to(const gchar *line, const gchar *in_caps, GstBuffer *in, int max[4], int counts[4],
+                          int err[2][3], gint64 bias[3])
+{
+    GstVideoInfo info, vinfo;
+    GstBuffer *ours = convert_one(in_caps, "video/x-raw,format=RGBA", 0, in, &info);
+    GstHarness *h = gst_harness_new_parse(line);
+    gst_harness_set_caps_str(h, in_caps, "video/x-raw,format=RGBA");
+    GstBuffer *theirs = gst_harness_push_and_pull(h, gst_buffer_ref(in));
+    fail_unless(theirs != NULL, "%s: no output", line);
+    GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
+    fail_unless(gst_video_info_from_caps(&vinfo, oc));
+    gst_caps_unref(oc);
+    GstVideoInfo iinfo;
+    GstCaps *ic = gst_caps_from_string(in_caps);
+    fail_unless(gst_video_info_from_caps(&iinfo, ic));
+    gst_caps_unref(ic);
+    GstVideoFrame a, b, src;
+    fail_unless(gst_video_frame_map(&a, &info, ours, GST_MAP_READ));
+    fail_unless(gst_video_frame_map(&b, &vinfo, theirs, GST_MAP_READ));
+    fail_unless(gst_video_frame_map(&src, &iinfo, in, GST_MAP_READ));
+    for (int y = 0; y < GST_VIDEO_INFO_HEIGHT(&info); y++) {
+        const guint8 *ra = (const guint8 *)GST_VIDEO_FRAME_PLANE_DATA(&a, 0) + y * GST_VIDEO_FRAME_PLANE_STRIDE(&a, 0);
+        const guint8 *rb = (const guint8 *)GST_VIDEO_FRAME_PLANE_DATA(&b, 0) + y * GST_VIDEO_FRAME_PLANE_STRIDE(&b, 0);
+        const guint8 *ry = (const guint8 *)GST_VIDEO_FRAME_PLANE_DATA(&src, 0) + y * GST_VIDEO_FRAME_PLANE_STRIDE(&src, 0);
+        const guint8 *rc =
+            (const guint8 *)GST_VIDEO_FRAME_PLANE_DATA(&src, 1) + (y / 2) * GST_VIDEO_FRAME_PLANE_STRIDE(&src, 1);
+        for (int x = 0; x < GST_VIDEO_INFO_WIDTH(&info); x++) {
+            int rgb[3];
+            exact_bt709(ry[x], rc[2 * (x / 2)], rc[2 * (x / 2) + 1], rgb);
+            for (int ch = 0; ch < 4; ch++) {
+                int d = abs((int)ra[4 * x + ch] - (int)rb[4 * x + ch]);
+                max[ch] = MAX(max[ch], d);
+                counts[ch] += d > 2;
+                if (ch < 3) {
+                    err[0][ch] = MAX(err[0][ch], abs((int)ra[4 * x + ch] - rgb[ch]));
+                    err[1][ch] = MAX(err[1][ch], abs((int)rb[4 * x + ch] - rgb[ch]));
+                    bias[ch] += (int)rb[4 * x + ch] - rgb[ch];
+                }
+            }
+        }
+    }
+    gst_video_frame_unmap(&src);
+    gst_video_frame_unmap(&b);
+    gst_video_frame_unmap(&a);
+    gst_buffer_unref(theirs);
+    gst_buffer_unref(ours);
+    gst_harness_teardown(h);
+}
+
+/* wqcscconvert against videoconvert dither=none on limited-range BT.709 NV12
+ * to RGBA, printed (not a bound on GStreamer's arithmetic): frames of random
+ * bytes, and frames whose chroma is one random pair throughout (Y random),
+ * where how a converter spreads 4:2:0 chroma over its pixels plays no part.
+ * videoconvert interpolates chroma between samples ("linear"), wqcsc gives a
+ * 2x2 block's chroma to its four pixels: large differences on random chroma;
+ * with chroma-mode=none videoconvert also repeats the samples. What is left
+ * is arithmetic: wqcsc within 1 of the exact values, videoconvert's 8-bit
+ * fixed point truncating, up to 4 (R, B) and 6 (G, two chroma products)
+ * below them, about 1 and 3 on average. Those two bounds are checked, so a
+ * change on either side shows here. */
+GST_START_TEST(test_videoconvert_difference)
+{
+    const int w = 64, h = 32, frames = 32;
+    const gchar *in_caps = "video/x-raw,format=NV12,width=64,height=32,framerate=30/1,colorimetry=bt709";
+    GstVideoInfo info;
+    GstCaps *c = gst_caps_from_string(in_caps);
+    fail_unless(gst_video_info_from_caps(&info, c));
+    gst_caps_unref(c);
+    static const struct {
+        const gchar *line;
+        gboolean flat_chroma;
+    } runs[] = {
+        {"videoconvert dither=none", FALSE},
+        {"videoconvert dither=none chroma-mode=none", FALSE},
+        {"videoconvert dither=none", TRUE},
+    };
+    for (guint r = 0; r < G_N_ELEMENTS(runs); r++) {
+        int max[4] = {0}, counts[4] = {0}, err[2][3] = {{0}};
+        gint64 bias[3] = {0};
+        for (int f = 0; f < frames; f++) {
+            GstBuffer *in = random_buffer(&info, 1000 + f);
+            if (runs[r].flat_chroma) {
+                GstMapInfo map;
+                fail_unless(gst_buffer_map(in, &map, GST_MAP_WRITE));
+                guint8 cb = map.data[0], cr = map.data[1];
+                for (gsize i = GST_VIDEO_INFO_PLANE_OFFSET(&info, 1); i + 1 < map.size; i += 2) {
+                    map.data[i] = cb;
+                    map.data[i + 1] = cr;
+                }
+                gst_buffer_unmap(in, &map);
+            }
+            difference_to(runs[r].line, in_caps, in, max, counts, err, bias);
+            gst_buffer_unref(in);
+        }
+        g_print("wqcscconvert vs %s, NV12 bt709 -> RGBA, %d frames %dx%d, %s: largest difference R %d G %d B %d A %d; "
+                "bytes more than 2 apart R %d G %d B %d of %d; from exact (2x2 block chroma): wqcscconvert "
+                "R %d G %d B %d, videoconvert R %d G %d B %d (mean signed R %.2f G %.2f B %.2f)\n",
+                runs[r].line, frames, w, h, runs[r].flat_chroma ? "one chroma pair a frame" : "random bytes", max[0],
+                max[1], max[2], max[3], counts[0], counts[1], counts[2], frames * w * h, err[0][0], err[0][1],
+                err[0][2], err[1][0], err[1][1], err[1][2], (double)bias[0] / (frames * w * h),
+                (double)bias[1] / (frames * w * h), (double)bias[2] / (frames * w * h));
+        for (int ch = 0; ch < 3; ch++) {
+            fail_unless(err[0][ch] <= 1, "%s: wqcscconvert %d from exact", runs[r].line, err[0][ch]);
+            if (r > 0)
+                fail_unless(err[1][ch] <= 6, "%s: videoconvert %d from exact", runs[r].line, err[1][ch]);
+        }
+        fail_unless_equals_int(max[3], 0);
+    }
+}
+GST_END_TEST;
+
 static Suite *wqcscconvert_suite(void)
 {
     Suite *s = suite_create("wqcscconvert");
@@ -818,6 +947,7 @@ static Suite *wqcscconvert_suite(void)
     tcase_add_test(tc, test_threads);
     tcase_add_test(tc, test_colorimetry_table);
     tcase_add_test(tc, test_chroma_average);
+    tcase_add_test(tc, test_videoconvert_difference);
     return s;
 }
 
