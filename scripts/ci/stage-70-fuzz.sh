@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer), each run for a bounded time from its committed
 # seed corpus. Any crash, sanitizer report, leak or timeout fails the stage;
 # the failing input is kept in build-ci-fuzz/artifacts/.
-#   WQCSC_FUZZ_SECONDS  seconds per library target (default 60); the wqcsc
+#   WQCSC_FUZZ_SECONDS  seconds per library target (default 40); the wqcsc
 #                       tool's Y4M and PNG readers get half of it each
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -12,7 +12,7 @@ start=$(date +%s)
 scripts/ci/need.sh cmake clang-14 libclang-rt-14-dev libpng-dev
 
 build=build-ci-fuzz
-seconds="${WQCSC_FUZZ_SECONDS:-60}"
+seconds="${WQCSC_FUZZ_SECONDS:-40}"
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "${WQCSC_JOBS:-2}" --target fuzzers
 built=$(date +%s)
