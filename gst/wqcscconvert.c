@@ -5,8 +5,10 @@
  * Caps offer only what the linked libwqcore_csc can do: the colorimetry table
  * below lists every matrix and range the element knows how to ask for, and a
  * probe at class init keeps the entries the library accepts. Anything else
- * (another matrix or range, a size change, 4:2:2 or 4:4:4) is left out of the
- * caps so a videoconvert elsewhere in the pipeline can take it. */
+ * (another matrix, a size change, 4:2:2 or 4:4:4) is left out of the caps so
+ * a videoconvert elsewhere in the pipeline can take it. Transfer function
+ * and primaries pass through untouched, as videoconvert's by default. RGB to
+ * 4:2:0 says in chroma-site where its chroma sits (the `chroma` property). */
 
 #include "wqcscconvert.h"
 

@@ -27,6 +27,15 @@ export GST_REGISTRY="$PWD/$build/gst/registry-launch.bin"
 GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=20 pattern=smpte \
   ! video/x-raw,format=RGBx,width=65,height=47 ! wqcscconvert ! video/x-raw,format=NV12 \
   ! wqcscconvert threads=2 ! video/x-raw,format=BGRx ! fakesink
+# A tagged HD stream: limited-range BT.709 NV12 to RGBA, and sRGB RGBA to an
+# encoder's BT.709 NV12 with averaged chroma.
+GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=5 \
+  ! video/x-raw,format=NV12,width=1280,height=720,colorimetry=bt709 ! wqcscconvert ! video/x-raw,format=RGBA ! fakesink
+GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=5 \
+  ! video/x-raw,format=RGBA,width=1280,height=720,colorimetry=sRGB ! wqcscconvert chroma=average \
+  ! video/x-raw,format=NV12,colorimetry=bt709,chroma-site=jpeg ! fakesink
+# What gst_videoconvert_difference measured against videoconvert.
+grep -h '^wqcscconvert vs' "$build/Testing/Temporary/LastTest.log" || fail "no difference to videoconvert printed"
 
 # Installed: the plugin under the prefix, finding libwqcore_csc.so by its rpath.
 prefix="$PWD/$build/prefix"
