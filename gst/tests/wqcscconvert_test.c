@@ -820,18 +820,34 @@ static void exact_bt709(int y, int cb, int cr, int rgb[3])
  * channel c more than 2 apart; err[0][c] and err[1][c]: wqcscconvert's and
  * videoconvert's largest distance from exact_bt709 (block chroma), bias[c]
  * the sum of videoconvert's signed distances. */
-static void difference_to(const gchar *line, const gchar *in_caps, GstBuffer *in, int max[4], int counts[4],
-                          int err[2][3], gint64 bias[3])
+typedef struct {
+    GstHarness *ours, *theirs;
+} Pair;
+
+static Pair pair_new(const gchar *line, const gchar *in_caps)
+{
+    Pair p = {gst_harness_new("wqcscconvert"), gst_harness_new_parse(line)};
+    gst_harness_set_caps_str(p.ours, in_caps, "video/x-raw,format=RGBA");
+    gst_harness_set_caps_str(p.theirs, in_caps, "video/x-raw,format=RGBA");
+    return p;
+}
+
+static GstBuffer *pull_one(GstHarness *h, GstBuffer *in, GstVideoInfo *info)
+{
+    GstBuffer *out = gst_harness_push_and_pull(h, gst_buffer_ref(in));
+    fail_unless(out != NULL, "no output");
+    GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
+    fail_unless(gst_video_info_from_caps(info, oc));
+    gst_caps_unref(oc);
+    return out;
+}
+
+static void difference_to(Pair *p, const gchar *in_caps, GstBuffer *in, int max[4], int counts[4], int err[2][3],
+                          gint64 bias[3])
 {
     GstVideoInfo info, vinfo;
-    GstBuffer *ours = convert_one(in_caps, "video/x-raw,format=RGBA", 0, in, &info);
-    GstHarness *h = gst_harness_new_parse(line);
-    gst_harness_set_caps_str(h, in_caps, "video/x-raw,format=RGBA");
-    GstBuffer *theirs = gst_harness_push_and_pull(h, gst_buffer_ref(in));
-    fail_unless(theirs != NULL, "%s: no output", line);
-    GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
-    fail_unless(gst_video_info_from_caps(&vinfo, oc));
-    gst_caps_unref(oc);
+    GstBuffer *ours = pull_one(p->ours, in, &info);
+    GstBuffer *theirs = pull_one(p->theirs, in, &vinfo);
     GstVideoInfo iinfo;
     GstCaps *ic = gst_caps_from_string(in_caps);
     fail_unless(gst_video_info_from_caps(&iinfo, ic));
@@ -866,7 +882,6 @@ static void difference_to(const gchar *line, const gchar *in_caps, GstBuffer *in
     gst_video_frame_unmap(&a);
     gst_buffer_unref(theirs);
     gst_buffer_unref(ours);
-    gst_harness_teardown(h);
 }
 
 /* wqcscconvert against videoconvert dither=none on limited-range BT.709 NV12
@@ -899,6 +914,7 @@ GST_START_TEST(test_videoconvert_difference)
     for (guint r = 0; r < G_N_ELEMENTS(runs); r++) {
         int max[4] = {0}, counts[4] = {0}, err[2][3] = {{0}};
         gint64 bias[3] = {0};
+        Pair pair = pair_new(runs[r].line, in_caps);
         for (int f = 0; f < frames; f++) {
             GstBuffer *in = random_buffer(&info, 1000 + f);
             if (runs[r].flat_chroma) {
@@ -911,9 +927,11 @@ GST_START_TEST(test_videoconvert_difference)
                 }
                 gst_buffer_unmap(in, &map);
             }
-            difference_to(runs[r].line, in_caps, in, max, counts, err, bias);
+            difference_to(&pair, in_caps, in, max, counts, err, bias);
             gst_buffer_unref(in);
         }
+        gst_harness_teardown(pair.theirs);
+        gst_harness_teardown(pair.ours);
         g_print("wqcscconvert vs %s, NV12 bt709 -> RGBA, %d frames %dx%d, %s: largest difference R %d G %d B %d A %d; "
                 "bytes more than 2 apart R %d G %d B %d of %d; from exact (2x2 block chroma): wqcscconvert "
                 "R %d G %d B %d, videoconvert R %d G %d B %d (mean signed R %.2f G %.2f B %.2f)\n",
