@@ -346,15 +346,34 @@ const CliCase kCliCases[] = {
      "wqcsc: nv12 is a raw nv12 file: give its size with -s WIDTHxHEIGHT\n", {{"o.rgba", -1}}, true},
     {"bad_start_number", {"--start-number", "x", "y4m", "o.png"}, nullptr, 2,
      "wqcsc: bad start number 'x': expected a number from 0\n", {{"o.png", -1}}, true},
-    // Colour range: unknown values are named as such.
-    {"unknown_range", {"-f", "y4m", "unknown_range", "o.nv12"}, nullptr, 0,
-     "wqcsc: warning: unknown_range gives an unknown colour range \\(XCOLORRANGE=foo\\), so it was read as full "
-     "range: .*\n",
+    // Colour range: unknown values are named as such and read as limited,
+    // as untagged streams are (without a word: that is the convention).
+    {"unknown_range", {"-f", "y4m", "unknown_range", "o.rgba"}, nullptr, 0,
+     "wqcsc: warning: unknown_range gives an unknown colour range \\(XCOLORRANGE=foo\\), so it was read as limited "
+     "range, .*\n",
+     {{"o.rgba", 32}}, false},
+    {"no_range", {"-f", "y4m", "no_range", "o.rgba"}, nullptr, 0, "", {{"o.rgba", 32}}, false},
+    // Colour options: bad values are command-line errors that write nothing,
+    // and options the conversion has no use for are said to be ignored.
+    {"bad_matrix", {"--matrix", "bt610", "-f", "y4m", "y4m", "o.rgba"}, nullptr, 2,
+     "wqcsc: bad matrix 'bt610': expected bt601, bt709 or bt2020\n", {{"o.rgba", -1}}, true},
+    {"bad_range", {"-f", "y4m", "--range", "studio", "y4m", "o.rgba"}, nullptr, 2,
+     "wqcsc: bad range 'studio': expected full \\(or pc\\) or limited \\(or tv\\)\n", {{"o.rgba", -1}}, true},
+    {"bad_chroma", {"--chroma", "center", "-s", "4x2", "-f", "nv12", "nv12", "o.y4m"}, nullptr, 2,
+     "wqcsc: bad chroma 'center': expected topleft or average\n", {{"o.y4m", -1}}, true},
+    {"matrix_without_value", {"-f", "y4m", "y4m", "o.rgba", "--matrix"}, nullptr, 2,
+     "wqcsc: option --matrix needs a value \\(see wqcsc --help\\)\n", {{"o.rgba", -1}}, true},
+    {"chroma_ignored", {"--chroma", "average", "-f", "y4m", "y4m", "o.rgba"}, nullptr, 0,
+     "wqcsc: warning: --chroma was ignored: only RGB to YCbCr conversions compute chroma \\(y4m to rgba\\)\n",
+     {{"o.rgba", 32}}, false},
+    {"matrix_ignored", {"--matrix", "BT709", "-f", "y4m", "y4m", "o.nv12"}, nullptr, 0,
+     "wqcsc: warning: --matrix was ignored: only conversions between RGB and YCbCr use a matrix \\(y4m to "
+     "nv12\\)\n",
      {{"o.nv12", 12}}, false},
-    {"no_range", {"-f", "y4m", "no_range", "o.nv12"}, nullptr, 0,
-     "wqcsc: warning: no_range does not give its colour range \\(no XCOLORRANGE\\), so it was read as full range: "
-     ".*\n",
-     {{"o.nv12", 12}}, false},
+    {"range_ignored", {"--range", "tv", "-s", "4x2", "-f", "nv12", "nv12", "o.i420"}, nullptr, 0,
+     "wqcsc: warning: --range was ignored: the samples are copied unchanged and i420 does not carry a range "
+     "\\(nv12 to i420\\)\n",
+     {{"o.i420", 12}}, false},
     // No frames at all is said so, with or without --frames.
     {"no_frames", {"-f", "y4m", "header_only", "o.nv12"}, nullptr, 1, "wqcsc: header_only holds no frames\n",
      {{"o.nv12", -1}}, true},
@@ -440,6 +459,94 @@ TEST_F(Work, DetectedInputLosesNoBytes) {
         const std::string in = inputs(key);
         ASSERT_EQ(run({"-q", "-t", "i420", "-", "-"}, &in), 0) << err();
         EXPECT_EQ(out(), kNv12Frame);
+    }
+}
+
+// ------------------------------------------------------------------ colour
+
+// How a Y4M input's XCOLORRANGE and --range decide the range its samples are
+// read in: each decode equals that of the same samples as raw I420 with that
+// range named.
+TEST_F(Work, Y4mRangeTags) {
+    const struct {
+        const char *tag;    // header parameters after the size
+        const char *range;  // --range, or ""
+        const char *read;   // the range the samples must be read in
+        const char *warning;
+    } cases[] = {
+        {"XCOLORRANGE=FULL", "", "full", ""},
+        {"XCOLORRANGE=LIMITED", "", "limited", ""},
+        {"C420jpeg", "", "limited", ""},  // untagged: limited, as FFmpeg and x264 read it
+        {"XCOLORRANGE=LIMITED", "tv", "limited", ""},
+        {"", "pc", "full", ""},
+        {"XCOLORRANGE=FULL", "limited", "limited",
+         "wqcsc: warning: --range limited overrides in.y4m's XCOLORRANGE=FULL: its samples were read as limited "
+         "range\n"},
+        {"XCOLORRANGE=LIMITED", "full", "full",
+         "wqcsc: warning: --range full overrides in.y4m's XCOLORRANGE=LIMITED: its samples were read as full "
+         "range\n"},
+    };
+    spit(at("in.i420"), kNv12Frame);
+    std::string reference[2];
+    for (int limited = 0; limited < 2; ++limited) {
+        ASSERT_EQ(run({"-q", "-s", "4x2", "--range", limited ? "limited" : "full", "in.i420", "ref.rgba"}), 0);
+        reference[limited] = slurp(at("ref.rgba"));
+    }
+    ASSERT_NE(reference[0], reference[1]);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " --range " + c.range);
+        spit(at("in.y4m"), std::string("YUV4MPEG2 W4 H2 ") + c.tag + "\nFRAME\n" + kNv12Frame);
+        std::vector<std::string> args{"in.y4m", "o.rgba"};
+        if (*c.range != '\0') args.insert(args.begin(), {"--range", c.range});
+        ASSERT_EQ(run(args), 0);
+        EXPECT_EQ(err(), c.warning);
+        EXPECT_EQ(slurp(at("o.rgba")), reference[std::string(c.read) == "limited"]);
+    }
+}
+
+// The tags of Y4M output and the summary line: computed chroma is tagged by
+// its siting, copied samples keep a Y4M input's chroma tag and FRAME
+// parameters, and every Y4M output says its range.
+TEST_F(Work, Y4mOutputTags) {
+    const struct {
+        std::vector<std::string> args;
+        const char *input;  // written to the file named by the next-to-last argument
+        const char *header, *frame, *summary;
+    } cases[] = {
+        {{"-s", "4x2", "in.rgba", "o.y4m"}, "rgba",
+         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420paldv XYSCSS=420PALDV XCOLORRANGE=FULL", "FRAME",
+         "in.rgba (4x2 rgba) -> o.y4m (y4m, 91 bytes, BT.601 full range, top-left chroma)\n"},
+        {{"-s", "4x2", "--matrix", "bt709", "--range", "tv", "--chroma", "average", "in.rgba", "o.y4m"}, "rgba",
+         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED", "FRAME",
+         "in.rgba (4x2 rgba) -> o.y4m (y4m, 92 bytes, BT.709 limited range, averaged chroma)\n"},
+        {{"-s", "4x2", "--range", "limited", "in.nv12", "o.y4m"}, "nv12",
+         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420paldv XYSCSS=420PALDV XCOLORRANGE=LIMITED", "FRAME",
+         "in.nv12 (4x2 nv12) -> o.y4m (y4m, 94 bytes, limited range)\n"},
+        {{"in.y4m", "o.y4m"}, "YUV4MPEG2 W4 H2 F30000:1001 It A0:0 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED\n"
+                              "FRAME Ixyz\nabcdefghijkl",
+         "YUV4MPEG2 W4 H2 F30000:1001 It A0:0 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED", "FRAME Ixyz",
+         "in.y4m (4x2 y4m) -> o.y4m (y4m, 105 bytes, limited range)\n"},
+        {{"in.y4m", "o.y4m"}, "YUV4MPEG2 W4 H2\nFRAME\nabcdefghijkl",
+         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 XCOLORRANGE=LIMITED", "FRAME",
+         "in.y4m (4x2 y4m) -> o.y4m (y4m, 68 bytes, limited range)\n"},
+        {{"--matrix", "bt2020", "in.y4m", "o.rgba"}, "YUV4MPEG2 W4 H2 XCOLORRANGE=FULL\nFRAME\nabcdefghijkl", nullptr,
+         nullptr, "in.y4m (4x2 y4m, BT.2020 full range) -> o.rgba (rgba, 32 bytes)\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string in = c.args[c.args.size() - 2];
+        SCOPED_TRACE(in + " " + c.input);
+        const std::string input = std::string(c.input);
+        spit(at(in), input == "rgba" ? "0123456789abcdef0123456789abcdef" : input == "nv12" ? kNv12Frame : input);
+        ASSERT_EQ(run(c.args), 0) << err();
+        EXPECT_EQ(out(), c.summary);
+        if (c.header == nullptr) continue;
+        const std::string got = slurp(at("o.y4m"));
+        const std::string head = std::string(c.header) + "\n" + c.frame + "\n";
+        ASSERT_EQ(got.substr(0, head.size()), head);
+        EXPECT_EQ(got.size(), head.size() + 12);
+        if (input != "rgba") {
+            EXPECT_EQ(got.substr(head.size()), input == "nv12" ? "abcdefghikjl" : kNv12Frame);  // unchanged
+        }
     }
 }
 

@@ -129,7 +129,8 @@ Bytes expected_output(const Case &c) {
         out = y4m_header_line(h);
     }
     for (int i : c.written) {
-        if (c.to == Format::y4m) out += "FRAME\n";
+        // A Y4M input's FRAME parameters go with its samples.
+        if (c.to == Format::y4m) out += c.from == Format::y4m && i % 2 ? "FRAME Ixyz\n" : "FRAME\n";
         out += join(split(frame_bytes(i, n), in_layout, c.width, c.height), out_layout);
     }
     return out;

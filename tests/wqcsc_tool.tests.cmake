@@ -143,7 +143,7 @@ wqcsc_tool_case(pipe_short_file    error "-q|-s|4x2|-f|nv12|-|out.nv12" "standar
 wqcsc_tool_case(pipe_short_stdout  error "-q|-s|4x2|-f|nv12|-t|i420|-|-" "standard input: frame 2 is short: 5 of 12 bytes" - stdout:24 in29.nv12)
 wqcsc_tool_case(stdout_no_format   error "-s|4x2|in.nv12|-" "standard output has no extension: name its format with -t" - stdout:0)
 wqcsc_tool_case(y4m_to_nv21        ok "-q|full.y4m|out.nv21" "" out.nv21 24)
-wqcsc_tool_case(y4m_limited        error "limited.y4m|out.rgba" "limited.y4m is limited-range video \\(XCOLORRANGE=LIMITED\\)" out.rgba absent)
+wqcsc_tool_case(y4m_limited        ok "limited.y4m|out.rgba" "" out.rgba 32)
 wqcsc_tool_case(y4m_chroma_444     error "c444.y4m|out.rgba" "c444.y4m: bad Y4M header: chroma C444 is not supported" out.rgba absent)
 wqcsc_tool_case(y4m_width_0        error "w0.y4m|out.rgba" "w0.y4m: bad Y4M header: W0: the width must be 1 to 65535" out.rgba absent)
 wqcsc_tool_case(y4m_garbage        error "garbage.y4m|out.nv12" "garbage.y4m: frame 1 starts with 'GARBAGE' instead of FRAME" out.nv12 absent)

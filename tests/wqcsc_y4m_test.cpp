@@ -18,27 +18,28 @@ namespace {
 
 struct Valid {
     const char *line;
-    Y4mHeader expected;  // width, height, rate, interlacing, aspect, range, other range value
+    Y4mHeader expected;  // width, height, rate, interlacing, aspect, range, other range value, chroma
 };
 
 const Valid kValid[] = {
     // FFmpeg 5.1's yuv4mpegpipe for yuv420p, full and limited range.
-    {"YUV4MPEG2 W320 H240 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=FULL", {320, 240, 25, 1, 'p', 1, 1, Range::full, ""}},
+    {"YUV4MPEG2 W320 H240 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=FULL", {320, 240, 25, 1, 'p', 1, 1, Range::full, "", "C420jpeg"}},
     {"YUV4MPEG2 W1920 H1080 F30000:1001 It A0:0 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED",
-     {1920, 1080, 30000, 1001, 't', 0, 0, Range::limited, ""}},
+     {1920, 1080, 30000, 1001, 't', 0, 0, Range::limited, "", "C420mpeg2"}},
     // Only W and H are required; C missing means 4:2:0.
-    {"YUV4MPEG2 W2 H2", {2, 2, 25, 1, 'p', 1, 1, Range::unknown, ""}},
-    {"YUV4MPEG2 H3 W5 C420paldv I?", {5, 3, 25, 1, '?', 1, 1, Range::unknown, ""}},
-    {"YUV4MPEG2 W65535 H1 C420 Ib", {65535, 1, 25, 1, 'b', 1, 1, Range::unknown, ""}},
+    {"YUV4MPEG2 W2 H2", {2, 2, 25, 1, 'p', 1, 1, Range::unknown, "", ""}},
+    {"YUV4MPEG2 H3 W5 C420paldv I?", {5, 3, 25, 1, '?', 1, 1, Range::unknown, "", "C420paldv"}},
+    {"YUV4MPEG2 W65535 H1 C420 Ib", {65535, 1, 25, 1, 'b', 1, 1, Range::unknown, "", "C420"}},
     // Unknown parameters and extensions, doubled spaces, leading zeros.
-    {"YUV4MPEG2  W007 H1 Zwhatever XFOO=1 Im  F50:2", {7, 1, 50, 2, 'm', 1, 1, Range::unknown, ""}},
+    {"YUV4MPEG2  W007 H1 Zwhatever XFOO=1 Im  F50:2", {7, 1, 50, 2, 'm', 1, 1, Range::unknown, "", ""}},
     // Another range value is kept for the warning, and the range is unknown.
-    {"YUV4MPEG2 W2 H2 XCOLORRANGE=foo", {2, 2, 25, 1, 'p', 1, 1, Range::unknown, "foo"}},
+    {"YUV4MPEG2 W2 H2 XCOLORRANGE=foo", {2, 2, 25, 1, 'p', 1, 1, Range::unknown, "foo", ""}},
 };
 
-std::tuple<int32_t, int32_t, uint32_t, uint32_t, char, uint32_t, uint32_t, int, std::string> fields(const Y4mHeader &h) {
+std::tuple<int32_t, int32_t, uint32_t, uint32_t, char, uint32_t, uint32_t, int, std::string, std::string> fields(
+    const Y4mHeader &h) {
     return {h.width, h.height, h.rate_num, h.rate_den, h.interlace, h.aspect_num, h.aspect_den, int(h.range),
-            h.range_given};
+            h.range_given, h.chroma};
 }
 
 struct Invalid {
@@ -81,15 +82,34 @@ TEST(Y4mHeader, ReadsValidHeaders) {
         const Y4mHeader h = parse_y4m_header(v.line);
         EXPECT_EQ(fields(h), fields(v.expected));
 
-        // What we write for the same stream reads back the same, full range.
+        // What we write for the same stream reads back the same (an unknown
+        // range value is not written).
         std::string line = wqcsc_tool::y4m_header_line(h);
         ASSERT_EQ(line.back(), '\n');
         line.pop_back();
-        EXPECT_NE(line.find(" C420paldv "), std::string::npos);
-        Y4mHeader full = h;
-        full.range = Range::full;
-        full.range_given.clear();
-        EXPECT_EQ(fields(parse_y4m_header(line)), fields(full));
+        Y4mHeader written = h;
+        written.range_given.clear();
+        EXPECT_EQ(fields(parse_y4m_header(line)), fields(written));
+    }
+}
+
+// The tags written for each range and chroma siting.
+TEST(Y4mHeader, WritesRangeAndSiting) {
+    const struct {
+        Range range;
+        const char *chroma, *tags;
+    } cases[] = {
+        {Range::full, "C420paldv", " A1:1 C420paldv XYSCSS=420PALDV XCOLORRANGE=FULL\n"},
+        {Range::limited, "C420jpeg", " A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED\n"},
+        {Range::limited, "C420mpeg2", " A1:1 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED\n"},
+        {Range::full, "C420", " A1:1 C420 XCOLORRANGE=FULL\n"},
+        {Range::unknown, "", " A1:1\n"},
+    };
+    for (const auto &c : cases) {
+        Y4mHeader h;
+        h.width = 4, h.height = 2, h.range = c.range, h.chroma = c.chroma;
+        const std::string line = wqcsc_tool::y4m_header_line(h);
+        EXPECT_EQ(line, std::string("YUV4MPEG2 W4 H2 F25:1 Ip") + c.tags);
     }
 }
 

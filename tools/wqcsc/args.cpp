@@ -1,5 +1,6 @@
 #include "args.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,7 +32,34 @@ std::optional<uint64_t> count(const std::string &s) {
     return std::stoull(s);
 }
 
+std::string lower(std::string s) {
+    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 }  // namespace
+
+Matrix parse_matrix(const std::string &text) {
+    const std::string v = lower(text);
+    if (v == "bt601") return Matrix::bt601;
+    if (v == "bt709") return Matrix::bt709;
+    if (v == "bt2020") return Matrix::bt2020;
+    throw ToolError("bad matrix '" + text + "': expected bt601, bt709 or bt2020");
+}
+
+Range parse_range(const std::string &text) {
+    const std::string v = lower(text);
+    if (v == "full" || v == "pc") return Range::full;
+    if (v == "limited" || v == "tv") return Range::limited;
+    throw ToolError("bad range '" + text + "': expected full (or pc) or limited (or tv)");
+}
+
+Chroma parse_chroma(const std::string &text) {
+    const std::string v = lower(text);
+    if (v == "topleft") return Chroma::topleft;
+    if (v == "average") return Chroma::average;
+    throw ToolError("bad chroma '" + text + "': expected topleft or average");
+}
 
 FrameRange parse_frame_range(const std::string &text) {
     const size_t colon = text.find(':');
@@ -112,6 +140,12 @@ Options parse_args(int argc, char **argv) {
             o.start_number = *v;
         } else if (a == "-r" || a == "--rate") {
             o.rate = parse_rate(value(i, a));
+        } else if (a == "--matrix") {
+            o.matrix = parse_matrix(value(i, a));
+        } else if (a == "--range") {
+            o.range = parse_range(value(i, a));
+        } else if (a == "--chroma") {
+            o.chroma = parse_chroma(value(i, a));
         } else if (a == "-d" || a == "--dir") {
             o.out_dir = value(i, a);
             if (o.out_dir.empty()) throw ToolError("option " + a + " needs a directory name");
@@ -137,6 +171,12 @@ const char *usage_text() {
            "  -r, --rate N[/D] frame rate of Y4M output (default: a Y4M input's, else 25)\n"
            "  --start-number N number of frame 0 in a PNG name pattern (default 1, as\n"
            "                   FFmpeg numbers image sequences: frame K is file K+N)\n"
+           "  --matrix M       YCbCr matrix: bt601 (default), bt709 (HD video), bt2020\n"
+           "  --range R        YCbCr range: full (or pc) or limited (or tv, most video);\n"
+           "                   default: a Y4M input's XCOLORRANGE, limited for a Y4M input\n"
+           "                   without one (as FFmpeg and x264 read it), else full\n"
+           "  --chroma C       RGB to YCbCr: each 2x2 block's chroma from its top-left\n"
+           "                   pixel (topleft, default) or the mean of its pixels (average)\n"
            "  -d, --dir DIR    output directory for several inputs (made if missing)\n"
            "  -q, --quiet      print nothing but errors\n"
            "  -h, --help       this text\n"
@@ -154,16 +194,17 @@ const char *usage_text() {
            "  i420  Y plane, Cb plane, Cr plane             (ffmpeg -pix_fmt yuv420p)\n"
            "  y4m   YUV4MPEG2 4:2:0 stream                  (ffmpeg -f yuv4mpegpipe)\n"
            "  A raw file or stream holds frames back to back; its size must be a whole\n"
-           "  number of frames. The 4:2:0 frames are w*h + 2*ceil(w/2)*ceil(h/2) bytes,\n"
-           "  full-range BT.601 (ffmpeg: -color_range pc). NV12/NV21 chroma rows are\n"
-           "  2*ceil(w/2) bytes apart, so for odd widths they are w+1 bytes apart; the\n"
-           "  layouts are FFmpeg's for even sizes. Y4M is written with XCOLORRANGE=FULL\n"
-           "  and C420paldv; limited-range Y4M input is refused.\n"
-           "  Chroma is that of each 2x2 block's upper left pixel; NV12, NV21, I420 and\n"
-           "  Y4M output all get the same samples. Between two 4:2:0 formats the samples\n"
-           "  are copied unchanged, and between two RGB formats the channels. Alpha is\n"
-           "  dropped on the way to YCbCr or RGB24/BGR24 and is 255 where the input has\n"
-           "  none.\n"
+           "  number of frames. The 4:2:0 frames are w*h + 2*ceil(w/2)*ceil(h/2) bytes.\n"
+           "  Raw YCbCr files say nothing of their colour: they are full range unless\n"
+           "  --range says otherwise. NV12/NV21 chroma rows are 2*ceil(w/2) bytes apart,\n"
+           "  so for odd widths they are w+1 bytes apart; the layouts are FFmpeg's for\n"
+           "  even sizes. Y4M output says its range (XCOLORRANGE=FULL or LIMITED) and\n"
+           "  chroma siting (C420paldv top-left, C420jpeg averaged).\n"
+           "  NV12, NV21, I420 and Y4M output all get the same samples. Between two\n"
+           "  4:2:0 formats the samples are copied unchanged (a Y4M input's C tag and\n"
+           "  FRAME parameters go with them into Y4M output), and between two RGB\n"
+           "  formats the channels. Alpha is dropped on the way to YCbCr or RGB24/BGR24\n"
+           "  and is 255 where the input has none.\n"
            "Standard input without -f is read as Y4M or PNG when it starts like one.\n"
            "Errors print one line and exit with status 1 (2 for a bad command line);\n"
            "nothing is left under OUT, also when stopped by SIGINT, SIGTERM or SIGHUP\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats.h"
+#include "y4m.h"
 
 namespace wqcsc_tool {
 
@@ -25,6 +26,11 @@ struct Rate {
     uint32_t num = 25, den = 1;
 };
 
+// The colour of YCbCr samples: matrix, range and, for RGB to YCbCr, where
+// each 2x2 block's chroma comes from.
+enum class Matrix { bt601, bt709, bt2020 };
+enum class Chroma { topleft, average };
+
 struct Options {
     bool help = false;
     bool quiet = false;
@@ -35,6 +41,9 @@ struct Options {
     FrameRange frames;           // --frames A:B or --frame K
     std::optional<Rate> rate;    // -r: frame rate of Y4M output from raw input
     uint64_t start_number = 1;   // --start-number: the file number of frame 0 in a PNG pattern
+    std::optional<Matrix> matrix;  // --matrix (default BT.601)
+    std::optional<Range> range;    // --range: full or limited, never unknown
+    std::optional<Chroma> chroma;  // --chroma (default top-left)
     std::vector<std::string> files;
 };
 
@@ -52,6 +61,12 @@ FrameRange parse_frame_range(const std::string &text);
 
 // "N", "N:D" or "N/D" with N and D from 1 to 2^32 - 1.
 Rate parse_rate(const std::string &text);
+
+// "bt601", "bt709", "bt2020"; "full" or "pc", "limited" or "tv"; "topleft",
+// "average" (case-insensitive). Throw ToolError naming the values otherwise.
+Matrix parse_matrix(const std::string &text);
+Range parse_range(const std::string &text);
+Chroma parse_chroma(const std::string &text);
 
 // The help text.
 const char *usage_text();

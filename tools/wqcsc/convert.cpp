@@ -54,11 +54,19 @@ wqcsc_frame frame_of(const Image &image) {
 
 }  // namespace
 
-const Image &convert(const Image &in, Format to, Image &scratch) {
+std::string colour_text(const Colour &c, bool chroma) {
+    std::string text = c.matrix == Matrix::bt709 ? "BT.709" : c.matrix == Matrix::bt2020 ? "BT.2020" : "BT.601";
+    text += c.range == Range::limited ? " limited range" : " full range";
+    if (chroma) text += c.chroma == Chroma::average ? ", averaged chroma" : ", top-left chroma";
+    return text;
+}
+
+const Image &convert(const Image &in, Format to, Image &scratch, const Colour &colour) {
     if (in.format == to) return in;
     scratch.format = to;
     scratch.width = in.width;
     scratch.height = in.height;
+    scratch.frame_params = is_yuv420(in.format) && is_yuv420(to) ? in.frame_params : std::string();
     scratch.bytes.resize(size_t(raw_bytes(to, in.width, in.height)));
     const wqcsc_frame src = frame_of(in), dst = frame_of(scratch);
     // On the calling thread: reading and writing a frame cost more than
@@ -67,6 +75,15 @@ const Image &convert(const Image &in, Format to, Image &scratch) {
     wqcsc_options options{};
     options.size = sizeof options;
     options.threads = 1;
+    // Only what the conversion computes with: re-layouts stay copies.
+    if (uses_matrix(in.format, to)) {
+        options.matrix = colour.matrix == Matrix::bt709    ? WQCSC_MATRIX_BT709
+                         : colour.matrix == Matrix::bt2020 ? WQCSC_MATRIX_BT2020
+                                                           : WQCSC_MATRIX_BT601;
+        options.range = colour.range == Range::limited ? WQCSC_RANGE_LIMITED : WQCSC_RANGE_FULL;
+    }
+    if (uses_chroma(in.format, to))
+        options.chroma = colour.chroma == Chroma::average ? WQCSC_CHROMA_AVERAGE : WQCSC_CHROMA_TOPLEFT;
     const int32_t rc = wqcsc_convert(&src, &dst, &options);
     if (rc != WQCSC_OK)
         throw ToolError("cannot convert a " + std::to_string(in.width) + "x" + std::to_string(in.height) + " " +

@@ -99,6 +99,7 @@ public:
         if (!read_frame(image))
             throw ToolError(in_.name() + ": frame " + std::to_string(index_) + " is short: 0 of " +
                             std::to_string(frame_bytes_) + " bytes");
+        image.frame_params = line_.substr(5);
         return true;
     }
 
@@ -184,6 +185,7 @@ bool FrameReader::read_frame(Image &image) {
     image.format = layout_;
     image.width = stream_.width;
     image.height = stream_.height;
+    image.frame_params.clear();
     // Grows the buffer as bytes arrive: at most twice what has been read.
     size_t got = 0;
     const size_t bytes = size_t(frame_bytes_);

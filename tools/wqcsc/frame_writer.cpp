@@ -53,7 +53,7 @@ public:
                 h.height = frame.height;
                 put(y4m_header_line(h));
             }
-            put("FRAME\n");
+            put("FRAME" + frame.frame_params + "\n");
         }
         out_.write(frame.bytes.data(), frame.bytes.size());
         bytes_ += frame.bytes.size();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "formats.h"
 
@@ -49,6 +50,9 @@ struct Image {
     Format format = Format::rgba;  // a raw layout: any format but png and y4m
     int32_t width = 0, height = 0;
     Buffer bytes;  // tightly packed, raw_bytes(format, width, height)
+    // A Y4M frame's FRAME parameters (" Ixyz"), kept through 4:2:0
+    // re-layouts into Y4M output; "" for every other frame.
+    std::string frame_params;
 };
 
 }  // namespace wqcsc_tool

@@ -36,12 +36,32 @@ std::unique_ptr<FrameReader> open_reader(InputFile &in, Format from, const Optio
     return open_raw_reader(in, from, *o.size);
 }
 
-// Limited range would need other arithmetic: refused rather than converted
-// into wrong colours.
-void check_range(const FrameReader &reader, const InputFile &in) {
-    if (reader.stream().range == Range::limited)
-        throw ToolError(in.name() + " is limited-range video (XCOLORRANGE=LIMITED), and wqcsc converts full range "
-                        "only: have FFmpeg write full range (-vf scale=out_range=full -color_range pc)");
+const char *range_name(Range r) { return r == Range::limited ? "limited" : "full"; }
+
+// The colour of the conversion: the options, else what the input says, else
+// BT.601, full range (limited for Y4M, which FFmpeg and x264 read as limited
+// when it does not say), top-left chroma.
+Colour colour_of(const FrameReader &reader, Format from, const Options &o) {
+    Colour c;
+    c.matrix = o.matrix.value_or(Matrix::bt601);
+    c.chroma = o.chroma.value_or(Chroma::topleft);
+    const Range tagged = reader.stream().range;
+    c.range = o.range ? *o.range : from == Format::y4m && tagged != Range::full ? Range::limited : Range::full;
+    return c;
+}
+
+// The tags of Y4M output: the input's own for 4:2:0 samples copied from a
+// Y4M input, else the siting of the chroma the conversion computed (raw
+// 4:2:0 input: the top-left siting this tool writes).
+Y4mHeader output_stream(const FrameReader &reader, Format from, Format to, const Colour &c, const Options &o) {
+    Y4mHeader stream = reader.stream();
+    if (o.rate) stream.rate_num = o.rate->num, stream.rate_den = o.rate->den;
+    stream.range = c.range;
+    stream.range_given.clear();
+    if (from != Format::y4m)
+        stream.chroma = uses_chroma(layout_of(from), layout_of(to)) && c.chroma == Chroma::average ? "C420jpeg"
+                                                                                                  : "C420paldv";
+    return stream;
 }
 
 // What the user should hear of once the conversion has succeeded (a
@@ -51,24 +71,33 @@ std::vector<std::string> warnings(const FrameReader &reader, const InputFile &in
                                   const Options &o) {
     std::vector<std::string> w;
     const Y4mHeader &h = reader.stream();
+    const Format in_layout = layout_of(from), out_layout = layout_of(job.to);
     if (o.size && (from == Format::y4m || from == Format::png))
         w.push_back("-s " + std::to_string(o.size->width) + "x" + std::to_string(o.size->height) +
                     " was ignored: " + in.name() + " gives its own size (" + std::to_string(h.width) + "x" +
                     std::to_string(h.height) + ")");
     if (o.rate && job.to != Format::y4m)
         w.push_back(std::string("-r was ignored: only Y4M output carries a frame rate, not ") + format_name(job.to));
+    const std::string conversion = std::string("(") + format_name(from) + " to " + format_name(job.to) + ")";
+    if (o.matrix && !uses_matrix(in_layout, out_layout))
+        w.push_back("--matrix was ignored: only conversions between RGB and YCbCr use a matrix " + conversion);
+    if (o.chroma && !uses_chroma(in_layout, out_layout))
+        w.push_back("--chroma was ignored: only RGB to YCbCr conversions compute chroma " + conversion);
+    const bool range_used = uses_matrix(in_layout, out_layout) || job.to == Format::y4m;
+    if (o.range && !range_used)
+        w.push_back("--range was ignored: the samples are copied unchanged and " + std::string(format_name(job.to)) +
+                    " does not carry a range " + conversion);
     if (from == Format::y4m && (h.interlace == 't' || h.interlace == 'b' || h.interlace == 'm'))
         w.push_back(in.name() + " is interlaced (I" + h.interlace +
                     "), and its frames were converted as progressive pictures: each 2x2 block's chroma mixes the "
                     "two fields");
-    if (from == Format::y4m && h.range == Range::unknown) {
-        const std::string why = h.range_given.empty() ? "does not give its colour range (no XCOLORRANGE)"
-                                                      : "gives an unknown colour range (XCOLORRANGE=" +
-                                                            h.range_given + ")";
-        w.push_back(in.name() + " " + why +
-                    ", so it was read as full range: its colours are wrong if it is limited-range video, as most "
-                    "video is");
-    }
+    if (from == Format::y4m && o.range && range_used && h.range != Range::unknown && h.range != *o.range)
+        w.push_back(std::string("--range ") + range_name(*o.range) + " overrides " + in.name() + "'s XCOLORRANGE=" +
+                    (h.range == Range::limited ? "LIMITED" : "FULL") + ": its samples were read as " +
+                    range_name(*o.range) + " range");
+    if (from == Format::y4m && !o.range && range_used && h.range == Range::unknown && !h.range_given.empty())
+        w.push_back(in.name() + " gives an unknown colour range (XCOLORRANGE=" + h.range_given +
+                    "), so it was read as limited range, as video without a range is; name it with --range");
     w.insert(w.end(), reader.warnings().begin(), reader.warnings().end());
     return w;
 }
@@ -76,7 +105,7 @@ std::vector<std::string> warnings(const FrameReader &reader, const InputFile &in
 }  // namespace
 
 uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRange &range, Format layout,
-                        Progress *progress, const std::string &name) {
+                        Progress *progress, const std::string &name, const Colour &colour) {
     const auto none = [&](uint64_t count) {
         if (count == 0) return ToolError(name + " holds no frames");
         return ToolError(name + " has " + frames_text(count) + ", none of them selected (frames are counted from 0)");
@@ -87,7 +116,7 @@ uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRan
     if (index < range.first) throw none(index);
     Image frame, scratch;
     while ((!range.end || index < *range.end) && reader.next(frame)) {
-        writer.write(convert(frame, layout, scratch), index);
+        writer.write(convert(frame, layout, scratch, colour), index);
         ++index;
         ++done;
         if (progress != nullptr) progress->frame_done(done);
@@ -100,7 +129,7 @@ JobResult run_job(const Job &job, const Options &o, Format &from) {
     InputFile in(job.in);
     from = job.from ? *job.from : detect_format(in);
     const std::unique_ptr<FrameReader> reader = open_reader(in, from, o);
-    if (from == Format::y4m) check_range(*reader, in);
+    const Colour colour = colour_of(*reader, from, o);
 
     const FrameRange &range = o.frames;
     std::optional<uint64_t> selected;
@@ -111,17 +140,21 @@ JobResult run_job(const Job &job, const Options &o, Format &from) {
                         " is one PNG file: name the outputs with a pattern such as out-%04d.png, or pick a frame with "
                         "--frame K");
 
-    Y4mHeader stream = reader->stream();
-    if (o.rate) stream.rate_num = o.rate->num, stream.rate_den = o.rate->den;
-    const std::unique_ptr<FrameWriter> writer = open_writer(job.out, job.to, stream, o.start_number);
+    const std::unique_ptr<FrameWriter> writer =
+        open_writer(job.out, job.to, output_stream(*reader, from, job.to, colour, o), o.start_number);
     Progress progress(!o.quiet, selected);
-    const uint64_t done = convert_frames(*reader, *writer, range, layout_of(job.to), &progress, in.name());
+    const uint64_t done = convert_frames(*reader, *writer, range, layout_of(job.to), &progress, in.name(), colour);
     writer->finish();
     progress.finish(done);
     if (!o.quiet)
         for (const std::string &w : warnings(*reader, in, from, job, o))
             std::fprintf(stderr, "wqcsc: warning: %s\n", w.c_str());
-    return JobResult{reader->stream().width, reader->stream().height, done, writer->bytes()};
+    JobResult r{reader->stream().width, reader->stream().height, done, writer->bytes(), "", ""};
+    const Format in_layout = layout_of(from), out_layout = layout_of(job.to);
+    if (uses_chroma(in_layout, out_layout)) r.out_colour = colour_text(colour, true);
+    else if (uses_matrix(in_layout, out_layout)) r.in_colour = colour_text(colour, false);
+    else if (is_yuv420(in_layout) && job.to == Format::y4m) r.out_colour = std::string(range_name(colour.range)) + " range";
+    return r;
 }
 
 }  // namespace wqcsc_tool

@@ -75,8 +75,10 @@ void print_summary(const Job &job, Format from, const JobResult &r) {
     std::printf("%s (%dx%d %s", job.in == "-" ? "standard input" : job.in.c_str(), r.width, r.height,
                 format_name(from));
     if (r.frames > 1) std::printf(", %" PRIu64 " frames", r.frames);
+    if (!r.in_colour.empty()) std::printf(", %s", r.in_colour.c_str());
     std::printf(") -> %s (%s", job.out.c_str(), format_name(job.to));
     if (job.to != Format::png) std::printf(", %" PRIu64 " bytes", r.bytes);
+    if (!r.out_colour.empty()) std::printf(", %s", r.out_colour.c_str());
     std::printf(")\n");
 }
 

@@ -72,6 +72,7 @@ Y4mHeader parse_y4m_header(const std::string &line) {
         case 'C':
             if (param != "C420jpeg" && param != "C420mpeg2" && param != "C420paldv" && param != "C420")
                 bad("chroma " + param + " is not supported (only 4:2:0 8-bit: C420jpeg, C420mpeg2, C420paldv, C420)");
+            h.chroma = param;
             break;
         case 'X':
             if (param == "XCOLORRANGE=FULL") h.range = Range::full;
@@ -86,10 +87,17 @@ Y4mHeader parse_y4m_header(const std::string &line) {
 }
 
 std::string y4m_header_line(const Y4mHeader &h) {
-    return std::string(kMagic) + " W" + std::to_string(h.width) + " H" + std::to_string(h.height) + " F" +
-           std::to_string(h.rate_num) + ":" + std::to_string(h.rate_den) + " I" + h.interlace + " A" +
-           std::to_string(h.aspect_num) + ":" + std::to_string(h.aspect_den) +
-           " C420paldv XYSCSS=420PALDV XCOLORRANGE=FULL\n";
+    std::string line = std::string(kMagic) + " W" + std::to_string(h.width) + " H" + std::to_string(h.height) +
+                       " F" + std::to_string(h.rate_num) + ":" + std::to_string(h.rate_den) + " I" + h.interlace +
+                       " A" + std::to_string(h.aspect_num) + ":" + std::to_string(h.aspect_den);
+    if (!h.chroma.empty()) line += " " + h.chroma;
+    // The siting again in the extension some readers look for instead.
+    if (h.chroma == "C420jpeg") line += " XYSCSS=420JPEG";
+    if (h.chroma == "C420mpeg2") line += " XYSCSS=420MPEG2";
+    if (h.chroma == "C420paldv") line += " XYSCSS=420PALDV";
+    if (h.range == Range::full) line += " XCOLORRANGE=FULL";
+    if (h.range == Range::limited) line += " XCOLORRANGE=LIMITED";
+    return line + "\n";
 }
 
 bool is_y4m_frame_line(const std::string &line) { return line.compare(0, 5, "FRAME") == 0 && (line.size() == 5 || line[5] == ' '); }

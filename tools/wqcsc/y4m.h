@@ -17,6 +17,7 @@ struct Y4mHeader {
     uint32_t aspect_num = 1, aspect_den = 1;  // 0:0 when unknown
     Range range = Range::unknown;     // XCOLORRANGE=FULL / LIMITED
     std::string range_given;          // the value of any other XCOLORRANGE=
+    std::string chroma;               // the C parameter as given (C420jpeg, ...); "" when absent
 };
 
 // The largest width and height a Y4M header may give.
@@ -32,9 +33,9 @@ constexpr int32_t kY4mMaxSide = 65535;
 // C420paldv, C420).
 Y4mHeader parse_y4m_header(const std::string &line);
 
-// The header line (with its '\n') for our frames: 4:2:0 with each block's
-// chroma sited at its upper left pixel (C420paldv) and full range
-// (XCOLORRANGE=FULL), as FFmpeg writes and reads such streams.
+// The header line (with its '\n') for a stream: the chroma tag (none when
+// `chroma` is empty) with its XYSCSS twin, and XCOLORRANGE=FULL or LIMITED
+// (none for an unknown range).
 std::string y4m_header_line(const Y4mHeader &header);
 
 // Whether a frame header line (without its '\n') is "FRAME", alone or
