@@ -31,7 +31,7 @@ void check_round_trip(const Y4mHeader &h) {
     const Y4mHeader back = parse_y4m_header(line);
     if (back.width != h.width || back.height != h.height || back.rate_num != h.rate_num ||
         back.rate_den != h.rate_den || back.interlace != h.interlace || back.aspect_num != h.aspect_num ||
-        back.aspect_den != h.aspect_den || back.range != Range::full)
+        back.aspect_den != h.aspect_den || back.range != h.range || back.chroma != h.chroma)
         fail("a written header does not read back the same");
 }
 

@@ -40,6 +40,19 @@ Checks (maximum absolute difference per channel or sample):
         picture's RGBA                                         (exact)
      b. the tool's NV12 decoded to each equals its decode to RGBA with the
         channels reordered (alpha 255 where there is one)       (exact)
+  9. Colour options, limited-range BT.709 (FFmpeg: in/out_color_matrix=bt709,
+     in/out_range=tv, flags accurate_rnd+full_chroma_int+neighbor), on a few
+     frames of the picture with their hue turned, through pipes:
+     a. FFmpeg's Y4M (XCOLORRANGE=LIMITED) -> tool RGBA (--matrix bt709, the
+        range from the tag) vs FFmpeg's own decode    (tolerance 2)
+     b. RGBA -> tool Y4M (--matrix bt709 --range limited, top-left and
+        averaged chroma) -> FFmpeg RGBA vs the tool's own decode of the same
+        Y4M                                            (tolerance 2)
+     c. the tool's Y, Cb, Cr vs FFmpeg's 4:4:4 encoding at each block's
+        upper left pixel                               (tolerance 1)
+     d. FFmpeg reads the tool's Y4M as range tv, chroma location topleft
+        (C420paldv) or center (C420jpeg, averaged chroma)
+     Each comparison prints the histogram of its absolute differences.
 Prints one line per comparison and exits 1 if any is out of tolerance.
 """
 import math
@@ -244,6 +257,80 @@ def image_sequences(wqcsc, ffmpeg, photo, original, j, verdict):
     verdict("  PNG on standard input (no -f) vs the picture's RGBA", piped == original)
 
 
+COLOUR_SWS = "accurate_rnd+full_chroma_int+neighbor"
+COLOUR_FRAMES = 4
+
+
+def histogram(a, b, step=4, channels=3):
+    """Counts of each absolute difference over the first `channels` of every `step` bytes."""
+    if len(a) != len(b):
+        raise SystemExit("size mismatch: %d vs %d bytes" % (len(a), len(b)))
+    counts = {}
+    for c in range(channels):
+        for x, y in zip(a[c::step], b[c::step]):
+            d = abs(x - y)
+            counts[d] = counts.get(d, 0) + 1
+    return counts
+
+
+def colour(wqcsc, ffmpeg, photo, w, h, verdict):
+    size = "%dx%d" % (w, h)
+    bt709_in = "scale=in_color_matrix=bt709:in_range=tv:flags=" + COLOUR_SWS
+    bt709_out = "scale=out_color_matrix=bt709:out_range=tv:flags=" + COLOUR_SWS
+    print("9. Limited-range BT.709, %d frames of the picture (hue turning), through pipes:" % COLOUR_FRAMES)
+    frames = [ffmpeg, "-v", "error", "-loop", "1", "-i", photo, "-frames:v", str(COLOUR_FRAMES), "-vf"]
+    rgba = pipeline(frames + ["hue=h=t*90,format=rgba", "-f", "rawvideo", "-pix_fmt", "rgba", "-"])
+    clip = pipeline(frames + ["hue=h=t*90," + bt709_out + ",format=yuv420p", "-color_range", "tv", "-colorspace",
+                              "bt709", "-f", "yuv4mpegpipe", "-"])
+    to_rgba = ["-vf", bt709_in, "-f", "rawvideo", "-pix_fmt", "rgba", "-"]
+
+    def compare(label, a, b, tol, step=4, channels=3):
+        counts = histogram(a, b, step, channels)
+        worst = max(counts)
+        text = ", ".join("%d: %d" % (d, n) for d, n in sorted(counts.items()))
+        verdict("%s: max %d (tolerance %d)" % (label, worst, tol), worst <= tol and len(a) > 0)
+        print("      |difference|: %s" % text)
+
+    head = clip[: clip.index(b"\n")].decode()
+    tags = " ".join(t for t in head.split() if t[0] in "CX")
+    verdict("  FFmpeg's clip is tagged %s" % tags, "XCOLORRANGE=LIMITED" in head.split())
+    ff_decode = subprocess.run([ffmpeg, "-v", "error", "-f", "yuv4mpegpipe", "-i", "-"] + to_rgba, input=clip,
+                               stdout=subprocess.PIPE, check=True).stdout
+    tool_decode = subprocess.run([wqcsc, "-q", "--matrix", "bt709", "-t", "rgba", "-", "-"], input=clip,
+                                 stdout=subprocess.PIPE, check=True).stdout
+    compare("  a. FFmpeg y4m | tool rgba vs FFmpeg rgba", tool_decode, ff_decode, DECODE_TOL)
+
+    ff444 = subprocess.run([ffmpeg, "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-i", "-",
+                            "-vf", bt709_out + ",format=yuv444p", "-f", "rawvideo", "-pix_fmt", "yuv444p", "-"],
+                           input=rgba, stdout=subprocess.PIPE, check=True).stdout
+    frame = w * h + 2 * ((w + 1) // 2) * ((h + 1) // 2)
+    corner = [2 * r * w + 2 * c for r in range((h + 1) // 2) for c in range((w + 1) // 2)]
+    for chroma, siting in (("topleft", "topleft"), ("average", "center")):
+        y4m = subprocess.run([wqcsc, "-q", "-s", size, "--matrix", "bt709", "--range", "limited", "--chroma", chroma,
+                              "-f", "rgba", "-t", "y4m", "-", "-"], input=rgba, stdout=subprocess.PIPE,
+                             check=True).stdout
+        ff_back = subprocess.run([ffmpeg, "-v", "error", "-f", "yuv4mpegpipe", "-i", "-"] + to_rgba, input=y4m,
+                                 stdout=subprocess.PIPE, check=True).stdout
+        tool_back = subprocess.run([wqcsc, "-q", "--matrix", "bt709", "-t", "rgba", "-", "-"], input=y4m,
+                                   stdout=subprocess.PIPE, check=True).stdout
+        compare("  b. rgba | tool y4m (%s) | FFmpeg rgba vs tool rgba" % chroma, ff_back, tool_back, DECODE_TOL)
+        if chroma == "topleft":
+            body = y4m[y4m.index(b"\n") + 1:]
+            ours, theirs = bytearray(), bytearray()
+            for k in range(COLOUR_FRAMES):
+                planes_k = body[k * (frame + 6) + 6: (k + 1) * (frame + 6)]
+                full = ff444[k * 3 * w * h: (k + 1) * 3 * w * h]
+                ours += planes_k
+                theirs += full[: w * h] + bytes(full[w * h + i] for i in corner) + \
+                    bytes(full[2 * w * h + i] for i in corner)
+            compare("  c. tool y4m samples vs FFmpeg's 4:4:4 at top-left pixels", bytes(ours), bytes(theirs),
+                    FORWARD_TOL, 1, 1)
+        probe = subprocess.run([ffmpeg.replace("ffmpeg", "ffprobe"), "-v", "error", "-show_entries",
+                                "stream=pix_fmt,color_range,chroma_location", "-of", "compact=p=0:nk=1", "-"],
+                               input=y4m, stdout=subprocess.PIPE, check=True).stdout.decode().strip()
+        verdict("  d. FFmpeg reads the tool's %s y4m as %s" % (chroma, probe), probe == "yuv420p|tv|" + siting)
+
+
 def reorder(rgba, fmt):
     """RGBA bytes in the packed pix_fmt `fmt`."""
     r, g, b, a = PACKED[fmt]
@@ -385,6 +472,7 @@ def main():
     bounded_memory(wqcsc, verdict)
     packed_orders(wqcsc, ffmpeg, photo, original, w, h, j, verdict)
     image_sequences(wqcsc, ffmpeg, photo, original, j, verdict)
+    colour(wqcsc, ffmpeg, photo, w, h, verdict)
 
     if failures:
         print("interop: %d comparison(s) out of tolerance: %s" % (len(failures), ", ".join(failures)))

@@ -4,7 +4,9 @@
 # BT.601, and frame sequences through pipes (FFmpeg -> wqcsc -> FFmpeg, raw
 # video and Y4M, frame counts and bytes checked, memory bounded), and the
 # packed byte orders (bgra, argb, abgr, rgb24, bgr24) byte for byte, PNG
-# sequences named as FFmpeg names them and Y4M or PNG told on standard input;
+# sequences named as FFmpeg names them and Y4M or PNG told on standard input,
+# and limited-range BT.709 Y4M both ways (the --matrix, --range and --chroma
+# options against FFmpeg's scale=in/out_color_matrix and in/out_range);
 # scripts/ci/interop_compare.py states and checks the tolerances.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
