@@ -52,6 +52,8 @@ Checks (maximum absolute difference per channel or sample):
         upper left pixel                               (tolerance 1)
      d. FFmpeg reads the tool's Y4M as range tv, chroma location topleft
         (C420paldv) or center (C420jpeg, averaged chroma)
+     e. the tool's averaged chroma vs FFmpeg's yuv420p scaled with
+        flags=area (a box filter)                      (tolerance 1)
      Each comparison prints the histogram of its absolute differences.
 Prints one line per comparison and exits 1 if any is out of tolerance.
 """
@@ -273,6 +275,12 @@ def histogram(a, b, step=4, channels=3):
     return counts
 
 
+def y4m_samples(stream, frame):
+    """The frames of a Y4M stream whose FRAME lines are bare, without the header and FRAME lines."""
+    body = stream[stream.index(b"\n") + 1:]
+    return b"".join(body[k + 6: k + 6 + frame] for k in range(0, len(body), frame + 6))
+
+
 def colour(wqcsc, ffmpeg, photo, w, h, verdict):
     size = "%dx%d" % (w, h)
     bt709_in = "scale=in_color_matrix=bt709:in_range=tv:flags=" + COLOUR_SWS
@@ -315,16 +323,21 @@ def colour(wqcsc, ffmpeg, photo, w, h, verdict):
                                    stdout=subprocess.PIPE, check=True).stdout
         compare("  b. rgba | tool y4m (%s) | FFmpeg rgba vs tool rgba" % chroma, ff_back, tool_back, DECODE_TOL)
         if chroma == "topleft":
-            body = y4m[y4m.index(b"\n") + 1:]
-            ours, theirs = bytearray(), bytearray()
+            theirs = bytearray()
             for k in range(COLOUR_FRAMES):
-                planes_k = body[k * (frame + 6) + 6: (k + 1) * (frame + 6)]
                 full = ff444[k * 3 * w * h: (k + 1) * 3 * w * h]
-                ours += planes_k
                 theirs += full[: w * h] + bytes(full[w * h + i] for i in corner) + \
                     bytes(full[2 * w * h + i] for i in corner)
-            compare("  c. tool y4m samples vs FFmpeg's 4:4:4 at top-left pixels", bytes(ours), bytes(theirs),
-                    FORWARD_TOL, 1, 1)
+            compare("  c. tool y4m samples vs FFmpeg's 4:4:4 at top-left pixels", y4m_samples(y4m, frame),
+                    bytes(theirs), FORWARD_TOL, 1, 1)
+        else:
+            # Averaged chroma is a box filter: FFmpeg's area scaling.
+            area = subprocess.run([ffmpeg, "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-i", "-",
+                                   "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=area+accurate_rnd,"
+                                   "format=yuv420p", "-f", "yuv4mpegpipe", "-"], input=rgba, stdout=subprocess.PIPE,
+                                  check=True).stdout
+            compare("  e. tool y4m samples vs FFmpeg's yuv420p with flags=area", y4m_samples(y4m, frame),
+                    y4m_samples(area, frame), FORWARD_TOL, 1, 1)
         probe = subprocess.run([ffmpeg.replace("ffmpeg", "ffprobe"), "-v", "error", "-show_entries",
                                 "stream=pix_fmt,color_range,chroma_location", "-of", "compact=p=0:nk=1", "-"],
                                input=y4m, stdout=subprocess.PIPE, check=True).stdout.decode().strip()
