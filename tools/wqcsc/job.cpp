@@ -153,7 +153,8 @@ JobResult run_job(const Job &job, const Options &o, Format &from) {
     const Format in_layout = layout_of(from), out_layout = layout_of(job.to);
     if (uses_chroma(in_layout, out_layout)) r.out_colour = colour_text(colour, true);
     else if (uses_matrix(in_layout, out_layout)) r.in_colour = colour_text(colour, false);
-    else if (is_yuv420(in_layout) && job.to == Format::y4m) r.out_colour = std::string(range_name(colour.range)) + " range";
+    else if (is_yuv420(in_layout) && job.to == Format::y4m)
+        r.out_colour = std::string(range_name(colour.range)) + " range";
     return r;
 }
 
