@@ -85,9 +85,10 @@ std::string describe(const Case &c) {
            c.src_strides->name + ", dst " + c.dst_strides->name + (c.guard == Guard::before ? ", guard before" : "");
 }
 
-// Converts once with `opts` and checks the destination against the model,
-// its padding, and that the source is unchanged. Returns the destination.
-Image convert_and_check(const Case &c, const wqcsc_options *opts, uint32_t seed = 1) {
+// Converts once with `opts` and checks the destination against the model
+// (with the colour options `colour`), its padding, and that the source is
+// unchanged. Returns the destination.
+Image convert_and_check(const Case &c, const wqcsc_options *opts, uint32_t seed = 1, const Colour &colour = {}) {
     SCOPED_TRACE(describe(c));
     const Image in = random_image(c.from, c.w, c.h, seed);
     GuardedFrame src(c.from, c.w, c.h, *c.src_strides, c.guard);
@@ -95,7 +96,7 @@ Image convert_and_check(const Case &c, const wqcsc_options *opts, uint32_t seed 
     src.write(in);
     dst.fill(0x5A);
     EXPECT_EQ(WQCSC_OK, wqcsc_convert(&src.frame(), &dst.frame(), opts));
-    const Image got = dst.read(), want = model_convert(in, c.to);
+    const Image got = dst.read(), want = model_convert(in, c.to, colour);
     EXPECT_TRUE(got == want) << first_difference(got, want);
     EXPECT_TRUE(dst.padding_intact()) << "destination padding written";
     EXPECT_TRUE(src.read() == in) << "source changed";
@@ -279,6 +280,157 @@ TEST(FrameConvert, OptionsFieldsPastTheSizeTakeDefaults) {
         if (size >= sizeof o) o.matrix = o.range = o.chroma = 0;
         convert_and_check({WQCSC_FORMAT_BGRA, WQCSC_FORMAT_I420, 33, 300, &kStrides[1], &kStrides[4], Guard::after},
                           &o);
+    }
+}
+
+// ---- Colour options --------------------------------------------------------
+
+// Every matrix x range x chroma choice, the defaults first.
+std::vector<Colour> every_colour() {
+    std::vector<Colour> all;
+    for (int32_t m : {WQCSC_MATRIX_BT601, WQCSC_MATRIX_BT709, WQCSC_MATRIX_BT2020})
+        for (int32_t r : {WQCSC_RANGE_FULL, WQCSC_RANGE_LIMITED})
+            for (int32_t ch : {WQCSC_CHROMA_TOPLEFT, WQCSC_CHROMA_AVERAGE}) all.push_back({m, r, ch});
+    return all;
+}
+
+wqcsc_options colour_options(int32_t threads, const Colour &c, movra_threadpool *pool = nullptr) {
+    wqcsc_options o = options(threads, pool);
+    o.matrix = c.matrix;
+    o.range = c.range;
+    o.chroma = c.chroma;
+    return o;
+}
+
+// RGB to YCbCr or back: the conversions whose bytes the options change.
+bool computes_colour(int32_t from, int32_t to) { return format_packed(from) != format_packed(to); }
+
+// Every forward and inverse pair, every colour choice, at odd and even
+// edges, with sources and destinations tight, padded and bottom-up (a
+// bottom-up source is walked from its last row pair upward), on the calling
+// thread.
+TEST(FrameColour, EveryColourPairSizeAndStride) {
+    struct Size {
+        int32_t w, h;
+    };
+    const Size sizes[] = {{1, 1}, {3, 5}, {33, 17}, {7, 61}};
+    const std::vector<Colour> colours = every_colour();
+    uint32_t seed = 0;
+    for (int32_t from : kFormats)
+        for (int32_t to : kFormats) {
+            if (!computes_colour(from, to)) continue;
+            for (const Colour &colour : colours) {
+                SCOPED_TRACE(colour_name(colour));
+                const wqcsc_options o = colour_options(1, colour);
+                for (const Size s : sizes)
+                    for (size_t k = 0; k < 3; ++k) {
+                        const Case c{from, to, s.w, s.h, &kStrides[k], &kStrides[(k + 1 + size_t(to)) % 3],
+                                     ++seed % 2 ? Guard::before : Guard::after};
+                        convert_and_check(c, &o, seed, colour);
+                        if (HasFailure()) return;
+                    }
+            }
+        }
+}
+
+// Moving chroma between layouts and repacking RGB compute no colour: every
+// choice gives the defaults' bytes.
+TEST(FrameColour, MovesAndRepacksIgnoreTheColourOptions) {
+    const std::vector<Colour> colours = every_colour();
+    uint32_t seed = 0;
+    for (int32_t from : kFormats)
+        for (int32_t to : kFormats) {
+            if (computes_colour(from, to)) continue;
+            for (const Colour &colour : colours) {
+                SCOPED_TRACE(colour_name(colour));
+                const wqcsc_options o = colour_options(1, colour);
+                ++seed;
+                const Case c{from, to, 33, 17, &kStrides[seed % 5], &kStrides[(seed + 2) % 5], Guard::after};
+                convert_and_check(c, &o, seed);  // against the default model
+                if (HasFailure()) return;
+            }
+        }
+}
+
+// A tall frame of three bands (1986 rows, 1986 and an odd 29), converted by
+// the calling thread alone, automatically (alone too at this size) and by
+// four threads: the same bytes, the model's. One frame per pair and colour
+// choice; under sanitizers every fifth.
+TEST(FrameColour, BandsChangeNoByte) {
+    constexpr int32_t w = 33, h = 4001;
+    const std::vector<Colour> colours = every_colour();
+    const size_t strides = sizeof kStrides / sizeof kStrides[0];
+    size_t n = 0;
+    for (int32_t from : kFormats)
+        for (int32_t to : kFormats) {
+            if (!computes_colour(from, to)) continue;
+            for (const Colour &colour : colours) {
+                ++n;
+                if (slow() && n % 5 != 0) continue;
+                const Strides &ss = kStrides[n % strides], &ds = kStrides[(n + 3) % strides];
+                SCOPED_TRACE(pair_name(from, to) + " " + colour_name(colour) + ", src " + ss.name + ", dst " + ds.name);
+                const Image in = random_image(from, w, h, uint32_t(n)), want = model_convert(in, to, colour);
+                GuardedFrame src(from, w, h, ss), dst(to, w, h, ds);
+                src.write(in);
+                for (int32_t threads : {1, 0, 4}) {
+                    SCOPED_TRACE(testing::Message() << "threads " << threads);
+                    const wqcsc_options o = colour_options(threads, colour);
+                    dst.fill(0x5A);
+                    EXPECT_EQ(WQCSC_OK, wqcsc_convert(&src.frame(), &dst.frame(), &o));
+                    const Image got = dst.read();
+                    EXPECT_TRUE(got == want) << first_difference(got, want);
+                    EXPECT_TRUE(dst.padding_intact());
+                }
+                EXPECT_TRUE(src.read() == in && src.padding_intact());
+                if (HasFailure()) return;
+            }
+        }
+}
+
+// Frames large enough for automatic threads to take helpers, and a caller's
+// pool: a forward conversion with averaged chroma from a bottom-up source
+// and an inverse one, limited range.
+TEST(FrameColour, AutomaticThreadsAndAPoolChangeNoByte) {
+    movra_threadpool *pool = movra_threadpool_init(3);
+    ASSERT_NE(nullptr, pool);
+    const Colour averaged{WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE};
+    const Colour limited{WQCSC_MATRIX_BT2020, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_TOPLEFT};
+    for (const wqcsc_options &o : {colour_options(0, averaged), colour_options(0, averaged, pool)})
+        convert_and_check({WQCSC_FORMAT_BGRA, WQCSC_FORMAT_NV12, 1025, 1025, &kStrides[3], &kStrides[1], Guard::after},
+                          &o, 3, averaged);
+    for (const wqcsc_options &o : {colour_options(0, limited), colour_options(0, limited, pool)})
+        convert_and_check({WQCSC_FORMAT_I420, WQCSC_FORMAT_RGB24, 1025, 1025, &kStrides[2], &kStrides[4], Guard::after},
+                          &o, 4, limited);
+    movra_threadpool_free(pool, 1);
+}
+
+// A caller compiled before a colour field existed passes a record that ends
+// before it: the fields past its size take their defaults, whatever the
+// bytes there hold.
+TEST(FrameColour, OlderCallersRecordsTakeTheDefaultColourFields) {
+    struct Older {
+        size_t size;
+        Colour given, want;  // given: the fields within the size
+    };
+    const Older cases[] = {
+        {offsetof(wqcsc_options, matrix), {}, {}},
+        {offsetof(wqcsc_options, range), {WQCSC_MATRIX_BT709, 0, 0}, {WQCSC_MATRIX_BT709, 0, 0}},
+        {offsetof(wqcsc_options, chroma), {WQCSC_MATRIX_BT2020, WQCSC_RANGE_LIMITED, 0},
+         {WQCSC_MATRIX_BT2020, WQCSC_RANGE_LIMITED, 0}},
+    };
+    for (const Older &k : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << k.size << ", " << colour_name(k.want));
+        wqcsc_options o;
+        std::memset(&o, 0xEE, sizeof o);
+        o.size = uint32_t(k.size);
+        o.threads = 1;
+        o.pool = nullptr;
+        if (k.size > offsetof(wqcsc_options, matrix)) o.matrix = k.given.matrix;
+        if (k.size > offsetof(wqcsc_options, range)) o.range = k.given.range;
+        convert_and_check({WQCSC_FORMAT_ABGR, WQCSC_FORMAT_NV21, 33, 17, &kStrides[2], &kStrides[1], Guard::after},
+                          &o, 5, k.want);
+        convert_and_check({WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGR24, 33, 17, &kStrides[1], &kStrides[2], Guard::after},
+                          &o, 6, k.want);
     }
 }
 
@@ -486,6 +638,27 @@ const EdgeCase kEdgeCases[] = {
          c.opts.chroma = 2;
          c.po = &c.opts;
      }},
+    // A caller older than the colour fields: whatever lies past its size is
+    // not read, and the default arithmetic is used.
+    {"options ending before matrix, garbage past it", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 7, 5, WQCSC_OK,
+     [](Call &c) {
+         c.opts.size = uint32_t(offsetof(wqcsc_options, matrix));
+         c.opts.matrix = c.opts.range = c.opts.chroma = -0x11111112;
+         c.po = &c.opts;
+     }},
+    {"options ending before matrix, inverse", WQCSC_FORMAT_I420, WQCSC_FORMAT_ARGB, 7, 5, WQCSC_OK,
+     [](Call &c) {
+         c.opts.size = uint32_t(offsetof(wqcsc_options, matrix));
+         c.opts.matrix = 1;
+         c.opts.range = 1;
+         c.po = &c.opts;
+     }},
+    {"options ending before chroma, chroma garbage", WQCSC_FORMAT_BGR24, WQCSC_FORMAT_I420, 7, 5, WQCSC_OK,
+     [](Call &c) {
+         c.opts.size = uint32_t(offsetof(wqcsc_options, chroma));
+         c.opts.chroma = 9;
+         c.po = &c.opts;
+     }},
     {"options null", WQCSC_FORMAT_I420, WQCSC_FORMAT_NV21, 8, 4, WQCSC_OK, [](Call &c) { c.po = nullptr; }},
     {"options of a newer caller", WQCSC_FORMAT_I420, WQCSC_FORMAT_NV21, 8, 4, WQCSC_OK,
      [](Call &c) {
@@ -610,6 +783,14 @@ TEST(FrameInfo, KernelsNamesTheSetInUse) {
                       nullptr);
     const wqcsc_options o = options(0);
     convert_and_check({WQCSC_FORMAT_RGB24, WQCSC_FORMAT_I420, 200, 1201, &kStrides[1], &kStrides[3], Guard::after}, &o);
+    // The set's colour kernels (or the portable ones it falls back to).
+    const Colour averaged{WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE};
+    const Colour limited{WQCSC_MATRIX_BT2020, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_TOPLEFT};
+    const wqcsc_options a = colour_options(1, averaged), l = colour_options(1, limited);
+    convert_and_check({WQCSC_FORMAT_ARGB, WQCSC_FORMAT_I420, 67, 41, &kStrides[3], &kStrides[1], Guard::after}, &a,
+                      1, averaged);
+    convert_and_check({WQCSC_FORMAT_NV21, WQCSC_FORMAT_RGBA, 67, 41, &kStrides[2], &kStrides[4], Guard::after}, &l,
+                      1, limited);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The plane geometry of the nine frame formats and a plain per-pixel model
 // of wqcsc_convert over tight images, written from the formulas in
-// reference.h and not from the library's drivers.
+// reference.h and not from the library's drivers. With colour options, each
+// pixel and each 2x2 block is computed on its own with the per-pixel
+// functions of arithmetic.h (the library's one statement of that arithmetic),
+// never through row kernels, so the drivers' row pairs, edges, bottom-up walk
+// and bands, and the kernel tables, are what a difference points at.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/arithmetic.h"
 #include "support/reference.h"
 #include "wqcore/frame.h"
 
@@ -105,12 +110,53 @@ inline void set_chroma(Image &im, size_t bx, size_t by, int cb, int cr) {
     }
 }
 
-// What wqcsc_convert writes for `src` into a frame of format `to`.
-inline Image model_convert(const Image &src, int32_t to) {
+// The colour options of a conversion, as wqcsc_options holds them; all zero
+// are the defaults. Only valid values (those wqcsc_convert accepts).
+struct Colour {
+    int32_t matrix = WQCSC_MATRIX_BT601, range = WQCSC_RANGE_FULL, chroma = WQCSC_CHROMA_TOPLEFT;
+};
+
+inline const char *matrix_name(int32_t m) { return m == 0 ? "BT.601" : m == 1 ? "BT.709" : "BT.2020"; }
+inline std::string colour_name(const Colour &c) {
+    return std::string(matrix_name(c.matrix)) + (c.range ? " limited" : " full") +
+           (c.chroma ? ", averaged chroma" : "");
+}
+
+// The chroma of the block with pixel (x0, y0) at its top left: from that
+// pixel, or from the mean over the block's pixels inside the image.
+inline void model_block_chroma(const Image &src, size_t x0, size_t y0, const Colour &c, int &cb, int &cr) {
+    const Packing ps = packing(src.format);
+    const wqcsc::ForwardColour &f = wqcsc::kForwardColours[c.matrix][c.range];
+    if (c.chroma == WQCSC_CHROMA_TOPLEFT) {
+        const uint8_t *p = src.row(0, y0) + ps.bpp * x0;
+        cb = wqcsc::colour_cb(f, p[ps.r], p[ps.g], p[ps.b]);
+        cr = wqcsc::colour_cr(f, p[ps.r], p[ps.g], p[ps.b]);
+        return;
+    }
+    int32_t r = 0, g = 0, b = 0;
+    int n = 0;
+    for (size_t y = y0; y < y0 + 2 && y < size_t(src.h); ++y)
+        for (size_t x = x0; x < x0 + 2 && x < size_t(src.w); ++x, ++n) {
+            const uint8_t *p = src.row(0, y) + ps.bpp * x;
+            r += p[ps.r], g += p[ps.g], b += p[ps.b];
+        }
+    cb = wqcsc::colour_cb_block(f, r, g, b, n);
+    cr = wqcsc::colour_cr_block(f, r, g, b, n);
+}
+
+// What wqcsc_convert writes for `src` into a frame of format `to` with the
+// colour options `colour`. Matrix and range only change RGB to YCbCr and
+// back, the chroma choice only RGB to YCbCr; the defaults are the formulas
+// of reference.h.
+inline Image model_convert(const Image &src, int32_t to, const Colour &colour = {}) {
     Image out(to, src.w, src.h);
     const size_t W = size_t(src.w), H = size_t(src.h);
     const bool from_packed = format_packed(src.format), to_packed = format_packed(to);
     const Packing ps = packing(src.format), pd = packing(to);
+    const bool coloured = colour.matrix != WQCSC_MATRIX_BT601 || colour.range != WQCSC_RANGE_FULL;
+    const bool options = coloured || colour.chroma != WQCSC_CHROMA_TOPLEFT;
+    const wqcsc::ForwardColour &fc = wqcsc::kForwardColours[colour.matrix][colour.range];
+    const wqcsc::InverseColour &ic = wqcsc::kInverseColours[colour.matrix][colour.range];
     for (size_t y = 0; y < H; ++y)
         for (size_t x = 0; x < W; ++x) {
             const bool block_origin = x % 2 == 0 && y % 2 == 0;
@@ -120,17 +166,30 @@ inline Image model_convert(const Image &src, int32_t to) {
                     uint8_t *q = out.row(0, y) + pd.bpp * x;
                     q[pd.r] = p[ps.r], q[pd.g] = p[ps.g], q[pd.b] = p[ps.b];
                     if (pd.a >= 0) q[pd.a] = ps.a >= 0 ? p[ps.a] : 255;
-                } else {
+                } else if (!options) {
                     const Yuv v = ref_forward(p[ps.r], p[ps.g], p[ps.b]);
                     out.row(0, y)[x] = uint8_t(v.y);
                     if (block_origin) set_chroma(out, x / 2, y / 2, v.cb, v.cr);
+                } else {
+                    out.row(0, y)[x] = wqcsc::colour_luma(fc, p[ps.r], p[ps.g], p[ps.b]);
+                    if (block_origin) {
+                        int cb, cr;
+                        model_block_chroma(src, x, y, colour, cb, cr);
+                        set_chroma(out, x / 2, y / 2, cb, cr);
+                    }
                 }
             } else {
                 int cb, cr;
                 chroma_at(src, x / 2, y / 2, cb, cr);
                 const int luma = src.row(0, y)[x];
                 if (to_packed) {
-                    const Rgb c = ref_inverse(luma, cb, cr);
+                    Rgb c;
+                    if (coloured) {
+                        const wqcsc::RgbBytes v = wqcsc::colour_rgb(ic, luma, cb, cr);
+                        c = {v.r, v.g, v.b};
+                    } else {
+                        c = ref_inverse(luma, cb, cr);
+                    }
                     uint8_t *q = out.row(0, y) + pd.bpp * x;
                     q[pd.r] = uint8_t(c.r), q[pd.g] = uint8_t(c.g), q[pd.b] = uint8_t(c.b);
                     if (pd.a >= 0) q[pd.a] = 255;
