@@ -1,7 +1,8 @@
 // wqcsc_convert on random frame descriptors: formats (unknown ones too),
 // sizes, strides (padded, negative, short, zero), planes in buffers of their
 // own or packed into one shared buffer (so that they may overlap), null
-// planes and frames, and options records of every size with garbage past it.
+// planes and frames, and options records of every size with garbage past it
+// and every colour choice (unknown values too).
 //
 // From the descriptors alone the fuzzer works out which result codes apply.
 // A rejected call must give one of them and leave every byte as it was; an
@@ -73,10 +74,14 @@ struct Built {
     bool sane[2] = {};          // known format, sizes not negative
 };
 
-[[noreturn]] void fail(const wqcsc_frame &s, const wqcsc_frame &d, int32_t rc, const std::string &what) {
-    std::fprintf(stderr, "frame_fuzz: %s -> %s, %dx%d -> %dx%d, strides %td %td %td -> %td %td %td: result %d: %s\n",
+[[noreturn]] void fail(const wqcsc_frame &s, const wqcsc_frame &d, const Colour &c, int32_t rc,
+                       const std::string &what) {
+    std::fprintf(stderr,
+                 "frame_fuzz: %s -> %s, %dx%d -> %dx%d, strides %td %td %td -> %td %td %td, colour %d %d %d: "
+                 "result %d: %s\n",
                  format_name(s.format), format_name(d.format), s.width, s.height, d.width, d.height, s.stride[0],
-                 s.stride[1], s.stride[2], d.stride[0], d.stride[1], d.stride[2], rc, what.c_str());
+                 s.stride[1], s.stride[2], d.stride[0], d.stride[1], d.stride[2], c.matrix, c.range, c.chroma, rc,
+                 what.c_str());
     std::abort();
 }
 
@@ -184,10 +189,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         opts.size = uint32_t(sizes[(ob >> 3) % 9]);
         opts.threads = in.range(-1, 8);
         opts.pool = ob & 0x40 ? shared_pool() : nullptr;
+        // Matrix, range and chroma from one byte (0: the defaults), each
+        // sometimes a value no enumeration has.
         const uint8_t colour = in.u8();
-        opts.matrix = colour == 1 ? 1 : 0;
-        opts.range = colour == 2 ? 7 : 0;
-        opts.chroma = colour == 3 ? -1 : 0;
+        static const int32_t matrices[8] = {0, 1, 2, 0, 1, 2, 3, -1};
+        static const int32_t ranges[4] = {0, 1, 0, 2};
+        static const int32_t chromas[8] = {0, 1, 0, 1, 0, 1, -1, 2};
+        opts.matrix = matrices[colour & 7];
+        opts.range = ranges[(colour >> 3) & 3];
+        opts.chroma = chromas[(colour >> 5) & 7];
         if (opts.size < upto_pool) std::memset(reinterpret_cast<uint8_t *>(&opts) + upto_threads, 0xEE,
                                                sizeof opts - upto_threads);
         else if (opts.size < sizeof opts)
@@ -204,13 +214,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // overflow at these sizes). A null frame with bad options may give
     // either code: the two come first in either order.
     const wqcsc_frame &s = b.frame[0], &d = b.frame[1];
+    // The colour fields within the record's size count; past it they are
+    // the defaults.
     int32_t options_code = WQCSC_OK;
+    Colour colour;
     if (po) {
-        if (po->size < upto_threads || po->threads < 0 ||
-            (po->size >= offsetof(wqcsc_options, matrix) + 4 && po->matrix != 0) ||
-            (po->size >= offsetof(wqcsc_options, range) + 4 && po->range != 0) ||
-            (po->size >= offsetof(wqcsc_options, chroma) + 4 && po->chroma != 0))
-            options_code = WQCSC_E_OPTIONS;
+        if (po->size >= offsetof(wqcsc_options, matrix) + 4) colour.matrix = po->matrix;
+        if (po->size >= offsetof(wqcsc_options, range) + 4) colour.range = po->range;
+        if (po->size >= offsetof(wqcsc_options, chroma) + 4) colour.chroma = po->chroma;
+        const bool known = colour.matrix >= WQCSC_MATRIX_BT601 && colour.matrix <= WQCSC_MATRIX_BT2020 &&
+                           colour.range >= WQCSC_RANGE_FULL && colour.range <= WQCSC_RANGE_LIMITED &&
+                           colour.chroma >= WQCSC_CHROMA_TOPLEFT && colour.chroma <= WQCSC_CHROMA_AVERAGE;
+        if (po->size < upto_threads || po->threads < 0 || !known) options_code = WQCSC_E_OPTIONS;
     }
     int32_t code = WQCSC_OK, also = WQCSC_OK;
     bool empty = false;
@@ -253,13 +268,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const Arena::Snapshot before = b.arena.snapshot();
     Image want;
     const bool converts = code == WQCSC_OK && !empty;
-    if (converts) want = model_convert(read_frame(s), d.format);
+    if (converts) want = model_convert(read_frame(s), d.format, colour);
 
     const int32_t rc = wqcsc_convert(ps, pd, po);
 
     if (rc != code && (also == WQCSC_OK || rc != also))
-        fail(s, d, rc, "the checks give " + std::to_string(code) + (also != WQCSC_OK ? " (or " + std::to_string(also) + ")" : ""));
+        fail(s, d, colour, rc, "the checks give " + std::to_string(code) + (also != WQCSC_OK ? " (or " + std::to_string(also) + ")" : ""));
     const std::string diff = b.arena.check(before, &d, converts ? &want : nullptr);
-    if (!diff.empty()) fail(s, d, rc, diff);
+    if (!diff.empty()) fail(s, d, colour, rc, diff);
     return 0;
 }

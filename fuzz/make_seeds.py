@@ -194,3 +194,26 @@ write(f, "argb-rgb24-shared", frame_seed(0, 12, 6, 3, 5, [plane(0, 5, 0), plane(
 write(f, "nv12-abgr-short-stride", frame_seed(0, 16, 4, 7, 4, [plane(4)] + [plane()] * 5))
 write(f, "bgra-nv12-options-size", frame_seed(0, 9, 9, 2, 7, tight, bytes([3 | 8 * 3]) + u16(3) + bytes([1])))
 write(f, "rgb24-bgra-empty", frame_seed(0, 0, 5, 5, 2, [plane(0, 0xF0)] * 6))
+# Colour options: the colour byte after threads picks matrix (bits 0-2: 0 1 2
+# 0 1 2 3 -1), range (bits 3-4: 0 1 0 2) and chroma (bits 5-7: 0 1 0 1 0 1
+# -1 2); the size index (bits 3-6 of the options byte) whether they are read.
+
+
+def colour(matrix_sel=0, range_sel=0, chroma_sel=0):
+    return bytes([matrix_sel | range_sel << 3 | chroma_sel << 5])
+
+
+def opts(size_index, threads, c):
+    return bytes([1 | 8 * size_index]) + u16(threads + 1) + c
+
+
+write(f, "rgba-i420-bt709-limited-average", frame_seed(0, 33, 17, 1, 9, [plane(3 | 16 * 2)] + [plane(1 | 16 * 4)] * 5,
+                                                       opts(7, 1, colour(1, 1, 1))))
+write(f, "nv12-bgr24-bt2020-limited-tall", frame_seed(1, 9, 699, 7, 6, [plane(2)] * 3 + [plane(1 | 16 * 3)] * 3,
+                                                      opts(7, 4, colour(2, 1))))
+write(f, "bgr24-nv21-average-bottom-up-newer", frame_seed(0, 7, 5, 6, 8, [plane(2)] * 3 + [plane(3 | 16)] * 3,
+                                                          opts(8, 0, colour(0, 0, 1))))
+write(f, "argb-nv12-matrix-3", frame_seed(0, 10, 6, 3, 7, tight, opts(7, 1, colour(6))))
+write(f, "i420-rgba-range-2-past-size", frame_seed(0, 5, 3, 9, 1, tight, opts(5, 1, colour(1, 3))))
+write(f, "nv21-i420-colour-ignored", frame_seed(0, 21, 9, 8, 9, [plane(1 | 16 * 3, 8)] * 6, opts(7, 2, colour(1, 1, 1))))
+write(f, "rgb24-bgra-chroma-minus-1", frame_seed(0, 4, 4, 5, 2, tight, opts(7, 1, colour(0, 0, 6))))

@@ -1,12 +1,13 @@
-# The frame interface: every format pair, stride and thread setting against
-# the per-pixel model; rejected calls; the informational calls.
+# The frame interface: every format pair, stride and thread setting, and
+# every colour choice, against the per-pixel model; rejected calls; the
+# informational calls.
 wqcsc_test(frame_test SOURCES frame_test.cpp)
 # A conversion that waits forever on a pool is a failure, not a hang.
 set_tests_properties(frame_test PROPERTIES TIMEOUT 600)
 
 # The threaded cases again on their own, for the ThreadSanitizer stage.
 add_test(NAME frame_threads_test COMMAND frame_test
-  --gtest_filter=FrameConvert.EveryThreadSetting*:FrameConvert.*Pool*:FrameConvert.Callers*)
+  --gtest_filter=FrameConvert.EveryThreadSetting*:FrameConvert.*Pool*:FrameConvert.Callers*:FrameColour.Bands*:FrameColour.AutomaticThreads*)
 set_tests_properties(frame_threads_test PROPERTIES LABELS tsan TIMEOUT 600)
 
 # WQCSC_KERNELS is read once per process: one run for each value, named

@@ -1,7 +1,8 @@
 // wqcsc_convert over every pair of formats, at strides padded, negative and
 // different per plane, against the per-pixel model of support/frame_model.h;
-// every thread setting giving the same bytes; the checks that reject a call
-// before any byte is written; and the small informational calls.
+// every thread setting giving the same bytes; every matrix, range and chroma
+// choice; the checks that reject a call before any byte is written; and the
+// small informational calls.
 #include <gtest/gtest.h>
 
 #include <condition_variable>

@@ -21,12 +21,16 @@ using namespace wqtest;
 
 namespace {
 
-// One tall frame converted again and again into the same destination.
+// One tall frame converted again and again into the same destination, with
+// the colour options `colour` (those of `o` are replaced).
 class FrameConversion {
 public:
-    FrameConversion(int32_t from, int32_t to, int32_t w, int32_t h, const wqcsc_options &o)
-        : in_(random_image(from, w, h, uint32_t(from * 10 + to))), want_(model_convert(in_, to)),
+    FrameConversion(int32_t from, int32_t to, int32_t w, int32_t h, const wqcsc_options &o, const Colour &colour = {})
+        : in_(random_image(from, w, h, uint32_t(from * 10 + to))), want_(model_convert(in_, to, colour)),
           src_(from, w, h, kStrides[size_t(from) % 5]), dst_(to, w, h, kStrides[size_t(to + 2) % 5]), opts_(o) {
+        opts_.matrix = colour.matrix;
+        opts_.range = colour.range;
+        opts_.chroma = colour.chroma;
         src_.write(in_);
         dst_.fill(0x5A);
     }
@@ -52,11 +56,15 @@ private:
 
 struct Pair {
     int32_t from, to;
+    Colour colour;
 };
-const Pair kPairs[] = {{WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12},
-                       {WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA},
-                       {WQCSC_FORMAT_NV21, WQCSC_FORMAT_I420},
-                       {WQCSC_FORMAT_RGB24, WQCSC_FORMAT_ABGR}};
+const Pair kPairs[] = {{WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, {}},
+                       {WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, {}},
+                       {WQCSC_FORMAT_NV21, WQCSC_FORMAT_I420, {}},
+                       {WQCSC_FORMAT_RGB24, WQCSC_FORMAT_ABGR, {}},
+                       // The colour kernels, from a bottom-up source with averaged chroma.
+                       {WQCSC_FORMAT_BGRA, WQCSC_FORMAT_I420,
+                        {WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE}}};
 
 // 200x1201: four bands, enough for helpers with a thread count or a pool.
 constexpr int32_t kW = 200, kH = 1201;
@@ -69,8 +77,9 @@ bool several_cpus() { return std::thread::hardware_concurrency() > 1; }
 void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs, int32_t w = kW, int32_t h = kH) {
     const PointPicker pick = slow_environment() ? sampled_points(3, 2) : every_point;
     for (const Pair &p : kPairs) {
-        SCOPED_TRACE(testing::Message() << label << " " << format_name(p.from) << "->" << format_name(p.to));
-        FrameConversion conv(p.from, p.to, w, h, o);
+        SCOPED_TRACE(testing::Message() << label << " " << format_name(p.from) << "->" << format_name(p.to) << " "
+                                        << colour_name(p.colour));
+        FrameConversion conv(p.from, p.to, w, h, o, p.colour);
         // First use sets up what lives for the process: the kernel choice
         // and the library's pool.
         conv.run();
@@ -82,8 +91,9 @@ void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs,
                                         ASSERT_TRUE(settle(threads));
                                     },
                                     pick);
-        std::printf("%-10s %s->%-6s calls (malloc/new, calloc, pthread_create) %llu, %llu, %llu; failure runs %llu\n",
-                    label, format_name(p.from), format_name(p.to),
+        std::printf("%-10s %s->%-6s %-31s calls (malloc/new, calloc, pthread_create) %llu, %llu, %llu; "
+                    "failure runs %llu\n",
+                    label, format_name(p.from), format_name(p.to), colour_name(p.colour).c_str(),
                     static_cast<unsigned long long>(r.counted.of(Kind::alloc)),
                     static_cast<unsigned long long>(r.counted.of(Kind::calloc)),
                     static_cast<unsigned long long>(r.counted.of(Kind::thread)),
