@@ -356,18 +356,20 @@ TEST(FrameColour, MovesAndRepacksIgnoreTheColourOptions) {
 // A tall frame of three bands (1986 rows, 1986 and an odd 29), converted by
 // the calling thread alone, automatically (alone too at this size) and by
 // four threads: the same bytes, the model's. One frame per pair and colour
-// choice; under sanitizers every fifth.
+// choice; under sanitizers one per pair, the choice changing from pair to
+// pair.
 TEST(FrameColour, BandsChangeNoByte) {
     constexpr int32_t w = 33, h = 4001;
     const std::vector<Colour> colours = every_colour();
     const size_t strides = sizeof kStrides / sizeof kStrides[0];
-    size_t n = 0;
+    size_t n = 0, pairs = 0;
     for (int32_t from : kFormats)
         for (int32_t to : kFormats) {
             if (!computes_colour(from, to)) continue;
+            ++pairs;
             for (const Colour &colour : colours) {
                 ++n;
-                if (slow() && n % 5 != 0) continue;
+                if (slow() && (n + pairs) % colours.size() != 0) continue;
                 const Strides &ss = kStrides[n % strides], &ds = kStrides[(n + 3) % strides];
                 SCOPED_TRACE(pair_name(from, to) + " " + colour_name(colour) + ", src " + ss.name + ", dst " + ds.name);
                 const Image in = random_image(from, w, h, uint32_t(n)), want = model_convert(in, to, colour);
