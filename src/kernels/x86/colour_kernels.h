@@ -388,6 +388,68 @@ struct InverseBlocks {
     };
 };
 
+// Full range (ys = 2^14, no offset): the luma term is Y itself, and the
+// default kernels' blocks (saturating byte sums of Y and the per-pair
+// chroma terms) serve with these coefficients when they fit a word. They
+// also need that no chroma term rounds a tie (negating it then commutes
+// with rounding), which holds for every full-range combination.
+constexpr bool full_range_form(const InverseColour &c) {
+    return c.y_scale == 1 << 14 && c.y_offset == 0 && fits_word(c.cr_r) && fits_word(c.cb_b) && fits_word(c.cb_g) &&
+           fits_word(c.cr_g);
+}
+constexpr bool no_ties(const InverseColour &c) {
+    for (int v = -128; v < 128; ++v)
+        if ((v * c.cr_r + (1 << 13)) % (1 << 14) == 0 || (v * c.cb_b + (1 << 13)) % (1 << 14) == 0) return false;
+    return true;
+}
+constexpr bool full_range_forms_exact() {
+    for (int m = 0; m < kMatrixCount; ++m)
+        for (int r = 0; r < kRangeCount; ++r)
+            if (full_range_form(kInverseColours[m][r]) && !no_ties(kInverseColours[m][r])) return false;
+    return full_range_form(kInverseColours[0][0]) && full_range_form(kInverseColours[1][0]) &&
+           full_range_form(kInverseColours[2][0]);
+}
+static_assert(full_range_forms_exact());
+
+template <Layout L, Order O>
+struct FullRangeBlocks {
+    using Arg = InverseColour;
+    template <class I>
+    struct Body {
+        using V = typename I::V;
+        using K = inv::Consts<I, L>;
+        // The default kernels' constants, the coefficients broadcast.
+        struct Coefficients : K {
+            V rb_, rb_neg_, g_;
+            V rb() const { return rb_; }
+            V rb_neg() const { return rb_neg_; }
+            V g() const { return g_; }
+        };
+        Coefficients k;
+        explicit Body(const InverseColour &c) {
+            k.rb_ = I::set1_32(K::pair_of(c.cb_b, c.cr_r));
+            k.rb_neg_ = I::set1_32(K::pair_of(-c.cb_b, -c.cr_r));
+            k.g_ = I::set1_32(K::pair_of(c.cb_g, c.cr_g));
+        }
+        WQCSC_INLINE inv::Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x) const {
+            return inv::terms<I, L>(c1, c2, x, k);
+        }
+        template <bool kStream>
+        WQCSC_INLINE void store(const uint8_t *luma, uint8_t *out, const inv::Terms<I> &t) const {
+            inv::store_row<I, L, O, kStream>(luma, out, t, k);
+        }
+    };
+};
+
+template <class I, Layout L, Order O, int kRows, bool kStream, class Portable>
+inline void inverse_rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2,
+                         uint8_t *const out[2], const InverseColour &c, Portable portable) {
+    if (full_range_form(c))
+        inv::rows<I, L, O, kRows, kStream, FullRangeBlocks<L, O>>(w, luma, c1, c2, out, c, portable);
+    else
+        inv::rows<I, L, O, kRows, kStream, InverseBlocks<L, O>>(w, luma, c1, c2, out, c, portable);
+}
+
 template <class I, Layout L, Order O, bool kStream>
 void pair(int32_t width, cursor_table cursors, dest_rows dest, const InverseColour &c) {
     constexpr bool planar = !layout_info(L).interleaved;
@@ -395,7 +457,7 @@ void pair(int32_t width, cursor_table cursors, dest_rows dest, const InverseColo
     const uint8_t *c1 = cursors[1][0];
     const uint8_t *c2 = planar ? cursors[2][0] : nullptr;
     uint8_t *const out[2] = {dest[0], dest[1]};
-    inv::rows<I, L, O, 2, kStream, InverseBlocks<L, O>>(
+    inverse_rows<I, L, O, 2, kStream>(
         static_cast<size_t>(width), luma, c1, c2, out, c, [&](size_t p, size_t n) {
             constexpr size_t bpp = order_info(O).bpp;
             uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
@@ -417,7 +479,7 @@ void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, in
         const uint8_t *c1 = cursors[1][at];
         const uint8_t *c2 = planar ? cursors[2][at] : nullptr;
         uint8_t *const out[2] = {dest[i], nullptr};
-        inv::rows<I, L, O, 1, kStream, InverseBlocks<L, O>>(
+        inverse_rows<I, L, O, 1, kStream>(
             static_cast<size_t>(width), luma, c1, c2, out, c, [&](size_t p, size_t n) {
                 constexpr size_t bpp = order_info(O).bpp;
                 uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},

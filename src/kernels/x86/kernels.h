@@ -604,8 +604,9 @@ struct Terms {
 };
 
 // The chroma of the block starting at pixel x (even).
-template <class I, Layout L>
-WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const Consts<I, L> &k) {
+// K: Consts<I, L> or a set of the same constants with other coefficients.
+template <class I, Layout L, class K = Consts<I, L>>
+WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const K &k) {
     using V = typename I::V;
     V v;
     if constexpr (layout_info(L).interleaved)
