@@ -11,6 +11,10 @@
 // and streaming (the frame driver's rows with that form of the active set)
 // and libyuv:
 //   valgrind --tool=callgrind --collect-atstart=no wqcsc_count frame_bgra_to_nv12 ours 1920 1080
+// The frame workloads also take colour options after the size (kinds ours,
+// plain and streaming): a matrix, a range and, for RGB to YCbCr, the chroma
+// siting, e.g.
+//   wqcsc_count frame_bgra_to_nv12 plain 1920 1080 bt709 limited average
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -24,10 +28,40 @@
 
 namespace {
 
+// The colour options of the run (the defaults unless given).
+wqcsc::ColourChoice colour_choice;
+
+// Matrix, range and chroma siting from their names; false on an unknown one.
+bool parse_colour(int argc, char **argv, wqcsc::ColourChoice &c) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "bt601") c.matrix = WQCSC_MATRIX_BT601;
+        else if (a == "bt709") c.matrix = WQCSC_MATRIX_BT709;
+        else if (a == "bt2020") c.matrix = WQCSC_MATRIX_BT2020;
+        else if (a == "full") c.range = WQCSC_RANGE_FULL;
+        else if (a == "limited") c.range = WQCSC_RANGE_LIMITED;
+        else if (a == "topleft") c.chroma = WQCSC_CHROMA_TOPLEFT;
+        else if (a == "average") c.chroma = WQCSC_CHROMA_AVERAGE;
+        else return false;
+    }
+    return true;
+}
+
+// wqcsc_convert on the calling thread with the run's colour options.
+void convert_frame_colour(const wqcsc_frame &src, const wqcsc_frame &dst) {
+    wqcsc_options o{};
+    o.size = sizeof o;
+    o.threads = 1;
+    o.matrix = colour_choice.matrix;
+    o.range = colour_choice.range;
+    o.chroma = colour_choice.chroma;
+    if (wqcsc_convert(&src, &dst, &o) != WQCSC_OK) std::abort();
+}
+
 // The whole frame through the frame driver's rows with kernel set k.
 void frame_rows(const wqcsc::KernelSet &k, const wqcsc_frame &src, const wqcsc_frame &dst) {
     wqcsc::Conversion c;
-    if (wqcsc::check_frames(&src, &dst, c) != WQCSC_OK) std::abort();
+    if (wqcsc::check_frames(&src, &dst, c, colour_choice) != WQCSC_OK) std::abort();
     wqcsc::convert_rows(k, c, 0, c.height);
     if (k.drain != nullptr) k.drain();
 }
@@ -36,7 +70,7 @@ int count_frame(const wqbench::FrameWorkload &wl, const std::string &kind, wqben
                 const wqcsc::KernelSet &plain, const wqcsc::KernelSet *streaming) {
     using namespace wqbench;
     FrameConvert fn;
-    if (kind == "ours") fn = convert_frame;
+    if (kind == "ours") fn = convert_frame_colour;
     if (kind == "libyuv") fn = wl.libyuv;
     if (kind == "plain") fn = [&plain](const wqcsc_frame &a, const wqcsc_frame &b) { frame_rows(plain, a, b); };
     if (kind == "streaming")
@@ -56,12 +90,23 @@ int count_frame(const wqbench::FrameWorkload &wl, const std::string &kind, wqben
     return 0;
 }
 
+// The frame workloads, and RGBA to I420 (no libyuv peer) for the colour
+// kernels' counts.
+std::vector<wqbench::FrameWorkload> count_workloads() {
+    auto all = wqbench::frame_workloads();
+    all.push_back({"frame_rgba_to_i420", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_I420, false, {}});
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     using namespace wqbench;
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <workload> ours|plain|streaming|entry|libyuv <width> <height>\n", argv[0]);
+    if (argc < 5 || !parse_colour(argc - 5, argv + 5, colour_choice)) {
+        std::fprintf(stderr,
+                     "usage: %s <workload> ours|plain|streaming|entry|libyuv <width> <height> "
+                     "[bt601|bt709|bt2020] [full|limited] [topleft|average]\n",
+                     argv[0]);
         return 2;
     }
     const Size s{std::atoi(argv[3]), std::atoi(argv[4])};
@@ -73,8 +118,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "kernel set %s has no streaming form\n", plain.name);
         return 2;
     }
-    for (const FrameWorkload &wl : frame_workloads())
+    for (const FrameWorkload &wl : count_workloads())
         if (wl.name == argv[1]) return count_frame(wl, kind, s, plain, streaming);
+    if (argc > 5) {
+        std::fprintf(stderr, "colour options are for the frame workloads only\n");
+        return 2;
+    }
     const wqcsc::KernelSet &set = kind == "plain" ? plain : kind == "streaming" ? *streaming : wqcsc::active_kernels();
     for (const Workload &wl : workloads(set)) {
         if (wl.name != argv[1]) continue;

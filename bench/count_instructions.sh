@@ -4,6 +4,9 @@
 # single pass (for frame_* workloads the frame driver's rows) with plain and
 # with streaming stores, and libyuv.
 #   bench/count_instructions.sh <build dir> [width height [workload...]]
+# KINDS picks the kinds (default "plain streaming libyuv"); COLOUR passes
+# colour options to the frame workloads, e.g.
+#   KINDS=plain COLOUR="bt709 limited average" bench/count_instructions.sh build 1920 1080 frame_bgra_to_nv12
 set -euo pipefail
 build=${1:?build directory}
 w=${2:-1920}
@@ -17,9 +20,9 @@ frame="frame_rgba_to_nv12 frame_bgra_to_nv12 frame_bgra_to_i420 frame_rgb24_to_n
 workloads=${*:-$old $frame}
 printf '%-20s %-10s %10s %12s\n' workload kind "${w}x${h}" instr/pixel
 for wl in $workloads; do
-  for kind in plain streaming libyuv; do
+  for kind in ${KINDS:-plain streaming libyuv}; do
     out=$(mktemp)
-    if valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null "$count" "$wl" "$kind" "$w" "$h" \
+    if valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null "$count" "$wl" "$kind" "$w" "$h" ${COLOUR:-} \
         >/dev/null 2>"$out"; then
       ir=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out")
       awk -v wl="$wl" -v k="$kind" -v ir="$ir" -v px=$((w * h)) \

@@ -1,7 +1,7 @@
 // The AVX2 kernel set. Built with -mavx2; reached only after dispatch.cpp
 // has checked the CPU.
 #include "kernels/x86/ops_avx2.h"
-#include "kernels/x86/kernels.h"
+#include "kernels/x86/make_set.h"
 #include "kernels/x86/kernel_sets_x86.h"
 
 namespace wqcsc::x86 {

@@ -311,6 +311,24 @@ struct ChromaOut {
     uint8_t *c1, *c2;
 };
 
+// The outputs of a block with chroma from the words of its two halves: w
+// the Y words in pixel order, x the signed chroma words (Cb - 128, Cr - 128
+// in the order the layout's pairs take them, planar as Cb first).
+template <class I, Order O, Layout L, bool kStreamY, bool kStreamC>
+WQCSC_INLINE void store_block(uint8_t *y, ChromaOut c, const typename I::V w[2], const typename I::V x[2],
+                              const Consts<I, O> &k) {
+    using V = typename I::V;
+    put<I, kStreamY>(y, I::forward_fix(I::packus16(w[0], w[1])));
+    const V pairs = I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128()));
+    if constexpr (layout_info(L).interleaved) {
+        put<I, kStreamC>(c.c1, pairs);
+    } else {
+        const V halves = I::planar_halves(I::shuffle8(pairs, k.planar_split()));
+        I::template put_half<0, kStreamC>(c.c1, halves);
+        I::template put_half<1, kStreamC>(c.c2, halves);
+    }
+}
+
 // One block of N pixels: N Y bytes, and with kChroma the chroma of its
 // N/2 even pixels. kStreamY/kStreamC: non-temporal stores to the Y or the
 // chroma rows, which are then aligned. kInside: see pixels().
@@ -362,20 +380,10 @@ WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, ChromaOut c, const Consts<
     };
     half(std::integral_constant<int, 0>{});
     half(std::integral_constant<int, 1>{});
-    const V ybytes = I::packus16(w[0], w[1]);
-    if constexpr (!kChroma) {
-        put<I, kStreamY>(y, I::forward_fix(I::shuffle8(ybytes, k.luma_order())));
-    } else {
-        put<I, kStreamY>(y, I::forward_fix(ybytes));
-        const V pairs = I::forward_fix(I::xor_(I::packs16(x[0], x[1]), k.offset128()));
-        if constexpr (l.interleaved) {
-            put<I, kStreamC>(c.c1, pairs);
-        } else {
-            const V halves = I::planar_halves(I::shuffle8(pairs, k.planar_split()));
-            I::template put_half<0, kStreamC>(c.c1, halves);
-            I::template put_half<1, kStreamC>(c.c2, halves);
-        }
-    }
+    if constexpr (!kChroma)
+        put<I, kStreamY>(y, I::forward_fix(I::shuffle8(I::packus16(w[0], w[1]), k.luma_order())));
+    else
+        store_block<I, O, L, kStreamY, kStreamC>(y, c, w, x, k);
 }
 
 template <class I, Order O, Layout L, bool kChroma, bool kStream>
@@ -388,31 +396,22 @@ template <class I, Order O, Layout L, bool kChroma>
     row<I, O, L, kChroma, false>(width, src, cursors);
 }
 
-template <class I, Order O, Layout L, bool kChroma, bool kStream>
-void row(int32_t width, row_list src, cursor_table cursors) {
+// The blocks of a row of w >= N pixels from s into y and the chroma rows c1,
+// c2 (planar) or c1 (interleaved): body.block<kInside, kStreamY, kStreamC>(
+// source, Y, chroma) converts the block there (see block()). Returns whether
+// the odd last pixel, w - 1, is left for the caller. Shared by every
+// forward kernel family, so that they cover rows the same way.
+template <class I, Order O, Layout L, bool kChroma, bool kStream, class Body>
+WQCSC_INLINE bool row_blocks(size_t w, const uint8_t *s, uint8_t *y, uint8_t *c1, uint8_t *c2, const Body &body) {
     constexpr size_t N = 16 * I::kLanes;
     constexpr size_t bpp = order_info(O).bpp;
     constexpr bool planar = kChroma && !layout_info(L).interleaved;
-    const size_t w = static_cast<size_t>(width);
-    if (w < N) {
-        if constexpr (std::is_void_v<typename I::Smaller>)
-            portable::forward_row(O, L, kChroma)(width, src, cursors);
-        else
-            short_row<typename I::Smaller, O, L, kChroma>(width, src, cursors);
-        return;
-    }
-    const uint8_t *s = src[0];
-    uint8_t *y = cursors[0][0];
-    uint8_t *c1 = nullptr, *c2 = nullptr;
-    if constexpr (kChroma) c1 = cursors[1][0];
-    if constexpr (planar) c2 = cursors[2][0];
     // The chroma of the pair starting at pixel p (even).
     auto chroma_at = [&](size_t p) WQCSC_INLINE_LAMBDA -> ChromaOut {
         if constexpr (!kChroma) return {nullptr, nullptr};
         else if constexpr (planar) return {c1 + p / 2, c2 + p / 2};
         else return {c1 + p, nullptr};
     };
-    const Consts<I, O> k;
     using Yes = std::true_type;
     using No = std::false_type;
     // Whole blocks from x on while they fit before `end`; returns where they
@@ -421,8 +420,8 @@ void row(int32_t width, row_list src, cursor_table cursors) {
     auto blocks = [&](auto stream_y, auto stream_c, size_t x, size_t end) WQCSC_INLINE_LAMBDA {
         auto run = [&](auto inside, size_t stop) WQCSC_INLINE_LAMBDA {
             auto at = [&](size_t p) WQCSC_INLINE_LAMBDA {
-                block<I, O, L, kChroma, decltype(inside)::value, decltype(stream_y)::value,
-                      decltype(stream_c)::value>(s + bpp * p, y + p, chroma_at(p), k);
+                body.template block<decltype(inside)::value, decltype(stream_y)::value, decltype(stream_c)::value>(
+                    s + bpp * p, y + p, chroma_at(p));
             };
             for (; x + 4 * N <= stop; x += 4 * N) {
                 at(x);
@@ -450,7 +449,7 @@ void row(int32_t width, row_list src, cursor_table cursors) {
         if (run.end != 0) {
             if (blocks(No{}, No{}, 0, run.begin) != run.begin) {
                 const size_t p = run.begin - N;
-                block<I, O, L, kChroma>(s + bpp * p, y + p, chroma_at(p), k);
+                body.template block<false, false, false>(s + bpp * p, y + p, chroma_at(p));
             }
             size_t both = run.begin;  // chroma streams over [run.begin, both)
             if constexpr (planar) {
@@ -467,17 +466,59 @@ void row(int32_t width, row_list src, cursor_table cursors) {
         }
     }
     x = blocks(No{}, No{}, x, w);  // the whole row, unless part was streamed
-    if (x == w) return;
+    if (x == w) return false;
     const size_t last = (w - N) & ~size_t{1};
-    block<I, O, L, kChroma>(s + bpp * last, y + last, chroma_at(last), k);
-    if (last + N == w) return;
+    body.template block<false, false, false>(s + bpp * last, y + last, chroma_at(last));
+    return last + N != w;
+}
+
+// The default arithmetic's blocks.
+template <class I, Order O, Layout L, bool kChroma>
+struct DefaultBody {
+    Consts<I, O> k;
+    template <bool kInside, bool kStreamY, bool kStreamC>
+    WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, ChromaOut c) const {
+        fwd::block<I, O, L, kChroma, kInside, kStreamY, kStreamC>(s, y, c, k);
+    }
+};
+
+// The cells of one pixel of a row at pixel p (even): for the kernels that
+// finish a row's odd last pixel.
+struct PixelCells {
+    uint8_t *cells[4][1];
+    uint8_t **table[4];
+    PixelCells(uint8_t *y0, ChromaOut c, uint8_t *y1) : cells{{y0}, {c.c1}, {c.c2}, {y1}} {
+        for (int i = 0; i < 4; ++i) table[i] = cells[i];
+    }
+};
+
+template <class I, Order O, Layout L, bool kChroma, bool kStream>
+void row(int32_t width, row_list src, cursor_table cursors) {
+    constexpr size_t N = 16 * I::kLanes;
+    constexpr size_t bpp = order_info(O).bpp;
+    constexpr bool planar = kChroma && !layout_info(L).interleaved;
+    const size_t w = static_cast<size_t>(width);
+    if (w < N) {
+        if constexpr (std::is_void_v<typename I::Smaller>)
+            portable::forward_row(O, L, kChroma)(width, src, cursors);
+        else
+            short_row<typename I::Smaller, O, L, kChroma>(width, src, cursors);
+        return;
+    }
+    const uint8_t *s = src[0];
+    uint8_t *y = cursors[0][0];
+    uint8_t *c1 = nullptr, *c2 = nullptr;
+    if constexpr (kChroma) c1 = cursors[1][0];
+    if constexpr (planar) c2 = cursors[2][0];
+    if (!row_blocks<I, O, L, kChroma, kStream>(w, s, y, c1, c2, DefaultBody<I, O, L, kChroma>{})) return;
     // The odd last pixel (an even column) with its chroma pair.
     const size_t p = w - 1;
-    const ChromaOut c = chroma_at(p);
+    ChromaOut c{nullptr, nullptr};
+    if constexpr (planar) c = {c1 + p / 2, c2 + p / 2};
+    else if constexpr (kChroma) c = {c1 + p, nullptr};
     uint8_t *const src_row[1] = {const_cast<uint8_t *>(s) + bpp * p};
-    uint8_t *cells[3][1] = {{y + p}, {c.c1}, {c.c2}};
-    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[1]};
-    portable::forward_row(O, L, kChroma)(1, src_row, table);
+    PixelCells cells(y + p, c, c.c1);
+    portable::forward_row(O, L, kChroma)(1, src_row, cells.table);
 }
 
 }  // namespace fwd
@@ -563,8 +604,9 @@ struct Terms {
 };
 
 // The chroma of the block starting at pixel x (even).
-template <class I, Layout L>
-WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const Consts<I, L> &k) {
+// K: Consts<I, L> or a set of the same constants with other coefficients.
+template <class I, Layout L, class K = Consts<I, L>>
+WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const K &k) {
     using V = typename I::V;
     V v;
     if constexpr (layout_info(L).interleaved)
@@ -584,21 +626,19 @@ WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, cons
             I::shuffle8(gpn, k.green_neg()), I::shuffle8(rbp, k.blue()), I::shuffle8(rbn, k.blue())};
 }
 
-// kStream: non-temporal stores (four-byte orders only), out vector-aligned.
-template <class I, Layout L, Order O, bool kStream = false>
-WQCSC_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
+// The R, G and B bytes of a block of pixels (in the order of
+// I::luma_block) stored in order O, with alpha 255. kStream: non-temporal
+// stores (four-byte orders only), out vector-aligned.
+template <class I, Order O, bool kStream = false>
+WQCSC_INLINE void store_pixels(uint8_t *out, typename I::V r, typename I::V g, typename I::V b, typename I::V alpha) {
     using V = typename I::V;
-    const V y = I::luma_block(luma);
-    const V r = I::subs_u8(I::adds_u8(y, t.rp), t.rn);
-    const V g = I::subs_u8(I::adds_u8(y, t.gp), t.gn);
-    const V b = I::subs_u8(I::adds_u8(y, t.bp), t.bn);
     constexpr OrderInfo o = order_info(O);
     V ch[4];
     ch[o.r] = r;
     ch[o.g] = g;
     ch[o.b] = b;
     if constexpr (o.a >= 0)
-        ch[o.a] = k.alpha();
+        ch[o.a] = alpha;
     else
         ch[3] = b;  // byte 3 of each pixel is dropped by the three-byte store
     const V t0 = I::unpacklo8(ch[0], ch[1]), t1 = I::unpackhi8(ch[0], ch[1]);
@@ -616,48 +656,79 @@ WQCSC_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t
     }
 }
 
-template <class I, Layout L, Order O, int kRows, bool kStream, class Portable>
-inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2, uint8_t *const out[2],
-                 Portable portable);
+template <class I, Layout L, Order O, bool kStream = false>
+WQCSC_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
+    using V = typename I::V;
+    const V y = I::luma_block(luma);
+    const V r = I::subs_u8(I::adds_u8(y, t.rp), t.rn);
+    const V g = I::subs_u8(I::adds_u8(y, t.gp), t.gn);
+    const V b = I::subs_u8(I::adds_u8(y, t.bp), t.bn);
+    store_pixels<I, O, kStream>(out, r, g, b, k.alpha());
+}
 
-template <class I, Layout L, Order O, int kRows, class Portable>
+// The default arithmetic's blocks, for rows(): a body is made from an Arg
+// (here nothing) once per row, and gives a block's chroma terms and stores
+// one row of the block with them.
+template <Layout L, Order O>
+struct DefaultBlocks {
+    struct Arg {};
+    template <class I>
+    struct Body {
+        Consts<I, L> k;
+        explicit Body(const Arg &) {}
+        WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x) const {
+            return inv::terms<I, L>(c1, c2, x, k);
+        }
+        template <bool kStream>
+        WQCSC_INLINE void store(const uint8_t *luma, uint8_t *out, const Terms<I> &t) const {
+            store_row<I, L, O, kStream>(luma, out, t, k);
+        }
+    };
+};
+
+template <class I, Layout L, Order O, int kRows, bool kStream, class B, class Portable>
+inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2, uint8_t *const out[2],
+                 const typename B::Arg &arg, Portable portable);
+
+template <class I, Layout L, Order O, int kRows, class B, class Portable>
 [[gnu::noinline]] void short_rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2,
-                                  uint8_t *const out[2], Portable portable) {
-    rows<I, L, O, kRows, false>(w, luma, c1, c2, out, portable);
+                                  uint8_t *const out[2], const typename B::Arg &arg, Portable portable) {
+    rows<I, L, O, kRows, false, B>(w, luma, c1, c2, out, arg, portable);
 }
 
 // One block of up to two rows at pixel x, out of line: for the first and
 // last blocks of a row, so that the loop's code stays as small as its work.
-template <class I, Layout L, Order O, int kRows>
+template <class I, Layout L, Order O, int kRows, class B>
 [[gnu::noinline]] void one_block(const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2,
-                                 uint8_t *const out[2], size_t x) {
+                                 uint8_t *const out[2], size_t x, const typename B::Arg &arg) {
     constexpr size_t bpp = order_info(O).bpp;
-    const Consts<I, L> k;
-    const Terms<I> t = terms<I, L>(c1, c2, x, k);
-    for (int r = 0; r < kRows; ++r) store_row<I, L, O>(luma[r] + x, out[r] + bpp * x, t, k);
+    const typename B::template Body<I> body(arg);
+    const auto t = body.terms(c1, c2, x);
+    for (int r = 0; r < kRows; ++r) body.template store<false>(luma[r] + x, out[r] + bpp * x, t);
 }
 
-// Up to two luma rows sharing one chroma row. `portable` converts `n`
-// pixels of the same rows from pixel `p` on (row addresses moved there).
-template <class I, Layout L, Order O, int kRows, bool kStream, class Portable>
+// Up to two luma rows sharing one chroma row, with the blocks of B.
+// `portable` converts `n` pixels of the same rows from pixel `p` on (row
+// addresses moved there).
+template <class I, Layout L, Order O, int kRows, bool kStream, class B, class Portable>
 inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2, uint8_t *const out[2],
-                 Portable portable) {
+                 const typename B::Arg &arg, Portable portable) {
     constexpr size_t N = 16 * I::kLanes;
     constexpr size_t bpp = order_info(O).bpp;
     if (w < N) {
         if constexpr (std::is_void_v<typename I::Smaller>)
             portable(size_t{0}, w);
         else
-            short_rows<typename I::Smaller, L, O, kRows>(w, luma, c1, c2, out, portable);
+            short_rows<typename I::Smaller, L, O, kRows, B>(w, luma, c1, c2, out, arg, portable);
         return;
     }
-    const Consts<I, L> k;
+    const typename B::template Body<I> body(arg);
     size_t x = 0;
     auto blocks = [&](auto stream, size_t end) WQCSC_INLINE_LAMBDA {
         for (; x + N <= end; x += N) {
-            const Terms<I> t = terms<I, L>(c1, c2, x, k);
+            const auto t = body.terms(c1, c2, x);
             for (int r = 0; r < kRows; ++r)
-                store_row<I, L, O, decltype(stream)::value>(luma[r] + x, out[r] + bpp * x, t, k);
+                body.template store<decltype(stream)::value>(luma[r] + x, out[r] + bpp * x, t);
         }
     };
     bool streamed = false;
@@ -669,7 +740,7 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
             kRows == 1 || reinterpret_cast<uintptr_t>(out[1]) % 64 == reinterpret_cast<uintptr_t>(out[0]) % 64;
         if (run.end != 0 && alike) {
             blocks(std::false_type{}, run.begin);
-            if (x != run.begin) one_block<I, L, O, kRows>(luma, c1, c2, out, run.begin - N);
+            if (x != run.begin) one_block<I, L, O, kRows, B>(luma, c1, c2, out, run.begin - N, arg);
             x = run.begin;
             blocks(std::true_type{}, run.end);
             streamed = true;
@@ -683,14 +754,14 @@ inline void rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, cons
         const size_t misaligned = reinterpret_cast<uintptr_t>(out[0]) % kVector;
         const size_t shift = (kVector - misaligned) % kVector / bpp;
         if (misaligned % (2 * bpp) == 0 && shift != 0 && w >= N + shift) {
-            one_block<I, L, O, kRows>(luma, c1, c2, out, 0);
+            one_block<I, L, O, kRows, B>(luma, c1, c2, out, 0, arg);
             x = shift;
         }
     }
     blocks(std::false_type{}, w);  // the whole row, or what follows the streaming run
     if (x == w) return;
     const size_t last = (w - N) & ~size_t{1};
-    one_block<I, L, O, kRows>(luma, c1, c2, out, last);
+    one_block<I, L, O, kRows, B>(luma, c1, c2, out, last, arg);
     if (last + N < w) portable(w - 1, size_t{1});
 }
 
@@ -706,7 +777,7 @@ void pair(int32_t width, cursor_table cursors, dest_rows dest) {
     const uint8_t *c1 = cursors[1][0];
     const uint8_t *c2 = planar ? cursors[2][0] : nullptr;
     uint8_t *const out[2] = {dest[0], dest[1]};
-    rows<I, L, O, 2, kStream>(static_cast<size_t>(width), luma, c1, c2, out, [&](size_t p, size_t n) {
+    rows<I, L, O, 2, kStream, DefaultBlocks<L, O>>(static_cast<size_t>(width), luma, c1, c2, out, {}, [&](size_t p, size_t n) {
         constexpr size_t bpp = order_info(O).bpp;
         uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
                                 {const_cast<uint8_t *>(chroma_at<L>(c1, p))},
@@ -727,7 +798,7 @@ void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, in
         const uint8_t *c1 = cursors[1][at];
         const uint8_t *c2 = planar ? cursors[2][at] : nullptr;
         uint8_t *const out[2] = {dest[i], nullptr};
-        rows<I, L, O, 1, kStream>(static_cast<size_t>(width), luma, c1, c2, out, [&](size_t p, size_t n) {
+        rows<I, L, O, 1, kStream, DefaultBlocks<L, O>>(static_cast<size_t>(width), luma, c1, c2, out, {}, [&](size_t p, size_t n) {
             constexpr size_t bpp = order_info(O).bpp;
             uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
                                     {const_cast<uint8_t *>(chroma_at<L>(c1, p))},
@@ -760,19 +831,6 @@ struct InverseFamily {
     template <Layout L, Order O>
     static constexpr LineFn line = &inv::line<I, L, O, kStream>;
 };
-
-// kStream: the streaming form of the set, which the plain form names as its
-// `streaming` sibling.
-template <class I, bool kStream>
-constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming) {
-    KernelSet k{};
-    k.name = name;
-    fill_forward_table<ForwardFamily<I, kStream>>(k);
-    fill_inverse_table<InverseFamily<I, kStream>>(k);
-    k.streaming = streaming;
-    if constexpr (kStream) k.drain = &drain_stores;
-    return k;
-}
 
 }  // namespace
 }  // namespace wqcsc::x86

@@ -31,6 +31,7 @@ struct Avx2 {
     static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
     static V or_(V a, V b) { return _mm256_or_si256(a, b); }
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V madd16(V a, V b) { return _mm256_madd_epi16(a, b); }
@@ -38,6 +39,10 @@ struct Avx2 {
     static V mulhrs16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
     static V maddubs(V u8, V s8) { return _mm256_maddubs_epi16(u8, s8); }
     static V shuffle8(V a, V m) { return _mm256_shuffle_epi8(a, m); }
+    static V set1_32(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+    template <int N> static V srai32(V a) { return _mm256_srai_epi32(a, N); }
+    template <int N> static V slli32(V a) { return _mm256_slli_epi32(a, N); }
+    template <int N> static V slli16(V a) { return _mm256_slli_epi16(a, N); }
     template <int N> static V srli32(V a) { return _mm256_srli_epi32(a, N); }
     template <int N> static V srai16(V a) { return _mm256_srai_epi16(a, N); }
     template <int N> static V srli16(V a) { return _mm256_srli_epi16(a, N); }

@@ -1,0 +1,517 @@
+// The x86 colour kernels: any matrix and range, with the coefficients of one
+// conversion (arithmetic.h) broadcast into vectors once per row call, and
+// averaged chroma. The same families as kernels.h (one template over the
+// chroma layout and the byte order, which only pick lanes and stores), on
+// its loaders, spreading shuffles, stores and row drivers: blocks, tails,
+// short rows and streaming forms are those of the default kernels.
+//
+// Forward, every sum is the portable one in 32-bit lanes of multiply-adds of
+// 16-bit words: (R, B) words times (kR, kB), plus (G, G) words times G's
+// weight split in two halves (luma G weights reach 46871). Chroma is
+// computed negated, so that the added coefficient of full range, exactly
+// 32768, is -32768 and fits a word: Cb = frac - (-Cb sum), whose high word
+// is Cb - 128 (c_bias less its 128 << 16, which the final byte flip adds).
+// Averaged chroma does the same with the 2x2 sums of the channels (words up
+// to 1020) and 18 fraction bits.
+//
+// Inverse, every channel is the portable sum at 16 fraction bits, per
+// pixel in 32-bit lanes: (4 ys Y) from a multiply-add of the Y words, plus a
+// per-pair term made once per block for both rows (4 cr_r v + 2^15 - 4 ys
+// offset for R, 2 cb_g u + 2 cr_g v + ... for G, 4 cb_b u + ... for B; cb_b
+// of limited range exceeds a word and is split over two). The high word of
+// each sum is the channel, which a saturating pack takes to a byte:
+//   (4 l + 4 c v + 2^15) >> 16 = (l + c v + 2^13) >> 14 exactly.
+//
+// Include after kernels.h, once per instruction set.
+#pragma once
+
+#include "kernels/x86/kernels.h"
+
+namespace wqcsc::x86 {
+namespace {
+namespace colour {
+
+// ---- What the word forms need of the coefficients ------------------------
+
+constexpr bool fits_word(int64_t v) { return v >= -32768 && v <= 32767; }
+constexpr int32_t half_of(int32_t v) { return v / 2; }
+constexpr bool splits(int32_t v) { return fits_word(half_of(v)) && fits_word(v - half_of(v)); }
+
+constexpr bool forward_fits(const ForwardColour &c) {
+    const int32_t *chroma[2] = {c.cb, c.cr};
+    bool ok = fits_word(c.y[0]) && fits_word(c.y[2]) && splits(c.y[1]);
+    for (const int32_t *k : chroma) ok = ok && fits_word(-k[0]) && fits_word(-k[2]) && splits(-k[1]);
+    // The sums stay within int32 for 10-bit block sums scaled to four pixels.
+    int64_t worst = 0;
+    for (const int32_t *k : chroma) {
+        int64_t m = 0;
+        for (int i = 0; i < 3; ++i) m += (k[i] < 0 ? -int64_t{k[i]} : k[i]) * 1020;
+        worst = m > worst ? m : worst;
+    }
+    return ok && worst + (int64_t{1} << 20) < (int64_t{1} << 31) && (c.c_bias >> 16) == 128 &&
+           (c.y_bias >> 16) + (255 * (int64_t{c.y[0]} + c.y[1] + c.y[2]) >> 16) < 256;
+}
+
+constexpr bool inverse_fits(const InverseColour &c) {
+    const int64_t l_max = 4 * int64_t{c.y_scale} * 255, k = (int64_t{1} << 15) - 4 * int64_t{c.y_scale} * c.y_offset;
+    const int64_t chroma_max = 4 * 128 * (int64_t{c.cb_b} + c.cr_r - c.cb_g - c.cr_g);
+    return fits_word(c.y_scale) && fits_word(c.cr_r) && splits(c.cb_b) && fits_word(c.cb_g) && fits_word(c.cr_g) &&
+           l_max + chroma_max + (k < 0 ? -k : k) < (int64_t{1} << 31) && c.y_offset >= 0 && c.y_offset < 256;
+}
+
+constexpr bool every_combination_fits() {
+    for (int m = 0; m < kMatrixCount; ++m)
+        for (int r = 0; r < kRangeCount; ++r)
+            if (!forward_fits(kForwardColours[m][r]) || !inverse_fits(kInverseColours[m][r])) return false;
+    return true;
+}
+static_assert(every_combination_fits(), "a coefficient does not fit the word forms of these kernels");
+
+constexpr uint32_t split_pair(int32_t v) { return word_pair(half_of(v), v - half_of(v)); }
+
+// ---- Forward ---------------------------------------------------------------
+
+// The broadcast coefficients of one conversion for order O and layout L,
+// beside the order's shuffles and masks. A is the chroma channel that takes
+// the first byte of a pair (Cb, except NV21), B the other.
+template <class I, Order O, Layout L>
+struct Forward : fwd::Consts<I, O> {
+    using V = typename I::V;
+    using C = fwd::Channels<O>;
+    static constexpr bool kCbFirst = !layout_info(L).interleaved || layout_info(L).cb_offset == 0;
+
+    V y_rb, y_gg, y_bias, a_rb, a_gg, b_rb, b_gg, frac, block_frac;
+
+    explicit Forward(const ForwardColour &c)
+        : y_rb(I::set1_32(C::in_rb_order(c.y[0], c.y[2]))),
+          y_gg(I::set1_32(split_pair(c.y[1]))),
+          y_bias(I::set1_32(static_cast<uint32_t>(c.y_bias))),
+          a_rb(negated_rb(kCbFirst ? c.cb : c.cr)),
+          a_gg(I::set1_32(split_pair(-(kCbFirst ? c.cb : c.cr)[1]))),
+          b_rb(negated_rb(kCbFirst ? c.cr : c.cb)),
+          b_gg(I::set1_32(split_pair(-(kCbFirst ? c.cr : c.cb)[1]))),
+          frac(I::set1_32(static_cast<uint32_t>(c.c_bias - (128 << 16)))),
+          block_frac(I::set1_32(static_cast<uint32_t>(block_bias(c) - (128 << 18)))) {}
+
+    static V negated_rb(const int32_t *k) { return I::set1_32(C::in_rb_order(-k[0], -k[2])); }
+
+    WQCSC_INLINE V luma(V rb, V gg) const { return I::add32(I::add32(I::madd16(rb, y_rb), I::madd16(gg, y_gg)), y_bias); }
+    // The negated chroma sums of A and B (no bias).
+    WQCSC_INLINE V minus_a(V rb, V gg) const { return I::add32(I::madd16(rb, a_rb), I::madd16(gg, a_gg)); }
+    WQCSC_INLINE V minus_b(V rb, V gg) const { return I::add32(I::madd16(rb, b_rb), I::madd16(gg, b_gg)); }
+    // Signed chroma words (A - 128 low, B - 128 high) of single pixels.
+    WQCSC_INLINE V chroma(V rb, V gg) const {
+        const V a = I::sub32(frac, minus_a(rb, gg)), b = I::sub32(frac, minus_b(rb, gg));
+        return I::template blend16<0xAA>(I::template srli32<16>(a), b);
+    }
+    // The same from block sums scaled to four pixels, 18 fraction bits.
+    WQCSC_INLINE V block_chroma(V rb, V gg) const {
+        const V a = I::sub32(block_frac, minus_a(rb, gg)), b = I::sub32(block_frac, minus_b(rb, gg));
+        return I::template blend16<0xAA>(I::template srai32<18>(a), I::template srai32<2>(b));
+    }
+};
+
+// The Y words of two rows' worth of pixels in pixel order (low word of each
+// dword the even pixel), from the even and odd pixels' sums.
+template <class I>
+WQCSC_INLINE typename I::V pixel_order_luma(typename I::V even, typename I::V odd) {
+    return I::template blend16<0xAA>(I::template srli32<16>(even), odd);
+}
+
+// The even and odd pixels of vectors 2h and 2h + 1 of the block at s, as
+// (R, B) and (G, G) words.
+template <class I, Order O, int H, bool kInside>
+struct Halves {
+    typename I::V rbe, gge, rbo, ggo;
+    template <class K>
+    WQCSC_INLINE Halves(const uint8_t *s, const K &k) {
+        using V = typename I::V;
+        const V p0 = fwd::pixels<I, O, 2 * H, kInside>(s, k);
+        const V p1 = fwd::pixels<I, O, 2 * H + 1, kInside>(s, k);
+        const V even = I::even_dwords(p0, p1), odd = I::odd_dwords(p0, p1);
+        gge = I::shuffle8(even, k.gg_shuffle());
+        ggo = I::shuffle8(odd, k.gg_shuffle());
+        rbe = fwd::rb_words<I, O>(even, k);
+        rbo = fwd::rb_words<I, O>(odd, k);
+    }
+};
+
+// One block of N pixels of one row: Y, and with kChroma the chroma of the
+// even pixels (see fwd::block for the flags).
+template <class I, Order O, Layout L, bool kChroma, bool kInside, bool kStreamY, bool kStreamC>
+WQCSC_INLINE void row_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, const Forward<I, O, L> &k) {
+    using V = typename I::V;
+    V w[2], x[2];
+    auto half = [&](auto hc) WQCSC_INLINE_LAMBDA {
+        constexpr int h = decltype(hc)::value;
+        if constexpr (!kChroma) {
+            V rb0, gg0, rb1, gg1;
+            fwd::luma_words<I, O, 2 * h, kInside>(s, k, rb0, gg0);
+            fwd::luma_words<I, O, 2 * h + 1, kInside>(s, k, rb1, gg1);
+            w[h] = pixel_order_luma<I>(k.luma(rb0, gg0), k.luma(rb1, gg1));
+        } else {
+            const Halves<I, O, h, kInside> p(s, k);
+            w[h] = pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
+            x[h] = k.chroma(p.rbe, p.gge);
+        }
+    };
+    half(std::integral_constant<int, 0>{});
+    half(std::integral_constant<int, 1>{});
+    if constexpr (!kChroma)
+        put<I, kStreamY>(y, I::forward_fix(I::shuffle8(I::packus16(w[0], w[1]), k.luma_order())));
+    else
+        fwd::store_block<I, O, L, kStreamY, kStreamC>(y, c, w, x, k);
+}
+
+// One block of N pixels of both rows of a pair (kRows 2; 1: the frame's odd
+// last row): their Y, and the chroma of each 2x2 block's mean. The second
+// row lies `ds` source and `dy` Y bytes after the first.
+template <class I, Order O, Layout L, int kRows, bool kInside, bool kStreamY, bool kStreamC>
+WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, uintptr_t ds, uintptr_t dy,
+                                const Forward<I, O, L> &k) {
+    using V = typename I::V;
+    V w0[2], w1[2], x[2];
+    auto half = [&](auto hc) WQCSC_INLINE_LAMBDA {
+        constexpr int h = decltype(hc)::value;
+        const Halves<I, O, h, kInside> p(s, k);
+        w0[h] = pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
+        V rb = I::add16(p.rbe, p.rbo), gg = I::add16(p.gge, p.ggo);
+        if constexpr (kRows == 2) {
+            const Halves<I, O, h, kInside> q(reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds), k);
+            w1[h] = pixel_order_luma<I>(k.luma(q.rbe, q.gge), k.luma(q.rbo, q.ggo));
+            rb = I::add16(rb, I::add16(q.rbe, q.rbo));
+            gg = I::add16(gg, I::add16(q.gge, q.ggo));
+        } else {
+            // Two pixels per block: their sum counts twice.
+            rb = I::add16(rb, rb);
+            gg = I::add16(gg, gg);
+        }
+        x[h] = k.block_chroma(rb, gg);
+    };
+    half(std::integral_constant<int, 0>{});
+    half(std::integral_constant<int, 1>{});
+    fwd::store_block<I, O, L, kStreamY, kStreamC>(y, c, w0, x, k);
+    if constexpr (kRows == 2)
+        put<I, kStreamY>(reinterpret_cast<uint8_t *>(reinterpret_cast<uintptr_t>(y) + dy),
+                         I::forward_fix(I::packus16(w1[0], w1[1])));
+}
+
+template <class I, Order O, Layout L, bool kChroma>
+struct RowBody {
+    Forward<I, O, L> k;
+    template <bool kInside, bool kStreamY, bool kStreamC>
+    WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c) const {
+        row_block<I, O, L, kChroma, kInside, kStreamY, kStreamC>(s, y, c, k);
+    }
+};
+
+template <class I, Order O, Layout L, int kRows>
+struct AverageBody {
+    Forward<I, O, L> k;
+    uintptr_t ds, dy;
+    template <bool kInside, bool kStreamY, bool kStreamC>
+    WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c) const {
+        average_block<I, O, L, kRows, kInside, kStreamY, kStreamC>(s, y, c, ds, dy, k);
+    }
+};
+
+template <Layout L>
+inline fwd::ChromaOut chroma_out(uint8_t *c1, uint8_t *c2, size_t p) {
+    if constexpr (layout_info(L).interleaved)
+        return {c1 + p, nullptr};
+    else
+        return {c1 + p / 2, c2 + p / 2};
+}
+
+template <class I, Order O, Layout L, bool kChroma, bool kStream>
+void row(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c);
+
+template <class I, Order O, Layout L, bool kChroma>
+[[gnu::noinline]] void short_row(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c) {
+    row<I, O, L, kChroma, false>(width, src, cursors, c);
+}
+
+template <Order O, Layout L, bool kChroma>
+inline ColourRowFn portable_row() {
+    const KernelSet &p = portable_kernels();
+    return kChroma ? p.colour_forward_for(L, O) : p.colour_luma_for(O);
+}
+
+// One row's Y and, with kChroma, the chroma of its even pixels.
+template <class I, Order O, Layout L, bool kChroma, bool kStream>
+void row(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c) {
+    constexpr size_t N = 16 * I::kLanes;
+    constexpr size_t bpp = order_info(O).bpp;
+    constexpr bool planar = kChroma && !layout_info(L).interleaved;
+    const size_t w = static_cast<size_t>(width);
+    if (w < N) {
+        if constexpr (std::is_void_v<typename I::Smaller>)
+            portable_row<O, L, kChroma>()(width, src, cursors, c);
+        else
+            short_row<typename I::Smaller, O, L, kChroma>(width, src, cursors, c);
+        return;
+    }
+    const uint8_t *s = src[0];
+    uint8_t *y = cursors[0][0];
+    uint8_t *c1 = kChroma ? cursors[1][0] : nullptr;
+    uint8_t *c2 = planar ? cursors[2][0] : nullptr;
+    const RowBody<I, O, L, kChroma> body{Forward<I, O, L>(c)};
+    if (!fwd::row_blocks<I, O, L, kChroma, kStream>(w, s, y, c1, c2, body)) return;
+    const size_t p = w - 1;
+    uint8_t *const src_row[1] = {const_cast<uint8_t *>(s) + bpp * p};
+    const fwd::ChromaOut out = kChroma ? chroma_out<L>(c1, c2, p) : fwd::ChromaOut{nullptr, nullptr};
+    fwd::PixelCells cells(y + p, out, out.c1);
+    portable_row<O, L, kChroma>()(1, src_row, cells.table, c);
+}
+
+template <class I, Order O, Layout L, int kRows, bool kStream>
+void average_rows(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c);
+
+template <class I, Order O, Layout L, int kRows>
+[[gnu::noinline]] void short_average(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c) {
+    average_rows<I, O, L, kRows, false>(width, src, cursors, c);
+}
+
+template <class I, Order O, Layout L, int kRows, bool kStream>
+void average_rows(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c) {
+    constexpr size_t N = 16 * I::kLanes;
+    constexpr size_t bpp = order_info(O).bpp;
+    constexpr bool planar = !layout_info(L).interleaved;
+    const size_t w = static_cast<size_t>(width);
+    const AverageFn portable = portable_kernels().average_for(L, O);
+    if (w < N) {
+        if constexpr (std::is_void_v<typename I::Smaller>)
+            portable(width, kRows, src, cursors, c);
+        else
+            short_average<typename I::Smaller, O, L, kRows>(width, src, cursors, c);
+        return;
+    }
+    const uint8_t *s = src[0];
+    uint8_t *y = cursors[0][0];
+    uint8_t *y1 = kRows == 2 ? cursors[3][0] : y;
+    uint8_t *c1 = cursors[1][0];
+    uint8_t *c2 = planar ? cursors[2][0] : nullptr;
+    const uintptr_t ds = reinterpret_cast<uintptr_t>(kRows == 2 ? src[1] : s) - reinterpret_cast<uintptr_t>(s);
+    const uintptr_t dy = reinterpret_cast<uintptr_t>(y1) - reinterpret_cast<uintptr_t>(y);
+    const AverageBody<I, O, L, kRows> body{Forward<I, O, L>(c), ds, dy};
+    bool odd;
+    // Both Y rows stream only when their lines fall alike.
+    if (kStream && dy % 64 == 0)
+        odd = fwd::row_blocks<I, O, L, true, kStream>(w, s, y, c1, c2, body);
+    else
+        odd = fwd::row_blocks<I, O, L, true, false>(w, s, y, c1, c2, body);
+    if (!odd) return;
+    const size_t p = w - 1;
+    uint8_t *const src_rows[2] = {const_cast<uint8_t *>(s) + bpp * p, kRows == 2 ? src[1] + bpp * p : nullptr};
+    fwd::PixelCells cells(y + p, chroma_out<L>(c1, c2, p), y1 + p);
+    portable(1, kRows, src_rows, cells.table, c);
+}
+
+template <class I, Order O, Layout L, bool kStream>
+void average(int32_t width, int32_t rows, row_list src, cursor_table cursors, const ForwardColour &c) {
+    if (rows == 2)
+        average_rows<I, O, L, 2, kStream>(width, src, cursors, c);
+    else
+        average_rows<I, O, L, 1, kStream>(width, src, cursors, c);
+}
+
+// ---- Inverse ---------------------------------------------------------------
+
+// Words (first, second) of each pair to (Cb, Cb).
+constexpr Bytes64 dup_cb_shuffle(bool cb_first) {
+    Lane l{};
+    const int from = cb_first ? 0 : 2;
+    for (int i = 0; i < 16; ++i) l.b[i] = static_cast<uint8_t>(i / 4 * 4 + from + i % 2);
+    return lanes(l);
+}
+template <bool kCbFirst>
+constexpr Bytes64 kDupCb = dup_cb_shuffle(kCbFirst);
+
+template <Layout L, Order O>
+struct InverseBlocks {
+    using Arg = InverseColour;
+    template <class I>
+    struct Body {
+        using V = typename I::V;
+        using K = inv::Consts<I, L>;
+        struct Terms {
+            V r[2], g[2], b[2];
+        };
+        K k;
+        V ys_even, ys_odd, r_k, g_k, b_k, dup_cb, add;
+
+        explicit Body(const InverseColour &c)
+            : ys_even(I::set1_32(word_pair(c.y_scale, 0))),
+              ys_odd(I::set1_32(word_pair(0, c.y_scale))),
+              r_k(I::set1_32(K::pair_of(0, c.cr_r))),
+              g_k(I::set1_32(K::pair_of(c.cb_g, c.cr_g))),
+              b_k(I::set1_32(split_pair(c.cb_b))),
+              dup_cb(I::load(opaque(&kDupCb<K::kCbFirst>)->b)),
+              add(I::set1_32(static_cast<uint32_t>((1 << 15) - 4 * c.y_scale * c.y_offset))) {}
+
+        // The three channels' per-pair terms, in the dwords of the pairs'
+        // even pixels, for the low and the high unpacked halves of a block.
+        WQCSC_INLINE Terms terms(const uint8_t *c1, const uint8_t *c2, size_t x) const {
+            V v;
+            if constexpr (layout_info(L).interleaved)
+                v = I::interleaved_chroma_block(c1 + x);
+            else
+                v = I::planar_chroma_block(c1 + x / 2, c2 + x / 2);
+            Terms t;
+            const V half[2] = {I::maddubs(I::unpacklo8(v, k.minus_offset()), k.double_centre()),
+                               I::maddubs(I::unpackhi8(v, k.minus_offset()), k.double_centre())};
+            for (int j = 0; j < 2; ++j) {
+                const V twice = I::add16(half[j], half[j]);  // 4 (x - 128)
+                t.r[j] = I::add32(I::madd16(twice, r_k), add);
+                t.g[j] = I::add32(I::madd16(half[j], g_k), add);
+                t.b[j] = I::add32(I::madd16(I::shuffle8(twice, dup_cb), b_k), add);
+            }
+            return t;
+        }
+
+        template <bool kStream>
+        WQCSC_INLINE void store(const uint8_t *luma, uint8_t *out, const Terms &t) const {
+            const V y = I::luma_block(luma);
+            const V yw[2] = {I::template slli16<2>(I::unpacklo8(y, I::zero())),
+                             I::template slli16<2>(I::unpackhi8(y, I::zero()))};
+            V le[2], lo[2];
+            for (int j = 0; j < 2; ++j) {
+                le[j] = I::madd16(yw[j], ys_even);
+                lo[j] = I::madd16(yw[j], ys_odd);
+            }
+            auto channel = [&](const V (&d)[2]) WQCSC_INLINE_LAMBDA {
+                return I::packus16(pixel_order_luma<I>(I::add32(le[0], d[0]), I::add32(lo[0], d[0])),
+                                   pixel_order_luma<I>(I::add32(le[1], d[1]), I::add32(lo[1], d[1])));
+            };
+            inv::store_pixels<I, O, kStream>(out, channel(t.r), channel(t.g), channel(t.b), k.alpha());
+        }
+    };
+};
+
+// Full range (ys = 2^14, no offset): the luma term is Y itself, and the
+// default kernels' blocks (saturating byte sums of Y and the per-pair
+// chroma terms) serve with these coefficients when they fit a word. They
+// also need that no chroma term rounds a tie (negating it then commutes
+// with rounding), which holds for every full-range combination.
+constexpr bool full_range_form(const InverseColour &c) {
+    return c.y_scale == 1 << 14 && c.y_offset == 0 && fits_word(c.cr_r) && fits_word(c.cb_b) && fits_word(c.cb_g) &&
+           fits_word(c.cr_g);
+}
+constexpr bool no_ties(const InverseColour &c) {
+    for (int v = -128; v < 128; ++v)
+        if ((v * c.cr_r + (1 << 13)) % (1 << 14) == 0 || (v * c.cb_b + (1 << 13)) % (1 << 14) == 0) return false;
+    return true;
+}
+constexpr bool full_range_forms_exact() {
+    for (int m = 0; m < kMatrixCount; ++m)
+        for (int r = 0; r < kRangeCount; ++r)
+            if (full_range_form(kInverseColours[m][r]) && !no_ties(kInverseColours[m][r])) return false;
+    return full_range_form(kInverseColours[0][0]) && full_range_form(kInverseColours[1][0]) &&
+           full_range_form(kInverseColours[2][0]);
+}
+static_assert(full_range_forms_exact());
+
+template <Layout L, Order O>
+struct FullRangeBlocks {
+    using Arg = InverseColour;
+    template <class I>
+    struct Body {
+        using V = typename I::V;
+        using K = inv::Consts<I, L>;
+        // The default kernels' constants, the coefficients broadcast.
+        struct Coefficients : K {
+            V rb_, rb_neg_, g_;
+            V rb() const { return rb_; }
+            V rb_neg() const { return rb_neg_; }
+            V g() const { return g_; }
+        };
+        Coefficients k;
+        explicit Body(const InverseColour &c) {
+            k.rb_ = I::set1_32(K::pair_of(c.cb_b, c.cr_r));
+            k.rb_neg_ = I::set1_32(K::pair_of(-c.cb_b, -c.cr_r));
+            k.g_ = I::set1_32(K::pair_of(c.cb_g, c.cr_g));
+        }
+        WQCSC_INLINE inv::Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x) const {
+            return inv::terms<I, L>(c1, c2, x, k);
+        }
+        template <bool kStream>
+        WQCSC_INLINE void store(const uint8_t *luma, uint8_t *out, const inv::Terms<I> &t) const {
+            inv::store_row<I, L, O, kStream>(luma, out, t, k);
+        }
+    };
+};
+
+template <class I, Layout L, Order O, int kRows, bool kStream, class Portable>
+inline void inverse_rows(size_t w, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2,
+                         uint8_t *const out[2], const InverseColour &c, Portable portable) {
+    if (full_range_form(c))
+        inv::rows<I, L, O, kRows, kStream, FullRangeBlocks<L, O>>(w, luma, c1, c2, out, c, portable);
+    else
+        inv::rows<I, L, O, kRows, kStream, InverseBlocks<L, O>>(w, luma, c1, c2, out, c, portable);
+}
+
+template <class I, Layout L, Order O, bool kStream>
+void pair(int32_t width, cursor_table cursors, dest_rows dest, const InverseColour &c) {
+    constexpr bool planar = !layout_info(L).interleaved;
+    const uint8_t *const luma[2] = {cursors[0][0], cursors[3][0]};
+    const uint8_t *c1 = cursors[1][0];
+    const uint8_t *c2 = planar ? cursors[2][0] : nullptr;
+    uint8_t *const out[2] = {dest[0], dest[1]};
+    inverse_rows<I, L, O, 2, kStream>(
+        static_cast<size_t>(width), luma, c1, c2, out, c, [&](size_t p, size_t n) {
+            constexpr size_t bpp = order_info(O).bpp;
+            uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
+                                    {const_cast<uint8_t *>(inv::chroma_at<L>(c1, p))},
+                                    {planar ? const_cast<uint8_t *>(c2) + p / 2 : nullptr},
+                                    {const_cast<uint8_t *>(luma[1]) + p}};
+            uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+            uint8_t *moved[2] = {out[0] + bpp * p, out[1] + bpp * p};
+            portable_kernels().colour_pair_for(L, O)(static_cast<int32_t>(n), table, moved, c);
+        });
+}
+
+template <class I, Layout L, Order O, bool kStream>
+void line(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count, const InverseColour &c) {
+    constexpr bool planar = !layout_info(L).interleaved;
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(start) + static_cast<size_t>(i);
+        const uint8_t *const luma[2] = {cursors[0][at], nullptr};
+        const uint8_t *c1 = cursors[1][at];
+        const uint8_t *c2 = planar ? cursors[2][at] : nullptr;
+        uint8_t *const out[2] = {dest[i], nullptr};
+        inverse_rows<I, L, O, 1, kStream>(
+            static_cast<size_t>(width), luma, c1, c2, out, c, [&](size_t p, size_t n) {
+                constexpr size_t bpp = order_info(O).bpp;
+                uint8_t *cells[4][1] = {{const_cast<uint8_t *>(luma[0]) + p},
+                                        {const_cast<uint8_t *>(inv::chroma_at<L>(c1, p))},
+                                        {planar ? const_cast<uint8_t *>(c2) + p / 2 : nullptr},
+                                        {nullptr}};
+                uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+                uint8_t *moved[1] = {out[0] + bpp * p};
+                portable_kernels().colour_line_for(L, O)(static_cast<int32_t>(n), table, 0, moved, 1, c);
+            });
+    }
+}
+
+}  // namespace colour
+
+template <class I, bool kStream>
+struct ColourForwardFamily {
+    template <Order O, Layout L>
+    static constexpr ColourRowFn row = &colour::row<I, O, L, true, kStream>;
+    template <Order O>
+    static constexpr ColourRowFn luma = &colour::row<I, O, Layout::nv12, false, kStream>;
+    template <Order O, Layout L>
+    static constexpr AverageFn average = &colour::average<I, O, L, kStream>;
+};
+
+template <class I, bool kStream>
+struct ColourInverseFamily {
+    template <Layout L, Order O>
+    static constexpr ColourPairFn pair = &colour::pair<I, L, O, kStream>;
+    template <Layout L, Order O>
+    static constexpr ColourLineFn line = &colour::line<I, L, O, kStream>;
+};
+
+}  // namespace
+}  // namespace wqcsc::x86

@@ -1,0 +1,28 @@
+// One x86 kernel set from the families of kernels.h and colour_kernels.h,
+// for the vector-operation set I. Include once per instruction set, from
+// the file compiled with its flags.
+#pragma once
+
+#include "kernels/x86/colour_kernels.h"
+#include "kernels/x86/kernels.h"
+
+namespace wqcsc::x86 {
+namespace {
+
+// kStream: the streaming form of the set, which the plain form names as its
+// `streaming` sibling.
+template <class I, bool kStream>
+constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming) {
+    KernelSet k{};
+    k.name = name;
+    fill_forward_table<ForwardFamily<I, kStream>>(k);
+    fill_inverse_table<InverseFamily<I, kStream>>(k);
+    fill_colour_forward_table<ColourForwardFamily<I, kStream>>(k);
+    fill_colour_inverse_table<ColourInverseFamily<I, kStream>>(k);
+    k.streaming = streaming;
+    if constexpr (kStream) k.drain = &drain_stores;
+    return k;
+}
+
+}  // namespace
+}  // namespace wqcsc::x86
