@@ -47,11 +47,14 @@ bool convert_colour(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::nv12_to_rgba:
     case Workload::nv12_to_bgra: {
         if (colour.chroma != 0 || m == 2) return false;
-        const libyuv::YuvConstants *k = m == 0 ? &libyuv::kYuvI601Constants : &libyuv::kYuvH709Constants;
-        if (wl == Workload::nv12_to_rgba)
-            libyuv::NV12ToABGRMatrix(sy, w, su, 2 * cw, dst, 4 * w, k, w, h);
+        // NV12ToABGRMatrix is a macro that pastes a suffix onto the constants' name.
+        if (wl == Workload::nv12_to_rgba && m == 0)
+            libyuv::NV12ToABGRMatrix(sy, w, su, 2 * cw, dst, 4 * w, &libyuv::kYuvI601Constants, w, h);
+        else if (wl == Workload::nv12_to_rgba)
+            libyuv::NV12ToABGRMatrix(sy, w, su, 2 * cw, dst, 4 * w, &libyuv::kYuvH709Constants, w, h);
         else
-            libyuv::NV12ToARGBMatrix(sy, w, su, 2 * cw, dst, 4 * w, k, w, h);
+            libyuv::NV12ToARGBMatrix(sy, w, su, 2 * cw, dst, 4 * w,
+                                     m == 0 ? &libyuv::kYuvI601Constants : &libyuv::kYuvH709Constants, w, h);
         return true;
     }
     default: return false;

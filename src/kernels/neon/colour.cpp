@@ -64,17 +64,120 @@ WQ_NEON_INLINE uint16x4_t lanes(int32_t a, int32_t b, int32_t c, int32_t d) {
 
 // ---- Forward ----------------------------------------------------------------
 
-struct ForwardConsts {
-    uint16x4_t y;           // R, G, B weights of Y
-    uint16x4_t cb;          // B added; R, G subtracted
-    uint16x4_t cr;          // R added; G, B subtracted
-    uint32x4_t y_bias, c_bias, block_bias;
+// Luma from 8 x 8 -> 16-bit products where the weights allow it (a byte
+// split like the fast family's, with signed low parts): each weight is
+// c = 256 h + l with l in -128..127 and h in 0..255, and with the channels'
+// top bits flipped (x' = x - 128, signed bytes)
+//   A  = h0 R + h1 G + h2 B                  (unsigned products)
+//   B' = l0 R' + l1 G' + l2 B' + k0          (signed products)
+// where 128 (l0 + l1 + l2) = 256 k1 + k0, 0 <= k0 < 256, so that
+//   Y = (A + k1 + (B' >> 8) + 256 offset + 128) >> 8   (B' >> 8 arithmetic)
+// exactly, provided B' fits 16 signed bits (|l0| + |l1| + |l2| <= 256 about:
+// the weights decide, checked once per call; else the 32-bit products).
+struct LumaSplit {
+    uint8_t h[3];
+    int8_t l[3];
+    int16_t k0;
+    uint16_t bias;  // 256 offset + 128 + k1, modulo 2^16
+    bool holds;
 };
 
-WQ_NEON_INLINE ForwardConsts forward_consts(const ForwardColour &c) {
-    return {lanes(c.y[0], c.y[1], c.y[2], 0),     lanes(c.cb[2], -c.cb[0], -c.cb[1], 0),
-            lanes(c.cr[0], -c.cr[1], -c.cr[2], 0), vdupq_n_u32(static_cast<uint32_t>(c.y_bias)),
-            vdupq_n_u32(static_cast<uint32_t>(c.c_bias)), vdupq_n_u32(static_cast<uint32_t>(block_bias(c)))};
+WQ_NEON_INLINE constexpr LumaSplit luma_split(const ForwardColour &c) {
+    LumaSplit s{};
+    int32_t pos = 0, neg = 0, sum = 0;
+    s.holds = (c.y_bias & 0xFFFF) == 32768 && c.y_bias >= 0 && (c.y_bias >> 16) <= 255;
+    for (int i = 0; i < 3; ++i) {
+        const int32_t l = ((c.y[i] + 128) & 255) - 128, h = (c.y[i] - l) >> 8;
+        if (h < 0 || h > 255) s.holds = false;
+        s.h[i] = static_cast<uint8_t>(h);
+        s.l[i] = static_cast<int8_t>(l);
+        (l < 0 ? neg : pos) += l;
+        sum += l;
+    }
+    const int32_t k = 128 * sum, k0 = k & 255, k1 = (k - k0) / 256;
+    if (127 * pos - 128 * neg + k0 > 32767 || -128 * pos + 127 * neg < -32768) s.holds = false;
+    s.k0 = static_cast<int16_t>(k0);
+    s.bias = static_cast<uint16_t>(((c.y_bias >> 16) << 8) + 128 + k1);
+    return s;
+}
+
+// The sweep of the tests checks every combination either way; this says
+// that all of them take the byte products.
+static_assert(luma_split(kForwardColours[0][0]).holds && luma_split(kForwardColours[0][1]).holds &&
+                  luma_split(kForwardColours[1][0]).holds && luma_split(kForwardColours[1][1]).holds &&
+                  luma_split(kForwardColours[2][0]).holds && luma_split(kForwardColours[2][1]).holds,
+              "every combination's luma takes the byte products");
+
+#if defined(__aarch64__)
+using ByteLanes = uint8x16_t;
+using SByteLanes = int8x16_t;
+WQ_NEON_INLINE ByteLanes byte_lanes(uint8_t v) { return vdupq_n_u8(v); }
+WQ_NEON_INLINE SByteLanes sbyte_lanes(int8_t v) { return vdupq_n_s8(v); }
+WQ_NEON_INLINE uint16x8_t umull_lo(uint8x16_t a, ByteLanes k) { return vmull_u8(vget_low_u8(a), vget_low_u8(k)); }
+WQ_NEON_INLINE uint16x8_t umull_hi(uint8x16_t a, ByteLanes k) { return vmull_high_u8(a, k); }
+WQ_NEON_INLINE uint16x8_t umlal_lo(uint16x8_t s, uint8x16_t a, ByteLanes k) {
+    return vmlal_u8(s, vget_low_u8(a), vget_low_u8(k));
+}
+WQ_NEON_INLINE uint16x8_t umlal_hi(uint16x8_t s, uint8x16_t a, ByteLanes k) { return vmlal_high_u8(s, a, k); }
+WQ_NEON_INLINE int16x8_t smlal_lo(int16x8_t s, int8x16_t a, SByteLanes k) {
+    return vmlal_s8(s, vget_low_s8(a), vget_low_s8(k));
+}
+WQ_NEON_INLINE int16x8_t smlal_hi(int16x8_t s, int8x16_t a, SByteLanes k) { return vmlal_high_s8(s, a, k); }
+#else
+using ByteLanes = uint8x8_t;
+using SByteLanes = int8x8_t;
+WQ_NEON_INLINE ByteLanes byte_lanes(uint8_t v) { return vdup_n_u8(v); }
+WQ_NEON_INLINE SByteLanes sbyte_lanes(int8_t v) { return vdup_n_s8(v); }
+WQ_NEON_INLINE uint16x8_t umull_lo(uint8x16_t a, ByteLanes k) { return vmull_u8(vget_low_u8(a), k); }
+WQ_NEON_INLINE uint16x8_t umull_hi(uint8x16_t a, ByteLanes k) { return vmull_u8(vget_high_u8(a), k); }
+WQ_NEON_INLINE uint16x8_t umlal_lo(uint16x8_t s, uint8x16_t a, ByteLanes k) {
+    return vmlal_u8(s, vget_low_u8(a), k);
+}
+WQ_NEON_INLINE uint16x8_t umlal_hi(uint16x8_t s, uint8x16_t a, ByteLanes k) {
+    return vmlal_u8(s, vget_high_u8(a), k);
+}
+WQ_NEON_INLINE int16x8_t smlal_lo(int16x8_t s, int8x16_t a, SByteLanes k) { return vmlal_s8(s, vget_low_s8(a), k); }
+WQ_NEON_INLINE int16x8_t smlal_hi(int16x8_t s, int8x16_t a, SByteLanes k) {
+    return vmlal_s8(s, vget_high_s8(a), k);
+}
+#endif
+
+// Lanes of ForwardConsts::c.
+enum ChromaLane { kCbB = 0, kCbR, kCbG, kCrR, kCrG, kCrB };
+
+struct ForwardConsts {
+    uint16x4_t y;  // R, G, B weights of Y
+    uint16x8_t c;  // Cb: B added, R and G subtracted; Cr: R added, G and B subtracted (ChromaLane)
+    uint32x4_t y_bias, c_bias, block_bias;
+    ByteLanes h_r, h_g, h_b;  // the byte split of the Y weights
+    SByteLanes l_r, l_g, l_b;
+    int16x8_t k0;
+    uint16x8_t split_bias;
+    uint8x16_t top;  // 0x80
+};
+
+WQ_NEON_INLINE ForwardConsts forward_consts(const ForwardColour &c, const LumaSplit &s) {
+    return {lanes(c.y[0], c.y[1], c.y[2], 0),
+            vcombine_u16(lanes(c.cb[2], -c.cb[0], -c.cb[1], c.cr[0]), lanes(-c.cr[1], -c.cr[2], 0, 0)),
+            vdupq_n_u32(static_cast<uint32_t>(c.y_bias)),
+            vdupq_n_u32(static_cast<uint32_t>(c.c_bias)),
+            vdupq_n_u32(static_cast<uint32_t>(block_bias(c))),
+            byte_lanes(s.h[0]),
+            byte_lanes(s.h[1]),
+            byte_lanes(s.h[2]),
+            sbyte_lanes(s.l[0]),
+            sbyte_lanes(s.l[1]),
+            sbyte_lanes(s.l[2]),
+            vdupq_n_s16(s.k0),
+            vdupq_n_u16(s.bias),
+            vdupq_n_u8(0x80)};
+}
+
+// One register per byte coefficient: clang would otherwise keep a second
+// copy of each for the products of the low halves (see keep_lanes).
+WQ_NEON_INLINE void keep_consts(ForwardConsts &k) {
+    keep_lanes(k.h_r), keep_lanes(k.h_g), keep_lanes(k.h_b);
+    keep_lanes(k.l_r), keep_lanes(k.l_g), keep_lanes(k.l_b);
 }
 
 struct Rgb {
@@ -104,23 +207,56 @@ WQ_NEON_INLINE uint32x4_t dot(uint16x4_t first, uint16x4_t second, uint16x4_t th
         return vmlal_lane_u16(vmlal_lane_u16(a, second, k, 1), third, k, 2);
 }
 
+// The same by lanes I, I + 1, I + 2 of one q register of coefficients
+// (ARMv7: of its halves), first added, the others subtracted.
+template <int I>
+WQ_NEON_INLINE uint32x4_t dot_sub(uint16x4_t first, uint16x4_t second, uint16x4_t third, uint16x8_t k) {
+#if defined(__aarch64__)
+    return vmlsl_laneq_u16(vmlsl_laneq_u16(vmull_laneq_u16(first, k, I), second, k, I + 1), third, k, I + 2);
+#else
+    const uint16x4_t lo = vget_low_u16(k), hi = vget_high_u16(k);
+    const uint32x4_t a = I < 4 ? vmull_lane_u16(first, lo, I % 4) : vmull_lane_u16(first, hi, I % 4);
+    const uint32x4_t b = I + 1 < 4 ? vmlsl_lane_u16(a, second, lo, (I + 1) % 4) : vmlsl_lane_u16(a, second, hi, (I + 1) % 4);
+    return I + 2 < 4 ? vmlsl_lane_u16(b, third, lo, (I + 2) % 4) : vmlsl_lane_u16(b, third, hi, (I + 2) % 4);
+#endif
+}
+
 // (sum + bias) >> 16 of 8 lanes, as words.
 WQ_NEON_INLINE uint16x8_t high_halves(uint32x4_t lo, uint32x4_t hi, uint32x4_t bias) {
     return vcombine_u16(vaddhn_u32(lo, bias), vaddhn_u32(hi, bias));
 }
 
-// The 16 Y bytes of a block.
+// The 16 Y bytes of a block: byte products (kSplit) or 32-bit ones.
+template <bool kSplit>
 WQ_NEON_INLINE uint8x16_t luma16(const Rgb &p, const ForwardConsts &k) {
-    const uint16x8_t rl = vmovl_u8(vget_low_u8(p.r)), gl = vmovl_u8(vget_low_u8(p.g)), bl = vmovl_u8(vget_low_u8(p.b));
-    const uint16x8_t rh = vmovl_u8(vget_high_u8(p.r)), gh = vmovl_u8(vget_high_u8(p.g)),
-                     bh = vmovl_u8(vget_high_u8(p.b));
-    const uint16x8_t lo = high_halves(dot<false>(vget_low_u16(rl), vget_low_u16(gl), vget_low_u16(bl), k.y),
-                                      dot<false>(vget_high_u16(rl), vget_high_u16(gl), vget_high_u16(bl), k.y),
-                                      k.y_bias);
-    const uint16x8_t hi = high_halves(dot<false>(vget_low_u16(rh), vget_low_u16(gh), vget_low_u16(bh), k.y),
-                                      dot<false>(vget_high_u16(rh), vget_high_u16(gh), vget_high_u16(bh), k.y),
-                                      k.y_bias);
-    return vcombine_u8(vmovn_u16(lo), vmovn_u16(hi));
+    if constexpr (kSplit) {
+        const uint16x8_t a0 = umlal_lo(umlal_lo(umull_lo(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
+        const uint16x8_t a1 = umlal_hi(umlal_hi(umull_hi(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
+        const int8x16_t r = vreinterpretq_s8_u8(veorq_u8(p.r, k.top)), g = vreinterpretq_s8_u8(veorq_u8(p.g, k.top)),
+                        b = vreinterpretq_s8_u8(veorq_u8(p.b, k.top));
+        const int16x8_t b0 = smlal_lo(smlal_lo(smlal_lo(k.k0, r, k.l_r), g, k.l_g), b, k.l_b);
+        const int16x8_t b1 = smlal_hi(smlal_hi(smlal_hi(k.k0, r, k.l_r), g, k.l_g), b, k.l_b);
+        // A + (B' >> 8) modulo 2^16; with the bias added the true value.
+        const uint16x8_t v0 = vreinterpretq_u16_s16(vsraq_n_s16(vreinterpretq_s16_u16(a0), b0, 8));
+        const uint16x8_t v1 = vreinterpretq_u16_s16(vsraq_n_s16(vreinterpretq_s16_u16(a1), b1, 8));
+#if defined(__aarch64__)
+        return vaddhn_high_u16(vaddhn_u16(v0, k.split_bias), v1, k.split_bias);
+#else
+        return vcombine_u8(vaddhn_u16(v0, k.split_bias), vaddhn_u16(v1, k.split_bias));
+#endif
+    } else {
+        const uint16x8_t rl = vmovl_u8(vget_low_u8(p.r)), gl = vmovl_u8(vget_low_u8(p.g)),
+                         bl = vmovl_u8(vget_low_u8(p.b));
+        const uint16x8_t rh = vmovl_u8(vget_high_u8(p.r)), gh = vmovl_u8(vget_high_u8(p.g)),
+                         bh = vmovl_u8(vget_high_u8(p.b));
+        const uint16x8_t lo = high_halves(dot<false>(vget_low_u16(rl), vget_low_u16(gl), vget_low_u16(bl), k.y),
+                                          dot<false>(vget_high_u16(rl), vget_high_u16(gl), vget_high_u16(bl), k.y),
+                                          k.y_bias);
+        const uint16x8_t hi = high_halves(dot<false>(vget_low_u16(rh), vget_low_u16(gh), vget_low_u16(bh), k.y),
+                                          dot<false>(vget_high_u16(rh), vget_high_u16(gh), vget_high_u16(bh), k.y),
+                                          k.y_bias);
+        return vcombine_u8(vmovn_u16(lo), vmovn_u16(hi));
+    }
 }
 
 // Cb and Cr of 8 words per channel (even pixels, or 2x2 sums), before the
@@ -133,8 +269,8 @@ WQ_NEON_INLINE ChromaWords chroma8(uint16x8_t r, uint16x8_t g, uint16x8_t b, con
                                    uint32x4_t bias) {
     const uint16x4_t rl = vget_low_u16(r), gl = vget_low_u16(g), bl = vget_low_u16(b);
     const uint16x4_t rh = vget_high_u16(r), gh = vget_high_u16(g), bh = vget_high_u16(b);
-    return {high_halves(dot<true>(bl, rl, gl, k.cb), dot<true>(bh, rh, gh, k.cb), bias),
-            high_halves(dot<true>(rl, gl, bl, k.cr), dot<true>(rh, gh, bh, k.cr), bias)};
+    return {high_halves(dot_sub<kCbB>(bl, rl, gl, k.c), dot_sub<kCbB>(bh, rh, gh, k.c), bias),
+            high_halves(dot_sub<kCrR>(rl, gl, bl, k.c), dot_sub<kCrR>(rh, gh, bh, k.c), bias)};
 }
 
 // 8 Cb and 8 Cr bytes: 16 bytes of pairs (NV12/NV21) or 8 bytes to each plane.
@@ -164,10 +300,11 @@ struct ForwardRows {
 };
 
 // The block at pixel x (even) of a top-left row (kChroma) or a luma row.
-template <Order O, Layout L, bool kChroma>
+template <Order O, Layout L, bool kChroma, bool kSplit>
 WQ_NEON_INLINE void forward_block(const ForwardRows &at, size_t x, const ForwardConsts &k, uint16x8_t low_byte) {
     const Rgb p = load_rgb<O>(at.s[0] + size_t{order_info(O).bpp} * x);
-    vst1q_u8(at.y[0] + x, luma16(p, k));
+    // Chroma first: its sums are then dead before the luma ones live (fewer
+    // registers at once; ARMv7 has 16).
     if constexpr (kChroma) {
         // The even pixels: the low byte of each 16-bit lane.
         const ChromaWords w = chroma8(vandq_u16(vreinterpretq_u16_u8(p.r), low_byte),
@@ -176,18 +313,19 @@ WQ_NEON_INLINE void forward_block(const ForwardRows &at, size_t x, const Forward
         store_chroma<L>(at.c1 + chroma_offset<L>(x), layout_info(L).interleaved ? nullptr : at.c2 + x / 2,
                         vmovn_u16(w.cb), vmovn_u16(w.cr));
     }
+    vst1q_u8(at.y[0] + x, luma16<kSplit>(p, k));
 }
 
 // The block at pixel x (even) of an averaged pair of rows (kRows 1 or 2).
-template <Order O, Layout L, int kRows>
+template <Order O, Layout L, int kRows, bool kSplit>
 WQ_NEON_INLINE void average_block(const ForwardRows &at, size_t x, const ForwardConsts &k) {
     constexpr size_t bpp = order_info(O).bpp;
     const Rgb p = load_rgb<O>(at.s[0] + bpp * x);
-    vst1q_u8(at.y[0] + x, luma16(p, k));
+    vst1q_u8(at.y[0] + x, luma16<kSplit>(p, k));
     uint16x8_t r = vpaddlq_u8(p.r), g = vpaddlq_u8(p.g), b = vpaddlq_u8(p.b);
     if constexpr (kRows == 2) {
         const Rgb q = load_rgb<O>(at.s[1] + bpp * x);
-        vst1q_u8(at.y[1] + x, luma16(q, k));
+        vst1q_u8(at.y[1] + x, luma16<kSplit>(q, k));
         r = vpadalq_u8(r, q.r), g = vpadalq_u8(g, q.g), b = vpadalq_u8(b, q.b);
     } else {
         // One row of two pixels: its sums count twice (block_sum4, n = 2).
@@ -214,6 +352,16 @@ struct Moved {
     }
 };
 
+template <Order O, Layout L, bool kChroma, bool kSplit>
+WQ_NEON_INLINE void forward_blocks(size_t w, const ForwardRows &at, ForwardConsts k, uint16x8_t low_byte) {
+    size_t x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+        keep_consts(k);
+        forward_block<O, L, kChroma, kSplit>(at, x, k, low_byte);
+    }
+    if (x != w) forward_block<O, L, kChroma, kSplit>(at, (w - kBlock) & ~size_t{1}, k, low_byte);
+}
+
 // Whole blocks, then one more block ending at the last even column when the
 // width is not a multiple of 16 (it overlaps the previous one and writes the
 // same bytes again), then an odd last pixel by the portable kernel. Rows
@@ -234,27 +382,39 @@ void colour_row(int32_t width, row_list src, cursor_table cursors, const Forward
         portable(width, m.src, m.table, c);
         return;
     }
-    const ForwardConsts k = forward_consts(c);
+    const LumaSplit split = luma_split(c);
+    const ForwardConsts k = forward_consts(c, split);
     const uint16x8_t low_byte = vdupq_n_u16(0xFF);
-    size_t x = 0;
-    for (; x + kBlock <= w; x += kBlock) forward_block<O, L, kChroma>(at, x, k, low_byte);
-    if (x == w) return;
+    if (split.holds)
+        forward_blocks<O, L, kChroma, true>(w, at, k, low_byte);
+    else
+        forward_blocks<O, L, kChroma, false>(w, at, k, low_byte);
     const size_t last = (w - kBlock) & ~size_t{1};
-    forward_block<O, L, kChroma>(at, last, k, low_byte);
     if (last + kBlock < w) {
         Moved m(at, w - 1, order_info(O).bpp, !kPlanar);
         portable(1, m.src, m.table, c);
     }
 }
 
+template <Order O, Layout L, int kRows, bool kSplit>
+WQ_NEON_INLINE void average_blocks(size_t w, const ForwardRows &at, ForwardConsts k) {
+    size_t x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+        keep_consts(k);
+        average_block<O, L, kRows, kSplit>(at, x, k);
+    }
+    if (x != w) average_block<O, L, kRows, kSplit>(at, (w - kBlock) & ~size_t{1}, k);
+}
+
 template <Order O, Layout L, int kRows>
 WQ_NEON_INLINE void average_of(size_t w, const ForwardRows &at, const ForwardColour &c) {
-    const ForwardConsts k = forward_consts(c);
-    size_t x = 0;
-    for (; x + kBlock <= w; x += kBlock) average_block<O, L, kRows>(at, x, k);
-    if (x == w) return;
+    const LumaSplit split = luma_split(c);
+    const ForwardConsts k = forward_consts(c, split);
+    if (split.holds)
+        average_blocks<O, L, kRows, true>(w, at, k);
+    else
+        average_blocks<O, L, kRows, false>(w, at, k);
     const size_t last = (w - kBlock) & ~size_t{1};
-    average_block<O, L, kRows>(at, last, k);
     if (last + kBlock < w) {
         Moved m(at, w - 1, order_info(O).bpp, layout_info(L).interleaved);
         portable_kernels().colour.average[static_cast<int>(L)][static_cast<int>(O)](1, kRows, m.src, m.table, c);
@@ -378,8 +538,9 @@ struct InverseRows {
 template <Layout L, Order O, int kRows>
 WQ_NEON_INLINE void inverse_block(const InverseRows &at, size_t x, const InverseConsts &k) {
     constexpr size_t bpp = order_info(O).bpp;
-    const PixelTerms t =
-        pixel_terms<L>(at.c1 + chroma_offset<L>(x), layout_info(L).interleaved ? nullptr : at.c2 + x / 2, k);
+    const uint8_t *c1 = at.c1 + chroma_offset<L>(x);
+    const uint8_t *c2 = layout_info(L).interleaved ? nullptr : at.c2 + x / 2;
+    const PixelTerms t = pixel_terms<L>(c1, c2, k);
     store_row<O>(at.luma[0] + x, at.out[0] + bpp * x, t, k);
     if constexpr (kRows == 2) store_row<O>(at.luma[1] + x, at.out[1] + bpp * x, t, k);
 }
