@@ -4,8 +4,10 @@
 // order (which de-interleaved register is R, G, B) and the chroma layout
 // (how the chroma bytes are stored). Both families use these kernels.
 //
-// Forward: the channels widened to 16-bit lanes, 16 x 16 -> 32-bit products
-// by coefficient lanes. The subtracted coefficients are subtracted
+// Forward: luma from 8 x 8 -> 16-bit products (the byte split below) where
+// the weights allow it, which every combination's do. Chroma, and luma
+// otherwise: the channels widened to 16-bit lanes, 16 x 16 -> 32-bit
+// products by coefficient lanes. The subtracted coefficients are subtracted
 // (vmlsl): sums are taken modulo 2^32 and, with the bias added, are the
 // exact sums of arithmetic.h, which lie in 0..2^26, so a narrowing add of
 // the bias (vaddhn) gives (sum + bias) >> 16 directly. Top-left chroma uses
