@@ -28,13 +28,17 @@ enum class Workload {
     bgra_to_nv12,
     rgb24_to_nv12,
     nv12_to_bgra,
-    i420_to_rgb24
+    i420_to_rgb24,
+    // the colour workloads' own (see Colour)
+    rgba_to_i420,
+    bgra_to_i420,
+    i420_to_bgra
 };
 
 // Packed RGB in, YCbCr out.
 inline bool from_packed(Workload w) {
     return w == Workload::rgba_to_nv12 || w == Workload::rgba_to_nv21 || w == Workload::bgra_to_nv12 ||
-           w == Workload::rgb24_to_nv12;
+           w == Workload::rgb24_to_nv12 || w == Workload::rgba_to_i420 || w == Workload::bgra_to_i420;
 }
 
 // The packed side's byte order: where R, G, B (and A, -1: none) are.
@@ -45,7 +49,9 @@ struct PackedOrder {
 inline PackedOrder packed_order(Workload w) {
     switch (w) {
     case Workload::bgra_to_nv12:
-    case Workload::nv12_to_bgra: return {4, 2, 1, 0, 3};
+    case Workload::nv12_to_bgra:
+    case Workload::bgra_to_i420:
+    case Workload::i420_to_bgra: return {4, 2, 1, 0, 3};
     case Workload::rgb24_to_nv12:
     case Workload::i420_to_rgb24: return {3, 0, 1, 2, -1};
     default: return {4, 0, 1, 2, 3};
@@ -55,6 +61,17 @@ inline PackedOrder packed_order(Workload w) {
 // Chroma layout of the YUV side of a workload's output as the contender
 // writes it (some peers only write planar chroma).
 enum class Chroma { nv12, nv21, i420 };
+
+// The colour options of a workload named "<workload>@<combination>" (the
+// harness sets it before the first conversion): matrix (0 BT.601, 1 BT.709,
+// 2 BT.2020), range (0 full, 1 limited), chroma (0 top-left, 1 averaged),
+// as in wqcsc_options; `named` when the workload name gave a combination
+// ("@default" too). Plain workload names: all zero, not named.
+struct Colour {
+    int matrix, range, chroma;
+    bool named;
+};
+extern Colour colour;
 
 struct Contender {
     const char *name;

@@ -26,6 +26,9 @@
 #include "contender.h"
 
 namespace armbench {
+
+Colour colour{0, 0, 0, false};
+
 namespace {
 
 const Contender *find_contender(const char *name) {
@@ -57,9 +60,28 @@ bool find_workload(const char *name, Workload &out) {
                  {"bgra_to_nv12", Workload::bgra_to_nv12},
                  {"rgb24_to_nv12", Workload::rgb24_to_nv12},
                  {"nv12_to_bgra", Workload::nv12_to_bgra},
-                 {"i420_to_rgb24", Workload::i420_to_rgb24}};
+                 {"i420_to_rgb24", Workload::i420_to_rgb24},
+                 {"rgba_to_i420", Workload::rgba_to_i420},
+                 {"bgra_to_i420", Workload::bgra_to_i420},
+                 {"i420_to_bgra", Workload::i420_to_bgra}};
+    // "<workload>@<combination>": the colour options of the combination.
+    static const struct {
+        const char *name;
+        Colour c;
+    } combinations[] = {{"default", {0, 0, 0, true}}, {"bt601l", {0, 1, 0, true}},  {"bt709l", {1, 1, 0, true}},
+                        {"bt2020l", {2, 1, 0, true}}, {"bt709f", {1, 0, 0, true}},  {"avg601l", {0, 1, 1, true}},
+                        {"avg709l", {1, 1, 1, true}}};
+    const char *at = std::strchr(name, '@');
+    const size_t len = at ? size_t(at - name) : std::strlen(name);
+    colour = {0, 0, 0, false};
+    if (at) {
+        bool found = false;
+        for (const auto &c : combinations)
+            if (!std::strcmp(c.name, at + 1)) colour = c.c, found = true;
+        if (!found) return false;
+    }
     for (const auto &n : names)
-        if (!std::strcmp(n.name, name)) {
+        if (std::strlen(n.name) == len && !std::strncmp(n.name, name, len)) {
             out = n.wl;
             return true;
         }
@@ -106,7 +128,7 @@ int probe(const Contender &c, Workload wl) {
         const size_t chroma = 2 * im.cw() * im.ch();
         std::memset(src.data(), 120, im.luma());
         uint8_t *cb = src.data() + im.luma();
-        if (wl == Workload::i420_to_rgba || wl == Workload::i420_to_rgb24) {
+        if (wl == Workload::i420_to_rgba || wl == Workload::i420_to_rgb24 || wl == Workload::i420_to_bgra) {
             std::memset(cb, 90, chroma / 2);
             std::memset(cb + chroma / 2, 170, chroma / 2);
         } else {

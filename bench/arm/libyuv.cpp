@@ -13,10 +13,59 @@
 namespace armbench {
 namespace {
 
+// The colour workloads: libyuv's limited-range calls (BT.601 with averaged
+// chroma for RGB to I420; BT.601, BT.709 (H) and BT.2020 (U) from I420;
+// BT.601 and BT.709 from NV12 through the matrix calls). Its forward chroma
+// is always averaged, so only the averaged combination is its match.
+bool convert_colour(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
+    const int w = im.w, h = im.h, cw = int(im.cw());
+    const uint8_t *sy = src, *su = src + im.luma(), *sv = su + im.cw() * im.ch();
+    uint8_t *du = dst + im.luma(), *dv = du + im.cw() * im.ch();
+    if (colour.range != 1) return false;
+    const int m = colour.matrix;
+    switch (wl) {
+    case Workload::rgba_to_i420:
+        if (m != 0 || colour.chroma != 1) return false;
+        libyuv::ABGRToI420(src, 4 * w, dst, w, du, cw, dv, cw, w, h);
+        return true;
+    case Workload::bgra_to_i420:
+        if (m != 0 || colour.chroma != 1) return false;
+        libyuv::ARGBToI420(src, 4 * w, dst, w, du, cw, dv, cw, w, h);
+        return true;
+    case Workload::i420_to_rgba:
+        if (colour.chroma != 0) return false;
+        if (m == 0) libyuv::I420ToABGR(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
+        if (m == 1) libyuv::H420ToABGR(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
+        if (m == 2) libyuv::U420ToABGR(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
+        return true;
+    case Workload::i420_to_bgra:
+        if (colour.chroma != 0) return false;
+        if (m == 0) libyuv::I420ToARGB(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
+        if (m == 1) libyuv::H420ToARGB(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
+        if (m == 2) libyuv::U420ToARGB(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
+        return true;
+    case Workload::nv12_to_rgba:
+    case Workload::nv12_to_bgra: {
+        if (colour.chroma != 0 || m == 2) return false;
+        // NV12ToABGRMatrix is a macro that pastes a suffix onto the constants' name.
+        if (wl == Workload::nv12_to_rgba && m == 0)
+            libyuv::NV12ToABGRMatrix(sy, w, su, 2 * cw, dst, 4 * w, &libyuv::kYuvI601Constants, w, h);
+        else if (wl == Workload::nv12_to_rgba)
+            libyuv::NV12ToABGRMatrix(sy, w, su, 2 * cw, dst, 4 * w, &libyuv::kYuvH709Constants, w, h);
+        else
+            libyuv::NV12ToARGBMatrix(sy, w, su, 2 * cw, dst, 4 * w,
+                                     m == 0 ? &libyuv::kYuvI601Constants : &libyuv::kYuvH709Constants, w, h);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     // NEON on: under qemu libyuv cannot read the features from /proc/cpuinfo.
     static const bool neon = (libyuv::SetCpuFlags(libyuv::kCpuInitialized | libyuv::kCpuHasARM | libyuv::kCpuHasNEON), true);
     (void)neon;
+    if (colour.named) return convert_colour(wl, im, src, dst);
     static std::vector<uint8_t> u, v;  // scratch planes for the forward calls
     const int w = im.w, h = im.h, cw = int(im.cw()), ch = int(im.ch());
     const uint8_t *sy = src, *suv = src + im.luma();
@@ -53,11 +102,17 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::i420_to_rgb24:
         libyuv::J420ToRAW(sy, w, suv, cw, suv + im.cw() * im.ch(), cw, dst, 3 * w, w, h);
         return true;
+    case Workload::rgba_to_i420:
+    case Workload::bgra_to_i420:
+    case Workload::i420_to_bgra: break;
     }
     return false;
 }
 
-Chroma written(Workload wl) { return wl == Workload::rgba_to_nv21 ? Chroma::nv21 : Chroma::nv12; }
+Chroma written(Workload wl) {
+    if (wl == Workload::rgba_to_i420 || wl == Workload::bgra_to_i420) return Chroma::i420;
+    return wl == Workload::rgba_to_nv21 ? Chroma::nv21 : Chroma::nv12;
+}
 
 }  // namespace
 

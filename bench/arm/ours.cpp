@@ -5,6 +5,7 @@
 // on its own). The harness links the library's internal static archive, so
 // both reach the same build.
 #include "wqcore/csc.h"
+#include "wqcore/frame.h"
 
 #include "contender.h"
 #include "kernels/kernel_set.h"
@@ -54,7 +55,60 @@ void inverse(Layout l, Order o, Image im, const uint8_t *src, uint8_t *dst) {
     }
 }
 
+// A packed or YCbCr frame of the image in one buffer (Y plane, then the
+// interleaved chroma or the Cb and Cr planes).
+wqcsc_frame frame_of(int32_t format, Image im, uint8_t *p) {
+    wqcsc_frame f{};
+    f.format = format, f.width = im.w, f.height = im.h;
+    const ptrdiff_t w = im.w, cw = ptrdiff_t(im.cw());
+    switch (format) {
+    case WQCSC_FORMAT_RGBA:
+    case WQCSC_FORMAT_BGRA: f.plane[0] = p, f.stride[0] = 4 * w; break;
+    case WQCSC_FORMAT_RGB24: f.plane[0] = p, f.stride[0] = 3 * w; break;
+    case WQCSC_FORMAT_NV12:
+    case WQCSC_FORMAT_NV21:
+        f.plane[0] = p, f.stride[0] = w;
+        f.plane[1] = p + im.luma(), f.stride[1] = 2 * cw;
+        break;
+    default:
+        f.plane[0] = p, f.stride[0] = w;
+        f.plane[1] = p + im.luma(), f.stride[1] = cw;
+        f.plane[2] = p + im.luma() + im.cw() * im.ch(), f.stride[2] = cw;
+        break;
+    }
+    return f;
+}
+
+// The colour workloads: through wqcsc_convert with the combination's
+// options, on the calling thread.
+bool convert_frames(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
+    int32_t from = 0, to = 0;
+    switch (wl) {
+    case Workload::rgba_to_nv12: from = WQCSC_FORMAT_RGBA, to = WQCSC_FORMAT_NV12; break;
+    case Workload::rgba_to_nv21: from = WQCSC_FORMAT_RGBA, to = WQCSC_FORMAT_NV21; break;
+    case Workload::rgba_to_i420: from = WQCSC_FORMAT_RGBA, to = WQCSC_FORMAT_I420; break;
+    case Workload::bgra_to_nv12: from = WQCSC_FORMAT_BGRA, to = WQCSC_FORMAT_NV12; break;
+    case Workload::bgra_to_i420: from = WQCSC_FORMAT_BGRA, to = WQCSC_FORMAT_I420; break;
+    case Workload::rgb24_to_nv12: from = WQCSC_FORMAT_RGB24, to = WQCSC_FORMAT_NV12; break;
+    case Workload::i420_to_rgba: from = WQCSC_FORMAT_I420, to = WQCSC_FORMAT_RGBA; break;
+    case Workload::i420_to_bgra: from = WQCSC_FORMAT_I420, to = WQCSC_FORMAT_BGRA; break;
+    case Workload::i420_to_rgb24: from = WQCSC_FORMAT_I420, to = WQCSC_FORMAT_RGB24; break;
+    case Workload::nv12_to_rgba: from = WQCSC_FORMAT_NV12, to = WQCSC_FORMAT_RGBA; break;
+    case Workload::nv12_to_bgra: from = WQCSC_FORMAT_NV12, to = WQCSC_FORMAT_BGRA; break;
+    case Workload::nv21_to_rgba: from = WQCSC_FORMAT_NV21, to = WQCSC_FORMAT_RGBA; break;
+    }
+    // Averaged chroma is a forward option only.
+    if (colour.chroma != 0 && !from_packed(wl)) return false;
+    const wqcsc_frame s = frame_of(from, im, const_cast<uint8_t *>(src)), d = frame_of(to, im, dst);
+    wqcsc_options o{};
+    o.size = sizeof o;
+    o.threads = 1;
+    o.matrix = colour.matrix, o.range = colour.range, o.chroma = colour.chroma;
+    return wqcsc_convert(&s, &d, &o) == WQCSC_OK;
+}
+
 bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
+    if (colour.named) return convert_frames(wl, im, src, dst);
     switch (wl) {
     case Workload::rgba_to_nv12: rgba8888_to_nv12(im.w, im.h, src, dst); return true;
     case Workload::rgba_to_nv21: rgba8888_to_nv21(im.w, im.h, src, dst); return true;
@@ -65,11 +119,17 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::rgb24_to_nv12: forward(Layout::nv12, Order::rgb888, im, src, dst); return true;
     case Workload::nv12_to_bgra: inverse(Layout::nv12, Order::bgra8888, im, src, dst); return true;
     case Workload::i420_to_rgb24: inverse(Layout::yuv420, Order::rgb888, im, src, dst); return true;
+    case Workload::rgba_to_i420:
+    case Workload::bgra_to_i420:
+    case Workload::i420_to_bgra: return convert_frames(wl, im, src, dst);
     }
     return false;
 }
 
-Chroma written(Workload wl) { return wl == Workload::rgba_to_nv21 ? Chroma::nv21 : Chroma::nv12; }
+Chroma written(Workload wl) {
+    if (wl == Workload::rgba_to_i420 || wl == Workload::bgra_to_i420) return Chroma::i420;
+    return wl == Workload::rgba_to_nv21 ? Chroma::nv21 : Chroma::nv12;
+}
 
 }  // namespace
 

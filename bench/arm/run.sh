@@ -31,6 +31,13 @@ usage: bench/arm/run.sh [options]
   --workloads "..." only these of rgba_to_nv12 rgba_to_nv21 i420_to_rgba
                     nv12_to_rgba nv21_to_rgba bgra_to_nv12 rgb24_to_nv12
                     nv12_to_bgra i420_to_rgb24 (default: all)
+  --colour          the colour workloads instead: rgba_to_nv12, rgba_to_i420,
+                    bgra_to_i420, i420_to_rgba, i420_to_bgra and nv12_to_bgra
+                    with each combination of colour options (default, bt601l,
+                    bt709l, bt2020l, bt709f, and for the forward ones avg601l,
+                    avg709l: matrix, l/f limited/full range, avg averaged
+                    chroma), ours through wqcsc_convert, libyuv's
+                    limited-range calls beside them; no llvm-mca, one table
   --no-mca          no llvm-mca cycle models
   --jobs N          parallel qemu runs (default: number of cores)
   --work DIR        scratch folder for builds, peers and results
@@ -54,6 +61,7 @@ jobs=$(nproc)
 ours_only=0
 smoke=0
 mca=1
+colour=0
 count_one=0
 work_given=""
 only_workloads=()
@@ -65,6 +73,7 @@ while [[ $# -gt 0 ]]; do
     --sizes) sizes=$2; shift 2 ;;
     --workloads) read -r -a only_workloads <<<"$2"; shift 2 ;;
     --no-mca) mca=0; shift ;;
+    --colour) colour=1; mca=0; sizes=1920x1080; shift ;;
     --jobs) jobs=$2; shift 2 ;;
     --work) mkdir -p "$2"; work=$(cd "$2" && pwd); work_given=1; shift 2 ;;
     --smoke) smoke=1; ours_only=1; mca=0; sizes=64x32; shift ;;
@@ -116,6 +125,15 @@ cc -O2 -Wall -Wextra -Werror -o "$work/tracecount" "$here/tracecount.c"
 
 workloads=(rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba
            bgra_to_nv12 rgb24_to_nv12 nv12_to_bgra i420_to_rgb24)
+if [[ $colour -eq 1 ]]; then
+  workloads=()
+  for wl in rgba_to_nv12 rgba_to_i420 bgra_to_i420; do
+    for c in default bt601l bt709l bt2020l bt709f avg601l avg709l; do workloads+=("$wl@$c"); done
+  done
+  for wl in i420_to_rgba i420_to_bgra nv12_to_bgra; do
+    for c in default bt601l bt709l bt2020l bt709f; do workloads+=("$wl@$c"); done
+  done
+fi
 if [[ ${#only_workloads[@]} -gt 0 ]]; then
   for wl in "${only_workloads[@]}"; do
     [[ " ${workloads[*]} " == *" $wl "* ]] || { echo "unknown workload $wl" >&2; exit 2; }
@@ -199,7 +217,10 @@ probe_failed=0
 probe() {  # <arch> <binary> <library path> <contender> <label>: checks every workload's byte order
   local arch=$1 bin=$2 libs=$3 contender=$4 label=$5 wl got want tol
   for wl in "${workloads[@]}"; do
-    case $wl in *_to_nv*) want="98 89 200" ;; *_to_rgb24) want="179 103 53" ;; *) want="179 103 53 255" ;; esac
+    # colour workloads: the default combination only (the others' bytes are
+    # the tests' business); libyuv has no default one
+    [[ $wl == *@* && $wl != *@default ]] && continue
+    case $wl in *_to_nv*|*_to_i420*) want="98 89 200" ;; *_to_rgb24*) want="179 103 53" ;; *) want="179 103 53 255" ;; esac
     tol=0
     [[ $contender != ours ]] && tol=2
     set +e
@@ -286,7 +307,11 @@ for p in "${peers[@]}"; do
   read -r tag arch name <<<"$p"
   echo "$tag $arch $name $name" >>"$contenders"
 done
-python3 "$here/table.py" "$contenders" "$results" "$mcafile" $sizes
+if [[ $colour -eq 1 ]]; then
+  python3 "$here/table.py" --colour "$contenders" "$results" "$mcafile" $sizes
+else
+  python3 "$here/table.py" "$contenders" "$results" "$mcafile" $sizes
+fi
 echo "bench/arm/run.sh: $(( $(date +%s) - start )) s" >&2
 exit 0
 }

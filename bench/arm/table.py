@@ -2,6 +2,11 @@
 """Prints the ARM benchmark's tables (Markdown) from bench/arm/run.sh's files.
 
   table.py <contenders> <counts> <mca> <size>...
+  table.py --colour <contenders> <counts> <mca> <size>
+
+--colour: one table of the colour workloads ("<workload>@<combination>"),
+every build of ours as a column (both architectures), libyuv's figure of
+the architecture beside each of ours where it has the conversion.
 
 contenders: "<tag> <arch> <contender> <label...>" per column
 counts:     "<tag> <contender> <workload> <WxH> <runs> <instructions|NA>"
@@ -20,7 +25,55 @@ def read_lines(path):
         return [line.split() for line in f if line.strip()]
 
 
+COMBINATIONS = [("default", "default"), ("bt601l", "bt601 limited"), ("bt709l", "bt709 limited"),
+                ("bt2020l", "bt2020 limited"), ("bt709f", "bt709 full"), ("avg601l", "average bt601 limited"),
+                ("avg709l", "average bt709 limited")]
+COLOUR_WORKLOADS = ["rgba_to_nv12", "rgba_to_i420", "bgra_to_i420", "i420_to_rgba", "i420_to_bgra", "nv12_to_bgra"]
+
+
+def colour_table(contenders_file, counts_file, size):
+    cols = []  # (tag, arch, label) of ours
+    peers = {}  # arch -> tag of libyuv
+    for tag, arch, contender, *label in read_lines(contenders_file):
+        if contender == "ours":
+            cols.append((tag, arch, f"{'ARMv7' if arch == 'armv7' else 'AArch64'} {' '.join(label[1:])}"))
+        elif contender == "libyuv":
+            peers[arch] = tag
+    counts = {}
+    for tag, contender, wl, sz, runs, n in read_lines(counts_file):
+        counts[(tag, contender, wl, sz, int(runs))] = None if n == "NA" else int(n)
+    w, h = map(int, size.split("x"))
+
+    def per_pixel(tag, contender, wl):
+        one, two = counts.get((tag, contender, wl, size, 1)), counts.get((tag, contender, wl, size, 2))
+        return None if one is None or two is None else (two - one) / (w * h)
+
+    print(f"\nInstructions per pixel, one conversion at {size} (counted under qemu); in brackets: libyuv's "
+          "limited-range call for the same conversion on that architecture:\n")
+    print("| workload | combination | " + " | ".join(c[2] for c in cols) + " |")
+    print("|---|---|" + "---:|" * len(cols))
+    for wl in COLOUR_WORKLOADS:
+        for combo, name in COMBINATIONS:
+            key = f"{wl}@{combo}"
+            cells = []
+            for tag, arch, _ in cols:
+                v = per_pixel(tag, "ours", key)
+                cell = "–" if v is None else f"{v:.2f}"
+                p = per_pixel(peers[arch], "libyuv", key) if arch in peers else None
+                if p is not None:
+                    cell += f" ({p:.2f})"
+                cells.append(cell)
+            if all(c == "–" for c in cells):
+                continue
+            print(f"| {wl} | {name} | " + " | ".join(cells) + " |")
+    print("\n–: no such conversion (averaged chroma is a forward option).")
+
+
 def main():
+    if sys.argv[1] == "--colour":
+        contenders_file, counts_file, _mca, size = sys.argv[2:6]
+        colour_table(contenders_file, counts_file, size)
+        return
     contenders_file, counts_file, mca_file, *sizes = sys.argv[1:]
     columns = defaultdict(list)  # arch -> [(tag, contender, label)]
     for tag, arch, contender, *label in read_lines(contenders_file):

@@ -22,6 +22,7 @@ void check(int rc) {
 bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     static tjhandle enc = tjInitCompress(), dec = tjInitDecompress();
     // The const_casts: TurboJPEG 2.1 takes its sources as non-const pointers.
+    if (colour.named) return false;  // not among the colour workloads' contenders
     switch (wl) {
     case Workload::rgba_to_nv12:
     case Workload::rgba_to_nv21:
@@ -41,7 +42,10 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     }
     case Workload::nv12_to_rgba:
     case Workload::nv21_to_rgba:
-    case Workload::nv12_to_bgra: break;
+    case Workload::nv12_to_bgra:
+    case Workload::rgba_to_i420:
+    case Workload::bgra_to_i420:
+    case Workload::i420_to_bgra: break;
     }
     return false;
 }

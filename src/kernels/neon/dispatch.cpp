@@ -4,7 +4,9 @@
 // one of the two families (sources.cmake): "neon", 16-bit lanes and 8-pixel
 // blocks, or "neon_fast", 8 x 8-bit products and 16-pixel blocks. The
 // classic family has forward kernels for RGBA only and takes the other byte
-// orders and layouts from the fast one.
+// orders and layouts from the fast one. Both take the colour kernels of
+// colour.cpp.
+#include "kernels/neon/colour_kernels.h"
 #include "kernels/neon/fast_kernels.h"
 #if !defined(WQCSC_NEON_FAST)
 #include "kernels/neon/neon_common.h"
@@ -26,6 +28,7 @@ KernelSet make_neon() {
     neon::fill_forward_kernels(k);  // RGBA to NV12/NV21/Y replaced by classic ones
     neon::fill_inverse_kernels(k);
 #endif
+    neon::fill_colour_kernels(k);  // the same colour kernels in both families
     return k;
 }
 }  // namespace
