@@ -301,41 +301,72 @@ struct ForwardRows {
     uint8_t *c1, *c2;
 };
 
-// The block at pixel x (even) of a top-left row (kChroma) or a luma row.
-template <Order O, Layout L, bool kChroma, bool kSplit>
-WQ_NEON_INLINE void forward_block(const ForwardRows &at, size_t x, const ForwardConsts &k, uint16x8_t low_byte) {
-    const Rgb p = load_rgb<O>(at.s[0] + size_t{order_info(O).bpp} * x);
-    // Chroma first: its sums are then dead before the luma ones live (fewer
-    // registers at once; ARMv7 has 16).
-    if constexpr (kChroma) {
-        // The even pixels: the low byte of each 16-bit lane.
-        const ChromaWords w = chroma8(vandq_u16(vreinterpretq_u16_u8(p.r), low_byte),
-                                      vandq_u16(vreinterpretq_u16_u8(p.g), low_byte),
-                                      vandq_u16(vreinterpretq_u16_u8(p.b), low_byte), k, k.c_bias);
-        store_chroma<L>(at.c1 + chroma_offset<L>(x), layout_info(L).interleaved ? nullptr : at.c2 + x / 2,
-                        vmovn_u16(w.cb), vmovn_u16(w.cr));
-    }
-    vst1q_u8(at.y[0] + x, luma16<kSplit>(p, k));
+// On ARMv7 a row takes two passes over its blocks, luma then chroma, each
+// loading the pixels: one pass holding both sets of sums and constants takes
+// more registers than there are (16 q), and the second load costs less than
+// the spills would. AArch64 (32 registers) loads each block once.
+#if defined(__arm__)
+constexpr bool kTwoPasses = true;
+#else
+constexpr bool kTwoPasses = false;
+#endif
+
+template <Order O>
+WQ_NEON_INLINE Rgb load_at(const ForwardRows &at, int i, size_t x) {
+    return load_rgb<O>(at.s[i] + size_t{order_info(O).bpp} * x);
 }
 
-// The block at pixel x (even) of an averaged pair of rows (kRows 1 or 2).
-template <Order O, Layout L, int kRows, bool kSplit>
-WQ_NEON_INLINE void average_block(const ForwardRows &at, size_t x, const ForwardConsts &k) {
-    constexpr size_t bpp = order_info(O).bpp;
-    const Rgb p = load_rgb<O>(at.s[0] + bpp * x);
-    vst1q_u8(at.y[0] + x, luma16<kSplit>(p, k));
-    uint16x8_t r = vpaddlq_u8(p.r), g = vpaddlq_u8(p.g), b = vpaddlq_u8(p.b);
-    if constexpr (kRows == 2) {
-        const Rgb q = load_rgb<O>(at.s[1] + bpp * x);
-        vst1q_u8(at.y[1] + x, luma16<kSplit>(q, k));
-        r = vpadalq_u8(r, q.r), g = vpadalq_u8(g, q.g), b = vpadalq_u8(b, q.b);
-    } else {
-        // One row of two pixels: its sums count twice (block_sum4, n = 2).
-        r = vpadalq_u8(r, p.r), g = vpadalq_u8(g, p.g), b = vpadalq_u8(b, p.b);
-    }
-    const ChromaWords w = chroma8(r, g, b, k, k.block_bias);
+// The Y bytes of the block p at pixel x of row i.
+template <bool kSplit>
+WQ_NEON_INLINE void luma_block(const Rgb &p, const ForwardRows &at, int i, size_t x, const ForwardConsts &k) {
+    vst1q_u8(at.y[i] + x, luma16<kSplit>(p, k));
+}
+
+// The top-left chroma of the block p at pixel x (even).
+template <Layout L>
+WQ_NEON_INLINE void chroma_block(const Rgb &p, const ForwardRows &at, size_t x, const ForwardConsts &k,
+                                 uint16x8_t low_byte) {
+    // The even pixels: the low byte of each 16-bit lane.
+    const ChromaWords w = chroma8(vandq_u16(vreinterpretq_u16_u8(p.r), low_byte),
+                                  vandq_u16(vreinterpretq_u16_u8(p.g), low_byte),
+                                  vandq_u16(vreinterpretq_u16_u8(p.b), low_byte), k, k.c_bias);
+    store_chroma<L>(at.c1 + chroma_offset<L>(x), layout_info(L).interleaved ? nullptr : at.c2 + x / 2,
+                    vmovn_u16(w.cb), vmovn_u16(w.cr));
+}
+
+// The 2x2 channel sums of a block: the pairwise sums of the upper row's
+// block p, then those of the lower row's added (a single row: p's again,
+// counted twice as block_sum4 does for n = 2).
+struct BlockSums {
+    uint16x8_t r, g, b;
+};
+
+WQ_NEON_INLINE BlockSums pair_sums(const Rgb &p) { return {vpaddlq_u8(p.r), vpaddlq_u8(p.g), vpaddlq_u8(p.b)}; }
+
+WQ_NEON_INLINE void add_pair_sums(BlockSums &s, const Rgb &q) {
+    s.r = vpadalq_u8(s.r, q.r), s.g = vpadalq_u8(s.g, q.g), s.b = vpadalq_u8(s.b, q.b);
+}
+
+// The averaged chroma of the block at pixel x (even) from its sums.
+template <Layout L>
+WQ_NEON_INLINE void average_block(const BlockSums &s, const ForwardRows &at, size_t x, const ForwardConsts &k) {
+    const ChromaWords w = chroma8(s.r, s.g, s.b, k, k.block_bias);
     store_chroma<L>(at.c1 + chroma_offset<L>(x), layout_info(L).interleaved ? nullptr : at.c2 + x / 2,
                     vshrn_n_u16(w.cb, 2), vshrn_n_u16(w.cr, 2));
+}
+
+// Every block of a row of w >= 16 pixels: whole ones, then one ending at the
+// last even column when w is not a multiple of 16.
+// kKeep: keep_consts at each block (which of the loops it helps, the counts
+// decide).
+template <bool kKeep = true, class Block>
+WQ_NEON_INLINE void each_block(size_t w, ForwardConsts &k, Block &&block) {
+    size_t x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+        if constexpr (kKeep) keep_consts(k);
+        block(x, k);
+    }
+    if (x != w) block((w - kBlock) & ~size_t{1}, k);
 }
 
 // A cursor table of the rows moved to pixel p (even), for the portable kernels.
@@ -356,12 +387,19 @@ struct Moved {
 
 template <Order O, Layout L, bool kChroma, bool kSplit>
 WQ_NEON_INLINE void forward_blocks(size_t w, const ForwardRows &at, ForwardConsts k, uint16x8_t low_byte) {
-    size_t x = 0;
-    for (; x + kBlock <= w; x += kBlock) {
-        keep_consts(k);
-        forward_block<O, L, kChroma, kSplit>(at, x, k, low_byte);
+    if constexpr (kTwoPasses || !kChroma) {
+        each_block(w, k, [&](size_t x, const ForwardConsts &c) { luma_block<kSplit>(load_at<O>(at, 0, x), at, 0, x, c); });
+        if constexpr (kChroma)
+            each_block(w, k, [&](size_t x, const ForwardConsts &c) {
+                chroma_block<L>(load_at<O>(at, 0, x), at, x, c, low_byte);
+            });
+    } else {
+        each_block(w, k, [&](size_t x, const ForwardConsts &k) {
+            const Rgb p = load_at<O>(at, 0, x);
+            chroma_block<L>(p, at, x, k, low_byte);
+            luma_block<kSplit>(p, at, 0, x, k);
+        });
     }
-    if (x != w) forward_block<O, L, kChroma, kSplit>(at, (w - kBlock) & ~size_t{1}, k, low_byte);
 }
 
 // Whole blocks, then one more block ending at the last even column when the
@@ -400,12 +438,32 @@ void colour_row(int32_t width, row_list src, cursor_table cursors, const Forward
 
 template <Order O, Layout L, int kRows, bool kSplit>
 WQ_NEON_INLINE void average_blocks(size_t w, const ForwardRows &at, ForwardConsts k) {
-    size_t x = 0;
-    for (; x + kBlock <= w; x += kBlock) {
-        keep_consts(k);
-        average_block<O, L, kRows, kSplit>(at, x, k);
+    if constexpr (kTwoPasses) {
+        for (int i = 0; i < kRows; ++i)
+            each_block(w, k, [&](size_t x, const ForwardConsts &c) {
+                luma_block<kSplit>(load_at<O>(at, i, x), at, i, x, c);
+            });
+        each_block<false>(w, k, [&](size_t x, const ForwardConsts &k) {
+            const Rgb p = load_at<O>(at, 0, x);
+            BlockSums s = pair_sums(p);
+            add_pair_sums(s, kRows == 2 ? load_at<O>(at, 1, x) : p);
+            average_block<L>(s, at, x, k);
+        });
+    } else {
+        each_block(w, k, [&](size_t x, const ForwardConsts &k) {
+            const Rgb p = load_at<O>(at, 0, x);
+            luma_block<kSplit>(p, at, 0, x, k);
+            BlockSums s = pair_sums(p);
+            if constexpr (kRows == 2) {
+                const Rgb q = load_at<O>(at, 1, x);
+                luma_block<kSplit>(q, at, 1, x, k);
+                add_pair_sums(s, q);
+            } else {
+                add_pair_sums(s, p);
+            }
+            average_block<L>(s, at, x, k);
+        });
     }
-    if (x != w) average_block<O, L, kRows, kSplit>(at, (w - kBlock) & ~size_t{1}, k);
 }
 
 template <Order O, Layout L, int kRows>
