@@ -296,13 +296,21 @@ void compare_forward(const Combination &c, const Image &im, const I420 &ours, co
 
 void compare_inverse(const Combination &c, const Image &im, const I420 &in, const std::vector<uint8_t> &ours,
                      const std::vector<uint8_t> &peer, const char *peer_name) {
-    Stats s[3];
+    // Limited range: also over the samples whose Y, Cb and Cr lie in the
+    // range (16..235, 16..240), since the peers treat the others differently.
+    Stats s[3], legal[3];
+    const bool limited = c.range == WQCSC_RANGE_LIMITED;
     const char *channel[3] = {"R", "G", "B"};
     for (int ch = 0; ch < 3; ++ch) {
         int shown = 0;
         for (size_t i = 0; i < size_t(in.w) * in.h; ++i) {
             const int a = ours[4 * i + size_t(ch)], b = peer[4 * i + size_t(ch)];
             s[ch].add(a, b);
+            if (limited) {
+                const size_t ci = (i / size_t(in.w) / 2) * size_t(in.cw) + (i % size_t(in.w)) / 2;
+                const int yv = in.y()[i], cb = in.u()[ci], cr = in.v()[ci];
+                if (yv >= 16 && yv <= 235 && cb >= 16 && cb <= 240 && cr >= 16 && cr <= 240) legal[ch].add(a, b);
+            }
             if (shown >= g_explain || std::abs(a - b) <= 2) continue;
             ++shown;
             const int x = int(i % size_t(in.w)), y = int(i / size_t(in.w));
@@ -319,6 +327,7 @@ void compare_inverse(const Combination &c, const Image &im, const I420 &in, cons
         }
     }
     print_row("YCbCr -> RGB", c, peer_name, im.name, s);
+    if (limited && legal[0].n != s[0].n) print_row("YCbCr -> RGB", c, peer_name, im.name + ", in range", legal);
 }
 
 void run(const Image &im) {
