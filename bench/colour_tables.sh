@@ -5,7 +5,8 @@
 # core: the processor the benchmark is pinned to (default 13). REPS:
 # repetitions, interleaved so that both sides' medians see the same noise
 # (15). JOBS: callgrind runs at once (4; the counts do not depend on it).
-# Prints the speed table and the differences table (Markdown).
+# Prints the speed table and the differences tables (Markdown; the second
+# differences table with swscale's SWS_POINT).
 set -euo pipefail
 build=${1:?build directory}
 out=${2:?output directory}
@@ -36,6 +37,8 @@ done | xargs -P "${JOBS:-4}" -n 2 sh -c '
   rm -f "$log"' "$count" | sort >"$out/counts.txt"
 
 "$build/bench/wqcsc_colour_diff" --photo "$here/../tests/data/photo.png" >"$out/diff.md"
+# swscale's chroma filter's share: the same with SWS_POINT.
+"$build/bench/wqcsc_colour_diff" --photo "$here/../tests/data/photo.png" --sws-point >"$out/diff-point.md"
 uptime >"$out/load.txt"
 python3 "$here/colour_tables.py" "$out/colour.json" "$out/counts.txt" >"$out/speed.md"
-cat "$out/speed.md" "$out/diff.md"
+cat "$out/speed.md" "$out/diff.md" "$out/diff-point.md"
