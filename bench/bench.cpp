@@ -38,6 +38,9 @@
 //   wqcsc_bench --benchmark_filter='3840x2160' --benchmark_repetitions=9
 // Instruction counts per pixel (callgrind): bench/count_instructions.sh.
 //
+// The colour options (matrix, range, averaged chroma) run at 1920x1080 as
+// colour_<from>_to_<to>_<variant>/{ours,libyuv}/1920x1080: see colour.cpp.
+//
 // libyuv names byte orders by register order: its "ABGR" is R, G, B, A in
 // memory, which is this library's RGBA. Its full-range BT.601 ("J", JPEG)
 // functions are used where they exist; for RGBA to NV12/NV21 it has none, so
@@ -190,6 +193,10 @@ private:
 
 }  // namespace
 
+namespace wqbench {
+void register_colour_benchmarks();  // colour.cpp
+}
+
 // --check_frames: the frame workloads' two sides agree (luma, or every
 // packed byte, within 1; the chroma arithmetic differs), so that each row
 // compares the same byte orders. Runs at 640x480 and exits.
@@ -277,6 +284,7 @@ int main(int argc, char **argv) {
             }
         }
     }
+    register_colour_benchmarks();
     benchmark::ConsoleReporter console;
     RatioReporter reporter(&console);
     benchmark::RunSpecifiedBenchmarks(&reporter);
