@@ -17,8 +17,11 @@ constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming
     k.name = name;
     fill_forward_table<ForwardFamily<I, kStream>>(k);
     fill_inverse_table<InverseFamily<I, kStream>>(k);
-    fill_colour_forward_table<ColourForwardFamily<I, kStream>>(k);
-    fill_colour_inverse_table<ColourInverseFamily<I, kStream>>(k);
+    // The colour kernels come in their plain form only, in both forms of the
+    // set: their streaming forms, which only frames beyond the cache would
+    // use, made this file take 2.6 times as long to compile.
+    fill_colour_forward_table<ColourForwardFamily<I, false>>(k);
+    fill_colour_inverse_table<ColourInverseFamily<I, false>>(k);
     k.streaming = streaming;
     if constexpr (kStream) k.drain = &drain_stores;
     return k;
