@@ -54,7 +54,7 @@ constexpr bool forward_fits(const ForwardColour &c) {
 
 constexpr bool inverse_fits(const InverseColour &c) {
     const int64_t l_max = 4 * int64_t{c.y_scale} * 255, k = (int64_t{1} << 15) - 4 * int64_t{c.y_scale} * c.y_offset;
-    const int64_t chroma_max = 4 * 128 * (int64_t{c.cb_b} + c.cr_r - c.cb_g - c.cr_g);
+    const int64_t chroma_max = int64_t{4} * 128 * (int64_t{c.cb_b} + c.cr_r - c.cb_g - c.cr_g);
     return fits_word(c.y_scale) && fits_word(c.cr_r) && splits(c.cb_b) && fits_word(c.cb_g) && fits_word(c.cr_g) &&
            l_max + chroma_max + (k < 0 ? -k : k) < (int64_t{1} << 31) && c.y_offset >= 0 && c.y_offset < 256;
 }
@@ -177,6 +177,9 @@ WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, 
         w0[h] = pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
         V rb = I::add16(p.rbe, p.rbo), gg = I::add16(p.gge, p.ggo);
         if constexpr (kRows == 2) {
+            // The second row may lie in another buffer: it is reached by the
+            // rows' address difference, not by arithmetic across objects.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
             const Halves<I, O, h, kInside> q(reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds), k);
             w1[h] = pixel_order_luma<I>(k.luma(q.rbe, q.gge), k.luma(q.rbo, q.ggo));
             rb = I::add16(rb, I::add16(q.rbe, q.rbo));
@@ -192,6 +195,7 @@ WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, 
     half(std::integral_constant<int, 1>{});
     fwd::store_block<I, O, L, kStreamY, kStreamC>(y, c, w0, x, k);
     if constexpr (kRows == 2)
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): as the second source row
         put<I, kStreamY>(reinterpret_cast<uint8_t *>(reinterpret_cast<uintptr_t>(y) + dy),
                          I::forward_fix(I::packus16(w1[0], w1[1])));
 }
@@ -296,10 +300,14 @@ void average_rows(int32_t width, row_list src, cursor_table cursors, const Forwa
     const AverageBody<I, O, L, kRows> body{Forward<I, O, L>(c), ds, dy};
     bool odd;
     // Both Y rows stream only when their lines fall alike.
-    if (kStream && dy % 64 == 0)
-        odd = fwd::row_blocks<I, O, L, true, kStream>(w, s, y, c1, c2, body);
-    else
+    if constexpr (kStream) {
+        if (dy % 64 == 0)
+            odd = fwd::row_blocks<I, O, L, true, true>(w, s, y, c1, c2, body);
+        else
+            odd = fwd::row_blocks<I, O, L, true, false>(w, s, y, c1, c2, body);
+    } else {
         odd = fwd::row_blocks<I, O, L, true, false>(w, s, y, c1, c2, body);
+    }
     if (!odd) return;
     const size_t p = w - 1;
     uint8_t *const src_rows[2] = {const_cast<uint8_t *>(s) + bpp * p, kRows == 2 ? src[1] + bpp * p : nullptr};
