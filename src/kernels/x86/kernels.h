@@ -51,8 +51,22 @@ namespace {
 
 // The block code must inline into each row loop whatever the compiler's size
 // heuristics say: out of line, every call reloads all of its constants.
+// Sanitizer builds, which test bytes and not speed, leave it to the
+// compiler: instrumenting the forced inlining took GCC many minutes a file.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define WQCSC_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define WQCSC_SANITIZED_BUILD 1
+#endif
+#endif
+#ifdef WQCSC_SANITIZED_BUILD
+#define WQCSC_INLINE inline
+#define WQCSC_INLINE_LAMBDA
+#else
 #define WQCSC_INLINE inline __attribute__((always_inline))
 #define WQCSC_INLINE_LAMBDA __attribute__((always_inline))
+#endif
 
 constexpr uint8_t kZ = 0x80;  // a shuffle index that yields a zero byte
 
