@@ -10,9 +10,10 @@ scripts/ci/need.sh build-essential cmake pkg-config libgtest-dev libgstreamer1.0
   libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
 
 fail() { echo "stage-87-gstreamer: $*" >&2; exit 1; }
-build=build-ci-gst
+# The native stage's build (the same configuration: only what it lacks is built).
+build=build-ci
 mkdir -p "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_BENCH=OFF -DWQCSC_BUILD_TOOLS=OFF -DWQCSC_BUILD_EXAMPLES=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; fail "configure failed"; }
 grep -q 'building the wqcscconvert element' "$build/configure.log" || fail "GStreamer not found by the build"
 cmake --build "$build" -j "${WQCSC_JOBS:-2}" --target gstwqcsc wqcscconvert_test
