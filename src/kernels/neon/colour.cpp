@@ -16,11 +16,12 @@
 // rows), the same products, and >> 18 as >> 16 (narrowing add of
 // block_bias) then >> 2; a single row is counted twice (block_sum4 of n = 2).
 //
-// Inverse: the per-pair terms with the offsets of Y, Cb and Cr folded into
-// one bias per channel, so that unsigned bytes multiply unsigned
-// coefficient magnitudes (some exceed int16); each pixel adds ys Y (2 ys Y
-// for G), and a saturating narrowing shift (>> 14, >> 15) and a saturating
-// narrow to bytes give sat(). All sums are exact in 32 bits.
+// Inverse: each channel as the high half of a 32-bit sum, four times its
+// sum (see inverse_consts): per chroma pair a term with the offsets folded
+// in, per pixel ys (4 Y), shared by R, G and B; a narrowing add and a
+// saturating narrow give the bytes. The even and the odd pixels of a row are
+// taken apart (one de-interleaving load), so each pair's terms serve both
+// as they are, and the bytes are zipped back.
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
 #include "kernels/neon/colour_kernels.h"
@@ -501,36 +502,49 @@ void average_rows(int32_t width, int32_t rows, row_list src, cursor_table cursor
 
 // ---- Inverse ----------------------------------------------------------------
 
+// The multipliers of the products below, each within 16 unsigned bits.
+constexpr bool inverse_products_fit() {
+    for (const auto &m : kInverseColours)
+        for (const InverseColour &c : m)
+            if (c.y_scale > 65535 || 2 * c.cr_r > 65535 || c.cb_b > 65535 || -c.cb_g > 65535 || -c.cr_g > 65535)
+                return false;
+    return true;
+}
+static_assert(inverse_products_fit(), "inverse colour kernels: multiplier sizes");
+
 struct InverseConsts {
-    uint16x4_t k;  // ys, 2 ys, Cr to R, Cb to B
+    uint16x4_t k;  // ys, 2 cr_r, cb_b, unused
     uint16x4_t g;  // Cb to G and Cr to G, negated
     uint32x4_t bias_r, bias_g, bias_b;
 };
 
+// Four times each channel's sum (twice G's, whose sum has 15 fraction bits),
+// so that every channel is the high half of a 32-bit sum:
+//   4 (L + TR) = 4 L + (2 cr_r) (2 Cr) + bias_r,
+//   2 (2 L + TG) = 4 L - |cb_g| (2 Cb) - |cr_g| (2 Cr) + bias_g,
+//   4 (L + TB) = 4 L + cb_b (4 Cb) + bias_b,
+// with 4 L = ys (4 Y) and the offsets of Y (y_offset) and of chroma (128) in
+// the biases. The sums are taken modulo 2^32; the true ones lie well within
+// int32 and their high halves (the channel before saturation) within int16,
+// so a narrowing add (vaddhn) and a saturating narrow to bytes give sat().
 WQ_NEON_INLINE InverseConsts inverse_consts(const InverseColour &c) {
-    // Offsets of Y (y_offset) and of chroma (128) moved into the biases.
-    const int32_t l0 = c.y_scale * c.y_offset;
-    const int32_t br = (1 << 13) - l0 - 128 * c.cr_r;
-    const int32_t bg = (1 << 14) - 2 * l0 - 128 * c.cb_g - 128 * c.cr_g;
-    const int32_t bb = (1 << 13) - l0 - 128 * c.cb_b;
-    return {lanes(c.y_scale, 2 * c.y_scale, c.cr_r, c.cb_b), lanes(-c.cb_g, -c.cr_g, 0, 0),
+    const int32_t l0 = 4 * ((1 << 13) - c.y_scale * c.y_offset);
+    const int32_t br = l0 - 512 * c.cr_r;
+    const int32_t bg = l0 - 256 * c.cb_g - 256 * c.cr_g;
+    const int32_t bb = l0 - 512 * c.cb_b;
+    return {lanes(c.y_scale, 2 * c.cr_r, c.cb_b, 0), lanes(-c.cb_g, -c.cr_g, 0, 0),
             vdupq_n_u32(static_cast<uint32_t>(br)), vdupq_n_u32(static_cast<uint32_t>(bg)),
             vdupq_n_u32(static_cast<uint32_t>(bb))};
 }
 
-// The chroma terms of 16 pixels (8 pairs, each value in the lanes of both
-// of its pixels), 4 vectors of 4 per channel.
-struct PixelTerms {
-    uint32x4_t r[4], g[4], b[4];
+// The chroma terms of the 8 pairs of a block, pairs 0-3 and 4-7; the even
+// and the odd pixels of a row each take them as they are.
+struct PairTerms {
+    uint32x4_t r[2], g[2], b[2];
 };
 
-WQ_NEON_INLINE void spread(uint32x4_t lo, uint32x4_t hi, uint32x4_t (&out)[4]) {
-    const uint32x4x2_t a = vzipq_u32(lo, lo), b = vzipq_u32(hi, hi);
-    out[0] = a.val[0], out[1] = a.val[1], out[2] = b.val[0], out[3] = b.val[1];
-}
-
 template <Layout L>
-WQ_NEON_INLINE PixelTerms pixel_terms(const uint8_t *c1, const uint8_t *c2, const InverseConsts &k) {
+WQ_NEON_INLINE PairTerms pair_terms(const uint8_t *c1, const uint8_t *c2, const InverseConsts &k) {
     constexpr LayoutInfo l = layout_info(L);
     uint8x8_t cb8, cr8;
     if constexpr (l.interleaved) {
@@ -541,50 +555,68 @@ WQ_NEON_INLINE PixelTerms pixel_terms(const uint8_t *c1, const uint8_t *c2, cons
         cb8 = vld1_u8(c1);
         cr8 = vld1_u8(c2);
     }
-    const uint16x8_t cb = vmovl_u8(cb8), cr = vmovl_u8(cr8);
-    const uint16x4_t cbl = vget_low_u16(cb), cbh = vget_high_u16(cb), crl = vget_low_u16(cr), crh = vget_high_u16(cr);
-    PixelTerms t;
-    spread(vmlal_lane_u16(k.bias_r, crl, k.k, 2), vmlal_lane_u16(k.bias_r, crh, k.k, 2), t.r);
-    spread(vmlsl_lane_u16(vmlsl_lane_u16(k.bias_g, cbl, k.g, 0), crl, k.g, 1),
-           vmlsl_lane_u16(vmlsl_lane_u16(k.bias_g, cbh, k.g, 0), crh, k.g, 1), t.g);
-    spread(vmlal_lane_u16(k.bias_b, cbl, k.k, 3), vmlal_lane_u16(k.bias_b, cbh, k.k, 3), t.b);
+    const uint16x8_t cb2 = vshll_n_u8(cb8, 1), cb4 = vshll_n_u8(cb8, 2), cr2 = vshll_n_u8(cr8, 1);
+    PairTerms t;
+    t.r[0] = vmlal_lane_u16(k.bias_r, vget_low_u16(cr2), k.k, 1);
+    t.r[1] = vmlal_lane_u16(k.bias_r, vget_high_u16(cr2), k.k, 1);
+    t.g[0] = vmlsl_lane_u16(vmlsl_lane_u16(k.bias_g, vget_low_u16(cb2), k.g, 0), vget_low_u16(cr2), k.g, 1);
+    t.g[1] = vmlsl_lane_u16(vmlsl_lane_u16(k.bias_g, vget_high_u16(cb2), k.g, 0), vget_high_u16(cr2), k.g, 1);
+    t.b[0] = vmlal_lane_u16(k.bias_b, vget_low_u16(cb4), k.k, 2);
+    t.b[1] = vmlal_lane_u16(k.bias_b, vget_high_u16(cb4), k.k, 2);
     return t;
 }
 
-// sat(sum >> kShift) of 16 lanes, as bytes.
-template <int kShift>
-WQ_NEON_INLINE uint8x16_t saturate16(const uint32x4_t (&s)[4]) {
-    const uint16x8_t lo = vcombine_u16(vqshrun_n_s32(vreinterpretq_s32_u32(s[0]), kShift),
-                                       vqshrun_n_s32(vreinterpretq_s32_u32(s[1]), kShift));
-    const uint16x8_t hi = vcombine_u16(vqshrun_n_s32(vreinterpretq_s32_u32(s[2]), kShift),
-                                       vqshrun_n_s32(vreinterpretq_s32_u32(s[3]), kShift));
-    return vcombine_u8(vqmovn_u16(lo), vqmovn_u16(hi));
+// 4 L of 8 pixels (even or odd ones), as two vectors of 4.
+struct Luma4 {
+    uint32x4_t lo, hi;
+};
+
+WQ_NEON_INLINE Luma4 luma4(uint8x8_t y, const InverseConsts &k) {
+    const uint16x8_t y4 = vshll_n_u8(y, 2);
+    return {vmull_lane_u16(vget_low_u16(y4), k.k, 0), vmull_lane_u16(vget_high_u16(y4), k.k, 0)};
+}
+
+// sat() of the 8 pixels of l with the terms t, as bytes.
+WQ_NEON_INLINE uint8x8_t channel8(const Luma4 &l, const uint32x4_t (&t)[2]) {
+#if defined(__aarch64__)
+    const uint16x8_t s = vaddhn_high_u32(vaddhn_u32(l.lo, t[0]), l.hi, t[1]);
+#else
+    const uint16x8_t s = vcombine_u16(vaddhn_u32(l.lo, t[0]), vaddhn_u32(l.hi, t[1]));
+#endif
+    return vqmovun_s16(vreinterpretq_s16_u16(s));
+}
+
+// The even and the odd pixels' bytes back in pixel order.
+WQ_NEON_INLINE uint8x16_t interleave(uint8x8_t even, uint8x8_t odd) {
+#if defined(__aarch64__)
+    return vzip1q_u8(vcombine_u8(even, even), vcombine_u8(odd, odd));
+#else
+    const uint8x8x2_t z = vzip_u8(even, odd);
+    return vcombine_u8(z.val[0], z.val[1]);
+#endif
+}
+
+WQ_NEON_INLINE uint8x16_t channel16(const Luma4 &e, const Luma4 &o, const uint32x4_t (&t)[2]) {
+    return interleave(channel8(e, t), channel8(o, t));
 }
 
 template <Order O>
-WQ_NEON_INLINE void store_row(const uint8_t *luma, uint8_t *out, const PixelTerms &t, const InverseConsts &k) {
+WQ_NEON_INLINE void store_row(const uint8_t *luma, uint8_t *out, const PairTerms &t, const InverseConsts &k) {
     constexpr OrderInfo o = order_info(O);
-    const uint8x16_t y8 = vld1q_u8(luma);
-    const uint16x8_t yl = vmovl_u8(vget_low_u8(y8)), yh = vmovl_u8(vget_high_u8(y8));
-    const uint16x4_t yq[4] = {vget_low_u16(yl), vget_high_u16(yl), vget_low_u16(yh), vget_high_u16(yh)};
-    uint32x4_t r[4], g[4], b[4];
-    for (int q = 0; q < 4; ++q) {
-        r[q] = vmlal_lane_u16(t.r[q], yq[q], k.k, 0);
-        g[q] = vmlal_lane_u16(t.g[q], yq[q], k.k, 1);
-        b[q] = vmlal_lane_u16(t.b[q], yq[q], k.k, 0);
-    }
+    const uint8x8x2_t y = vld2_u8(luma);
+    const Luma4 e = luma4(y.val[0], k), d = luma4(y.val[1], k);
     if constexpr (o.bpp == 4) {
         uint8x16x4_t v;
-        v.val[o.r] = saturate16<14>(r);
-        v.val[o.g] = saturate16<15>(g);
-        v.val[o.b] = saturate16<14>(b);
+        v.val[o.r] = channel16(e, d, t.r);
+        v.val[o.g] = channel16(e, d, t.g);
+        v.val[o.b] = channel16(e, d, t.b);
         v.val[o.a] = vdupq_n_u8(0xFF);
         vst4q_u8(out, v);
     } else {
         uint8x16x3_t v;
-        v.val[o.r] = saturate16<14>(r);
-        v.val[o.g] = saturate16<15>(g);
-        v.val[o.b] = saturate16<14>(b);
+        v.val[o.r] = channel16(e, d, t.r);
+        v.val[o.g] = channel16(e, d, t.g);
+        v.val[o.b] = channel16(e, d, t.b);
         vst3q_u8(out, v);
     }
 }
@@ -600,7 +632,7 @@ WQ_NEON_INLINE void inverse_block(const InverseRows &at, size_t x, const Inverse
     constexpr size_t bpp = order_info(O).bpp;
     const uint8_t *c1 = at.c1 + chroma_offset<L>(x);
     const uint8_t *c2 = layout_info(L).interleaved ? nullptr : at.c2 + x / 2;
-    const PixelTerms t = pixel_terms<L>(c1, c2, k);
+    const PairTerms t = pair_terms<L>(c1, c2, k);
     store_row<O>(at.luma[0] + x, at.out[0] + bpp * x, t, k);
     if constexpr (kRows == 2) store_row<O>(at.luma[1] + x, at.out[1] + bpp * x, t, k);
 }
