@@ -515,7 +515,9 @@ static_assert(inverse_products_fit(), "inverse colour kernels: multiplier sizes"
 struct InverseConsts {
     uint16x4_t k;  // ys, 2 cr_r, cb_b, unused
     uint16x4_t g;  // Cb to G and Cr to G, negated
-    uint32x4_t bias_r, bias_g, bias_b;
+    // R, G, B, 4 lanes each: loaded afresh for each block's sums (see
+    // pair_terms), not held in registers.
+    alignas(16) uint32_t bias[12];
 };
 
 // Four times each channel's sum (twice G's, whose sum has 15 fraction bits),
@@ -532,9 +534,23 @@ WQ_NEON_INLINE InverseConsts inverse_consts(const InverseColour &c) {
     const int32_t br = l0 - 512 * c.cr_r;
     const int32_t bg = l0 - 256 * c.cb_g - 256 * c.cr_g;
     const int32_t bb = l0 - 512 * c.cb_b;
-    return {lanes(c.y_scale, 2 * c.cr_r, c.cb_b, 0), lanes(-c.cb_g, -c.cr_g, 0, 0),
-            vdupq_n_u32(static_cast<uint32_t>(br)), vdupq_n_u32(static_cast<uint32_t>(bg)),
-            vdupq_n_u32(static_cast<uint32_t>(bb))};
+    InverseConsts k{lanes(c.y_scale, 2 * c.cr_r, c.cb_b, 0), lanes(-c.cb_g, -c.cr_g, 0, 0), {}};
+    for (int i = 0; i < 4; ++i) {
+        k.bias[i] = static_cast<uint32_t>(br);
+        k.bias[4 + i] = static_cast<uint32_t>(bg);
+        k.bias[8 + i] = static_cast<uint32_t>(bb);
+    }
+    return k;
+}
+
+// ARMv7 (16 q registers) loads the biases afresh for each block: the sums
+// accumulate into their registers, and a load costs what the copy of a held
+// register would, without holding three q registers. AArch64 holds them.
+WQ_NEON_INLINE const uint32_t *reload(const uint32_t *p) {
+#if defined(__arm__)
+    asm volatile("" : "+r"(p));
+#endif
+    return p;
 }
 
 // The chroma terms of the 8 pairs of a block, pairs 0-3 and 4-7; the even
@@ -544,7 +560,7 @@ struct PairTerms {
 };
 
 template <Layout L>
-WQ_NEON_INLINE PairTerms pair_terms(const uint8_t *c1, const uint8_t *c2, const InverseConsts &k) {
+WQ_NEON_INLINE void pair_terms(PairTerms &t, const uint8_t *c1, const uint8_t *c2, const InverseConsts &k) {
     constexpr LayoutInfo l = layout_info(L);
     uint8x8_t cb8, cr8;
     if constexpr (l.interleaved) {
@@ -556,14 +572,14 @@ WQ_NEON_INLINE PairTerms pair_terms(const uint8_t *c1, const uint8_t *c2, const 
         cr8 = vld1_u8(c2);
     }
     const uint16x8_t cb2 = vshll_n_u8(cb8, 1), cb4 = vshll_n_u8(cb8, 2), cr2 = vshll_n_u8(cr8, 1);
-    PairTerms t;
-    t.r[0] = vmlal_lane_u16(k.bias_r, vget_low_u16(cr2), k.k, 1);
-    t.r[1] = vmlal_lane_u16(k.bias_r, vget_high_u16(cr2), k.k, 1);
-    t.g[0] = vmlsl_lane_u16(vmlsl_lane_u16(k.bias_g, vget_low_u16(cb2), k.g, 0), vget_low_u16(cr2), k.g, 1);
-    t.g[1] = vmlsl_lane_u16(vmlsl_lane_u16(k.bias_g, vget_high_u16(cb2), k.g, 0), vget_high_u16(cr2), k.g, 1);
-    t.b[0] = vmlal_lane_u16(k.bias_b, vget_low_u16(cb4), k.k, 2);
-    t.b[1] = vmlal_lane_u16(k.bias_b, vget_high_u16(cb4), k.k, 2);
-    return t;
+    const uint32_t *bias = reload(k.bias);
+    const uint32x4_t br = vld1q_u32(bias), bg = vld1q_u32(bias + 4), bb = vld1q_u32(bias + 8);
+    t.r[0] = vmlal_lane_u16(br, vget_low_u16(cr2), k.k, 1);
+    t.r[1] = vmlal_lane_u16(br, vget_high_u16(cr2), k.k, 1);
+    t.g[0] = vmlsl_lane_u16(vmlsl_lane_u16(bg, vget_low_u16(cb2), k.g, 0), vget_low_u16(cr2), k.g, 1);
+    t.g[1] = vmlsl_lane_u16(vmlsl_lane_u16(bg, vget_high_u16(cb2), k.g, 0), vget_high_u16(cr2), k.g, 1);
+    t.b[0] = vmlal_lane_u16(bb, vget_low_u16(cb4), k.k, 2);
+    t.b[1] = vmlal_lane_u16(bb, vget_high_u16(cb4), k.k, 2);
 }
 
 // 4 L of 8 pixels (even or odd ones), as two vectors of 4.
@@ -589,34 +605,37 @@ WQ_NEON_INLINE uint8x8_t channel8(const Luma4 &l, const uint32x4_t (&t)[2]) {
 // The even and the odd pixels' bytes back in pixel order.
 WQ_NEON_INLINE uint8x16_t interleave(uint8x8_t even, uint8x8_t odd) {
 #if defined(__aarch64__)
-    return vzip1q_u8(vcombine_u8(even, even), vcombine_u8(odd, odd));
+    // One zip of the low halves; written out, as compilers split it into
+    // two 8-byte zips and a move.
+    uint8x16_t r;
+    asm("zip1 %0.16b, %1.16b, %2.16b" : "=w"(r) : "w"(even), "w"(odd));
+    return r;
 #else
     const uint8x8x2_t z = vzip_u8(even, odd);
     return vcombine_u8(z.val[0], z.val[1]);
 #endif
 }
 
-WQ_NEON_INLINE uint8x16_t channel16(const Luma4 &e, const Luma4 &o, const uint32x4_t (&t)[2]) {
-    return interleave(channel8(e, t), channel8(o, t));
-}
-
 template <Order O>
 WQ_NEON_INLINE void store_row(const uint8_t *luma, uint8_t *out, const PairTerms &t, const InverseConsts &k) {
     constexpr OrderInfo o = order_info(O);
     const uint8x8x2_t y = vld2_u8(luma);
-    const Luma4 e = luma4(y.val[0], k), d = luma4(y.val[1], k);
+    const Luma4 e = luma4(y.val[0], k);
+    const uint8x8_t re = channel8(e, t.r), ge = channel8(e, t.g), be = channel8(e, t.b);
+    const Luma4 d = luma4(y.val[1], k);
+    const uint8x8_t ro = channel8(d, t.r), go = channel8(d, t.g), bo = channel8(d, t.b);
     if constexpr (o.bpp == 4) {
         uint8x16x4_t v;
-        v.val[o.r] = channel16(e, d, t.r);
-        v.val[o.g] = channel16(e, d, t.g);
-        v.val[o.b] = channel16(e, d, t.b);
+        v.val[o.r] = interleave(re, ro);
+        v.val[o.g] = interleave(ge, go);
+        v.val[o.b] = interleave(be, bo);
         v.val[o.a] = vdupq_n_u8(0xFF);
         vst4q_u8(out, v);
     } else {
         uint8x16x3_t v;
-        v.val[o.r] = channel16(e, d, t.r);
-        v.val[o.g] = channel16(e, d, t.g);
-        v.val[o.b] = channel16(e, d, t.b);
+        v.val[o.r] = interleave(re, ro);
+        v.val[o.g] = interleave(ge, go);
+        v.val[o.b] = interleave(be, bo);
         vst3q_u8(out, v);
     }
 }
@@ -627,14 +646,68 @@ struct InverseRows {
     uint8_t *out[2];
 };
 
-template <Layout L, Order O, int kRows>
+// Full range (ys = 2^14, no offset of Y): 4 L = 2^16 Y, so each channel is
+// sat(Y + d) with d the high half of the pair's term, and the pixels take
+// the default kernels' two saturating byte operations: the positive and the
+// negative part of d, each pair's in the lanes of both of its pixels.
+struct ByteTerms {
+    uint8x16_t rp, rn, gp, gn, bp, bn;
+};
+
+WQ_NEON_INLINE void byte_parts(const uint32x4_t (&t)[2], uint8x16_t &plus, uint8x16_t &minus) {
+    const int16x8_t d = vreinterpretq_s16_u16(vcombine_u16(vshrn_n_u32(t[0], 16), vshrn_n_u32(t[1], 16)));
+    const uint8x8_t p = vqmovun_s16(d), n = vqmovun_s16(vnegq_s16(d));
+    plus = interleave(p, p);
+    minus = interleave(n, n);
+}
+
+WQ_NEON_INLINE ByteTerms byte_terms(const PairTerms &t) {
+    ByteTerms b;
+    byte_parts(t.r, b.rp, b.rn);
+    byte_parts(t.g, b.gp, b.gn);
+    byte_parts(t.b, b.bp, b.bn);
+    return b;
+}
+
+WQ_NEON_INLINE uint8x16_t apply(uint8x16_t y, uint8x16_t plus, uint8x16_t minus) {
+    return vqsubq_u8(vqaddq_u8(y, plus), minus);
+}
+
+template <Order O>
+WQ_NEON_INLINE void store_full_row(const uint8_t *luma, uint8_t *out, const ByteTerms &t) {
+    constexpr OrderInfo o = order_info(O);
+    const uint8x16_t y = vld1q_u8(luma);
+    if constexpr (o.bpp == 4) {
+        uint8x16x4_t v;
+        v.val[o.r] = apply(y, t.rp, t.rn);
+        v.val[o.g] = apply(y, t.gp, t.gn);
+        v.val[o.b] = apply(y, t.bp, t.bn);
+        v.val[o.a] = vdupq_n_u8(0xFF);
+        vst4q_u8(out, v);
+    } else {
+        uint8x16x3_t v;
+        v.val[o.r] = apply(y, t.rp, t.rn);
+        v.val[o.g] = apply(y, t.gp, t.gn);
+        v.val[o.b] = apply(y, t.bp, t.bn);
+        vst3q_u8(out, v);
+    }
+}
+
+template <Layout L, Order O, int kRows, bool kFull>
 WQ_NEON_INLINE void inverse_block(const InverseRows &at, size_t x, const InverseConsts &k) {
     constexpr size_t bpp = order_info(O).bpp;
     const uint8_t *c1 = at.c1 + chroma_offset<L>(x);
     const uint8_t *c2 = layout_info(L).interleaved ? nullptr : at.c2 + x / 2;
-    const PairTerms t = pair_terms<L>(c1, c2, k);
-    store_row<O>(at.luma[0] + x, at.out[0] + bpp * x, t, k);
-    if constexpr (kRows == 2) store_row<O>(at.luma[1] + x, at.out[1] + bpp * x, t, k);
+    PairTerms t;
+    pair_terms<L>(t, c1, c2, k);
+    if constexpr (kFull) {
+        const ByteTerms b = byte_terms(t);
+        store_full_row<O>(at.luma[0] + x, at.out[0] + bpp * x, b);
+        if constexpr (kRows == 2) store_full_row<O>(at.luma[1] + x, at.out[1] + bpp * x, b);
+    } else {
+        store_row<O>(at.luma[0] + x, at.out[0] + bpp * x, t, k);
+        if constexpr (kRows == 2) store_row<O>(at.luma[1] + x, at.out[1] + bpp * x, t, k);
+    }
 }
 
 // Pixels p.. p + n - 1 (p even) by the portable kernel.
@@ -655,18 +728,33 @@ void inverse_portable(const InverseRows &at, size_t p, size_t n, const InverseCo
         ref.line[static_cast<int>(L)][static_cast<int>(O)](static_cast<int32_t>(n), table, 0, moved, 1, c);
 }
 
+template <Layout L, Order O, int kRows, bool kFull>
+WQ_NEON_INLINE void inverse_blocks(size_t w, const InverseRows &at, const InverseConsts &k, const InverseColour &c) {
+    size_t x = 0;
+    // One d register per set of coefficients, used by lane (see keep_lanes).
+    InverseConsts held = k;
+    for (; x + kBlock <= w; x += kBlock) {
+#if defined(__arm__)
+        keep_lanes(held.k), keep_lanes(held.g);
+#endif
+        inverse_block<L, O, kRows, kFull>(at, x, held);
+    }
+    if (x == w) return;
+    const size_t last = (w - kBlock) & ~size_t{1};
+    inverse_block<L, O, kRows, kFull>(at, last, k);
+    if (last + kBlock < w) inverse_portable<L, O, kRows>(at, w - 1, 1, c);
+}
+
 template <Layout L, Order O, int kRows>
 WQ_NEON_INLINE void inverse_rows(size_t w, const InverseRows &at, const InverseConsts &k, const InverseColour &c) {
     if (w < kBlock) {
         if (w != 0) inverse_portable<L, O, kRows>(at, 0, w, c);
         return;
     }
-    size_t x = 0;
-    for (; x + kBlock <= w; x += kBlock) inverse_block<L, O, kRows>(at, x, k);
-    if (x == w) return;
-    const size_t last = (w - kBlock) & ~size_t{1};
-    inverse_block<L, O, kRows>(at, last, k);
-    if (last + kBlock < w) inverse_portable<L, O, kRows>(at, w - 1, 1, c);
+    if (c.y_scale == 1 << 14 && c.y_offset == 0)
+        inverse_blocks<L, O, kRows, true>(w, at, k, c);
+    else
+        inverse_blocks<L, O, kRows, false>(w, at, k, c);
 }
 
 template <Layout L, Order O>
