@@ -21,7 +21,9 @@
 // in, per pixel ys (4 Y), shared by R, G and B; a narrowing add and a
 // saturating narrow give the bytes. The even and the odd pixels of a row are
 // taken apart (one de-interleaving load), so each pair's terms serve both
-// as they are, and the bytes are zipped back.
+// as they are, and the bytes are zipped back. Full range (ys = 2^14) needs
+// no products per pixel: the default kernels' saturating byte adds of each
+// pair's positive and negative parts.
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
 #include "kernels/neon/colour_kernels.h"
@@ -515,9 +517,7 @@ static_assert(inverse_products_fit(), "inverse colour kernels: multiplier sizes"
 struct InverseConsts {
     uint16x4_t k;  // ys, 2 cr_r, cb_b, unused
     uint16x4_t g;  // Cb to G and Cr to G, negated
-    // R, G, B, 4 lanes each: loaded afresh for each block's sums (see
-    // pair_terms), not held in registers.
-    alignas(16) uint32_t bias[12];
+    alignas(16) uint32_t bias[12];  // R, G, B, 4 lanes each (see reload)
 };
 
 // Four times each channel's sum (twice G's, whose sum has 15 fraction bits),
