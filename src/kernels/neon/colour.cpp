@@ -730,16 +730,27 @@ void inverse_portable(const InverseRows &at, size_t p, size_t n, const InverseCo
 
 template <Layout L, Order O, int kRows, bool kFull>
 WQ_NEON_INLINE void inverse_blocks(size_t w, const InverseRows &at, const InverseConsts &k, const InverseColour &c) {
-    size_t x = 0;
+    constexpr size_t bpp = order_info(O).bpp;
     // One d register per set of coefficients, used by lane (see keep_lanes).
     InverseConsts held = k;
-    for (; x + kBlock <= w; x += kBlock) {
+    // The rows' addresses advance with the blocks (post-incremented loads
+    // and stores) rather than being recomputed from x for each.
+    InverseRows p = at;
+    for (size_t n = w / kBlock; n != 0; --n) {
 #if defined(__arm__)
         keep_lanes(held.k), keep_lanes(held.g);
 #endif
-        inverse_block<L, O, kRows, kFull>(at, x, held);
+        inverse_block<L, O, kRows, kFull>(p, 0, held);
+        p.luma[0] += kBlock;
+        p.out[0] += bpp * kBlock;
+        if constexpr (kRows == 2) {
+            p.luma[1] += kBlock;
+            p.out[1] += bpp * kBlock;
+        }
+        p.c1 += chroma_offset<L>(kBlock);
+        if constexpr (!layout_info(L).interleaved) p.c2 += kBlock / 2;
     }
-    if (x == w) return;
+    if (w % kBlock == 0) return;
     const size_t last = (w - kBlock) & ~size_t{1};
     inverse_block<L, O, kRows, kFull>(at, last, k);
     if (last + kBlock < w) inverse_portable<L, O, kRows>(at, w - 1, 1, c);
