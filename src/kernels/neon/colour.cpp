@@ -16,11 +16,14 @@
 // rows), the same products, and >> 18 as >> 16 (narrowing add of
 // block_bias) then >> 2; a single row is counted twice (block_sum4 of n = 2).
 //
-// Inverse: the per-pair terms with the offsets of Y, Cb and Cr folded into
-// one bias per channel, so that unsigned bytes multiply unsigned
-// coefficient magnitudes (some exceed int16); each pixel adds ys Y (2 ys Y
-// for G), and a saturating narrowing shift (>> 14, >> 15) and a saturating
-// narrow to bytes give sat(). All sums are exact in 32 bits.
+// Inverse: each channel as the high half of a 32-bit sum, four times its
+// sum (see inverse_consts): per chroma pair a term with the offsets folded
+// in, per pixel ys (4 Y), shared by R, G and B; a narrowing add and a
+// saturating narrow give the bytes. The even and the odd pixels of a row are
+// taken apart (one de-interleaving load), so each pair's terms serve both
+// as they are, and the bytes are zipped back. Full range (ys = 2^14) needs
+// no products per pixel: the default kernels' saturating byte adds of each
+// pair's positive and negative parts.
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
 #include "kernels/neon/colour_kernels.h"
@@ -501,36 +504,63 @@ void average_rows(int32_t width, int32_t rows, row_list src, cursor_table cursor
 
 // ---- Inverse ----------------------------------------------------------------
 
+// The multipliers of the products below, each within 16 unsigned bits.
+constexpr bool inverse_products_fit() {
+    for (const auto &m : kInverseColours)
+        for (const InverseColour &c : m)
+            if (c.y_scale > 65535 || 2 * c.cr_r > 65535 || c.cb_b > 65535 || -c.cb_g > 65535 || -c.cr_g > 65535)
+                return false;
+    return true;
+}
+static_assert(inverse_products_fit(), "inverse colour kernels: multiplier sizes");
+
 struct InverseConsts {
-    uint16x4_t k;  // ys, 2 ys, Cr to R, Cb to B
+    uint16x4_t k;  // ys, 2 cr_r, cb_b, unused
     uint16x4_t g;  // Cb to G and Cr to G, negated
-    uint32x4_t bias_r, bias_g, bias_b;
+    alignas(16) uint32_t bias[12];  // R, G, B, 4 lanes each (see reload)
 };
 
+// Four times each channel's sum (twice G's, whose sum has 15 fraction bits),
+// so that every channel is the high half of a 32-bit sum:
+//   4 (L + TR) = 4 L + (2 cr_r) (2 Cr) + bias_r,
+//   2 (2 L + TG) = 4 L - |cb_g| (2 Cb) - |cr_g| (2 Cr) + bias_g,
+//   4 (L + TB) = 4 L + cb_b (4 Cb) + bias_b,
+// with 4 L = ys (4 Y) and the offsets of Y (y_offset) and of chroma (128) in
+// the biases. The sums are taken modulo 2^32; the true ones lie well within
+// int32 and their high halves (the channel before saturation) within int16,
+// so a narrowing add (vaddhn) and a saturating narrow to bytes give sat().
 WQ_NEON_INLINE InverseConsts inverse_consts(const InverseColour &c) {
-    // Offsets of Y (y_offset) and of chroma (128) moved into the biases.
-    const int32_t l0 = c.y_scale * c.y_offset;
-    const int32_t br = (1 << 13) - l0 - 128 * c.cr_r;
-    const int32_t bg = (1 << 14) - 2 * l0 - 128 * c.cb_g - 128 * c.cr_g;
-    const int32_t bb = (1 << 13) - l0 - 128 * c.cb_b;
-    return {lanes(c.y_scale, 2 * c.y_scale, c.cr_r, c.cb_b), lanes(-c.cb_g, -c.cr_g, 0, 0),
-            vdupq_n_u32(static_cast<uint32_t>(br)), vdupq_n_u32(static_cast<uint32_t>(bg)),
-            vdupq_n_u32(static_cast<uint32_t>(bb))};
+    const int32_t l0 = 4 * ((1 << 13) - c.y_scale * c.y_offset);
+    const int32_t br = l0 - 512 * c.cr_r;
+    const int32_t bg = l0 - 256 * c.cb_g - 256 * c.cr_g;
+    const int32_t bb = l0 - 512 * c.cb_b;
+    InverseConsts k{lanes(c.y_scale, 2 * c.cr_r, c.cb_b, 0), lanes(-c.cb_g, -c.cr_g, 0, 0), {}};
+    for (int i = 0; i < 4; ++i) {
+        k.bias[i] = static_cast<uint32_t>(br);
+        k.bias[4 + i] = static_cast<uint32_t>(bg);
+        k.bias[8 + i] = static_cast<uint32_t>(bb);
+    }
+    return k;
 }
 
-// The chroma terms of 16 pixels (8 pairs, each value in the lanes of both
-// of its pixels), 4 vectors of 4 per channel.
-struct PixelTerms {
-    uint32x4_t r[4], g[4], b[4];
+// ARMv7 (16 q registers) loads the biases afresh for each block: the sums
+// accumulate into their registers, and a load costs what the copy of a held
+// register would, without holding three q registers. AArch64 holds them.
+WQ_NEON_INLINE const uint32_t *reload(const uint32_t *p) {
+#if defined(__arm__)
+    asm volatile("" : "+r"(p));
+#endif
+    return p;
+}
+
+// The chroma terms of the 8 pairs of a block, pairs 0-3 and 4-7; the even
+// and the odd pixels of a row each take them as they are.
+struct PairTerms {
+    uint32x4_t r[2], g[2], b[2];
 };
-
-WQ_NEON_INLINE void spread(uint32x4_t lo, uint32x4_t hi, uint32x4_t (&out)[4]) {
-    const uint32x4x2_t a = vzipq_u32(lo, lo), b = vzipq_u32(hi, hi);
-    out[0] = a.val[0], out[1] = a.val[1], out[2] = b.val[0], out[3] = b.val[1];
-}
 
 template <Layout L>
-WQ_NEON_INLINE PixelTerms pixel_terms(const uint8_t *c1, const uint8_t *c2, const InverseConsts &k) {
+WQ_NEON_INLINE void pair_terms(PairTerms &t, const uint8_t *c1, const uint8_t *c2, const InverseConsts &k) {
     constexpr LayoutInfo l = layout_info(L);
     uint8x8_t cb8, cr8;
     if constexpr (l.interleaved) {
@@ -541,50 +571,71 @@ WQ_NEON_INLINE PixelTerms pixel_terms(const uint8_t *c1, const uint8_t *c2, cons
         cb8 = vld1_u8(c1);
         cr8 = vld1_u8(c2);
     }
-    const uint16x8_t cb = vmovl_u8(cb8), cr = vmovl_u8(cr8);
-    const uint16x4_t cbl = vget_low_u16(cb), cbh = vget_high_u16(cb), crl = vget_low_u16(cr), crh = vget_high_u16(cr);
-    PixelTerms t;
-    spread(vmlal_lane_u16(k.bias_r, crl, k.k, 2), vmlal_lane_u16(k.bias_r, crh, k.k, 2), t.r);
-    spread(vmlsl_lane_u16(vmlsl_lane_u16(k.bias_g, cbl, k.g, 0), crl, k.g, 1),
-           vmlsl_lane_u16(vmlsl_lane_u16(k.bias_g, cbh, k.g, 0), crh, k.g, 1), t.g);
-    spread(vmlal_lane_u16(k.bias_b, cbl, k.k, 3), vmlal_lane_u16(k.bias_b, cbh, k.k, 3), t.b);
-    return t;
+    const uint16x8_t cb2 = vshll_n_u8(cb8, 1), cb4 = vshll_n_u8(cb8, 2), cr2 = vshll_n_u8(cr8, 1);
+    const uint32_t *bias = reload(k.bias);
+    const uint32x4_t br = vld1q_u32(bias), bg = vld1q_u32(bias + 4), bb = vld1q_u32(bias + 8);
+    t.r[0] = vmlal_lane_u16(br, vget_low_u16(cr2), k.k, 1);
+    t.r[1] = vmlal_lane_u16(br, vget_high_u16(cr2), k.k, 1);
+    t.g[0] = vmlsl_lane_u16(vmlsl_lane_u16(bg, vget_low_u16(cb2), k.g, 0), vget_low_u16(cr2), k.g, 1);
+    t.g[1] = vmlsl_lane_u16(vmlsl_lane_u16(bg, vget_high_u16(cb2), k.g, 0), vget_high_u16(cr2), k.g, 1);
+    t.b[0] = vmlal_lane_u16(bb, vget_low_u16(cb4), k.k, 2);
+    t.b[1] = vmlal_lane_u16(bb, vget_high_u16(cb4), k.k, 2);
 }
 
-// sat(sum >> kShift) of 16 lanes, as bytes.
-template <int kShift>
-WQ_NEON_INLINE uint8x16_t saturate16(const uint32x4_t (&s)[4]) {
-    const uint16x8_t lo = vcombine_u16(vqshrun_n_s32(vreinterpretq_s32_u32(s[0]), kShift),
-                                       vqshrun_n_s32(vreinterpretq_s32_u32(s[1]), kShift));
-    const uint16x8_t hi = vcombine_u16(vqshrun_n_s32(vreinterpretq_s32_u32(s[2]), kShift),
-                                       vqshrun_n_s32(vreinterpretq_s32_u32(s[3]), kShift));
-    return vcombine_u8(vqmovn_u16(lo), vqmovn_u16(hi));
+// 4 L of 8 pixels (even or odd ones), as two vectors of 4.
+struct Luma4 {
+    uint32x4_t lo, hi;
+};
+
+WQ_NEON_INLINE Luma4 luma4(uint8x8_t y, const InverseConsts &k) {
+    const uint16x8_t y4 = vshll_n_u8(y, 2);
+    return {vmull_lane_u16(vget_low_u16(y4), k.k, 0), vmull_lane_u16(vget_high_u16(y4), k.k, 0)};
+}
+
+// sat() of the 8 pixels of l with the terms t, as bytes.
+WQ_NEON_INLINE uint8x8_t channel8(const Luma4 &l, const uint32x4_t (&t)[2]) {
+#if defined(__aarch64__)
+    const uint16x8_t s = vaddhn_high_u32(vaddhn_u32(l.lo, t[0]), l.hi, t[1]);
+#else
+    const uint16x8_t s = vcombine_u16(vaddhn_u32(l.lo, t[0]), vaddhn_u32(l.hi, t[1]));
+#endif
+    return vqmovun_s16(vreinterpretq_s16_u16(s));
+}
+
+// The even and the odd pixels' bytes back in pixel order.
+WQ_NEON_INLINE uint8x16_t interleave(uint8x8_t even, uint8x8_t odd) {
+#if defined(__aarch64__)
+    // One zip of the low halves; written out, as compilers split it into
+    // two 8-byte zips and a move.
+    uint8x16_t r;
+    asm("zip1 %0.16b, %1.16b, %2.16b" : "=w"(r) : "w"(even), "w"(odd));
+    return r;
+#else
+    const uint8x8x2_t z = vzip_u8(even, odd);
+    return vcombine_u8(z.val[0], z.val[1]);
+#endif
 }
 
 template <Order O>
-WQ_NEON_INLINE void store_row(const uint8_t *luma, uint8_t *out, const PixelTerms &t, const InverseConsts &k) {
+WQ_NEON_INLINE void store_row(const uint8_t *luma, uint8_t *out, const PairTerms &t, const InverseConsts &k) {
     constexpr OrderInfo o = order_info(O);
-    const uint8x16_t y8 = vld1q_u8(luma);
-    const uint16x8_t yl = vmovl_u8(vget_low_u8(y8)), yh = vmovl_u8(vget_high_u8(y8));
-    const uint16x4_t yq[4] = {vget_low_u16(yl), vget_high_u16(yl), vget_low_u16(yh), vget_high_u16(yh)};
-    uint32x4_t r[4], g[4], b[4];
-    for (int q = 0; q < 4; ++q) {
-        r[q] = vmlal_lane_u16(t.r[q], yq[q], k.k, 0);
-        g[q] = vmlal_lane_u16(t.g[q], yq[q], k.k, 1);
-        b[q] = vmlal_lane_u16(t.b[q], yq[q], k.k, 0);
-    }
+    const uint8x8x2_t y = vld2_u8(luma);
+    const Luma4 e = luma4(y.val[0], k);
+    const uint8x8_t re = channel8(e, t.r), ge = channel8(e, t.g), be = channel8(e, t.b);
+    const Luma4 d = luma4(y.val[1], k);
+    const uint8x8_t ro = channel8(d, t.r), go = channel8(d, t.g), bo = channel8(d, t.b);
     if constexpr (o.bpp == 4) {
         uint8x16x4_t v;
-        v.val[o.r] = saturate16<14>(r);
-        v.val[o.g] = saturate16<15>(g);
-        v.val[o.b] = saturate16<14>(b);
+        v.val[o.r] = interleave(re, ro);
+        v.val[o.g] = interleave(ge, go);
+        v.val[o.b] = interleave(be, bo);
         v.val[o.a] = vdupq_n_u8(0xFF);
         vst4q_u8(out, v);
     } else {
         uint8x16x3_t v;
-        v.val[o.r] = saturate16<14>(r);
-        v.val[o.g] = saturate16<15>(g);
-        v.val[o.b] = saturate16<14>(b);
+        v.val[o.r] = interleave(re, ro);
+        v.val[o.g] = interleave(ge, go);
+        v.val[o.b] = interleave(be, bo);
         vst3q_u8(out, v);
     }
 }
@@ -595,14 +646,68 @@ struct InverseRows {
     uint8_t *out[2];
 };
 
-template <Layout L, Order O, int kRows>
+// Full range (ys = 2^14, no offset of Y): 4 L = 2^16 Y, so each channel is
+// sat(Y + d) with d the high half of the pair's term, and the pixels take
+// the default kernels' two saturating byte operations: the positive and the
+// negative part of d, each pair's in the lanes of both of its pixels.
+struct ByteTerms {
+    uint8x16_t rp, rn, gp, gn, bp, bn;
+};
+
+WQ_NEON_INLINE void byte_parts(const uint32x4_t (&t)[2], uint8x16_t &plus, uint8x16_t &minus) {
+    const int16x8_t d = vreinterpretq_s16_u16(vcombine_u16(vshrn_n_u32(t[0], 16), vshrn_n_u32(t[1], 16)));
+    const uint8x8_t p = vqmovun_s16(d), n = vqmovun_s16(vnegq_s16(d));
+    plus = interleave(p, p);
+    minus = interleave(n, n);
+}
+
+WQ_NEON_INLINE ByteTerms byte_terms(const PairTerms &t) {
+    ByteTerms b;
+    byte_parts(t.r, b.rp, b.rn);
+    byte_parts(t.g, b.gp, b.gn);
+    byte_parts(t.b, b.bp, b.bn);
+    return b;
+}
+
+WQ_NEON_INLINE uint8x16_t apply(uint8x16_t y, uint8x16_t plus, uint8x16_t minus) {
+    return vqsubq_u8(vqaddq_u8(y, plus), minus);
+}
+
+template <Order O>
+WQ_NEON_INLINE void store_full_row(const uint8_t *luma, uint8_t *out, const ByteTerms &t) {
+    constexpr OrderInfo o = order_info(O);
+    const uint8x16_t y = vld1q_u8(luma);
+    if constexpr (o.bpp == 4) {
+        uint8x16x4_t v;
+        v.val[o.r] = apply(y, t.rp, t.rn);
+        v.val[o.g] = apply(y, t.gp, t.gn);
+        v.val[o.b] = apply(y, t.bp, t.bn);
+        v.val[o.a] = vdupq_n_u8(0xFF);
+        vst4q_u8(out, v);
+    } else {
+        uint8x16x3_t v;
+        v.val[o.r] = apply(y, t.rp, t.rn);
+        v.val[o.g] = apply(y, t.gp, t.gn);
+        v.val[o.b] = apply(y, t.bp, t.bn);
+        vst3q_u8(out, v);
+    }
+}
+
+template <Layout L, Order O, int kRows, bool kFull>
 WQ_NEON_INLINE void inverse_block(const InverseRows &at, size_t x, const InverseConsts &k) {
     constexpr size_t bpp = order_info(O).bpp;
     const uint8_t *c1 = at.c1 + chroma_offset<L>(x);
     const uint8_t *c2 = layout_info(L).interleaved ? nullptr : at.c2 + x / 2;
-    const PixelTerms t = pixel_terms<L>(c1, c2, k);
-    store_row<O>(at.luma[0] + x, at.out[0] + bpp * x, t, k);
-    if constexpr (kRows == 2) store_row<O>(at.luma[1] + x, at.out[1] + bpp * x, t, k);
+    PairTerms t;
+    pair_terms<L>(t, c1, c2, k);
+    if constexpr (kFull) {
+        const ByteTerms b = byte_terms(t);
+        store_full_row<O>(at.luma[0] + x, at.out[0] + bpp * x, b);
+        if constexpr (kRows == 2) store_full_row<O>(at.luma[1] + x, at.out[1] + bpp * x, b);
+    } else {
+        store_row<O>(at.luma[0] + x, at.out[0] + bpp * x, t, k);
+        if constexpr (kRows == 2) store_row<O>(at.luma[1] + x, at.out[1] + bpp * x, t, k);
+    }
 }
 
 // Pixels p.. p + n - 1 (p even) by the portable kernel.
@@ -623,18 +728,44 @@ void inverse_portable(const InverseRows &at, size_t p, size_t n, const InverseCo
         ref.line[static_cast<int>(L)][static_cast<int>(O)](static_cast<int32_t>(n), table, 0, moved, 1, c);
 }
 
+template <Layout L, Order O, int kRows, bool kFull>
+WQ_NEON_INLINE void inverse_blocks(size_t w, const InverseRows &at, const InverseConsts &k, const InverseColour &c) {
+    constexpr size_t bpp = order_info(O).bpp;
+    // One d register per set of coefficients, used by lane (see keep_lanes).
+    InverseConsts held = k;
+    // The rows' addresses advance with the blocks (post-incremented loads
+    // and stores) rather than being recomputed from x for each.
+    InverseRows p = at;
+    for (size_t n = w / kBlock; n != 0; --n) {
+#if defined(__arm__)
+        keep_lanes(held.k), keep_lanes(held.g);
+#endif
+        inverse_block<L, O, kRows, kFull>(p, 0, held);
+        p.luma[0] += kBlock;
+        p.out[0] += bpp * kBlock;
+        if constexpr (kRows == 2) {
+            p.luma[1] += kBlock;
+            p.out[1] += bpp * kBlock;
+        }
+        p.c1 += chroma_offset<L>(kBlock);
+        if constexpr (!layout_info(L).interleaved) p.c2 += kBlock / 2;
+    }
+    if (w % kBlock == 0) return;
+    const size_t last = (w - kBlock) & ~size_t{1};
+    inverse_block<L, O, kRows, kFull>(at, last, k);
+    if (last + kBlock < w) inverse_portable<L, O, kRows>(at, w - 1, 1, c);
+}
+
 template <Layout L, Order O, int kRows>
 WQ_NEON_INLINE void inverse_rows(size_t w, const InverseRows &at, const InverseConsts &k, const InverseColour &c) {
     if (w < kBlock) {
         if (w != 0) inverse_portable<L, O, kRows>(at, 0, w, c);
         return;
     }
-    size_t x = 0;
-    for (; x + kBlock <= w; x += kBlock) inverse_block<L, O, kRows>(at, x, k);
-    if (x == w) return;
-    const size_t last = (w - kBlock) & ~size_t{1};
-    inverse_block<L, O, kRows>(at, last, k);
-    if (last + kBlock < w) inverse_portable<L, O, kRows>(at, w - 1, 1, c);
+    if (c.y_scale == 1 << 14 && c.y_offset == 0)
+        inverse_blocks<L, O, kRows, true>(w, at, k, c);
+    else
+        inverse_blocks<L, O, kRows, false>(w, at, k, c);
 }
 
 template <Layout L, Order O>
