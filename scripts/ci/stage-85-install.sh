@@ -8,9 +8,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 start=$(date +%s)
 scripts/ci/need.sh build-essential cmake pkg-config libpng-dev
 
-build=build-ci-pkg
+# The native stage's tree when it is there (after it, nothing to build).
+build=build-ci
 prefix="$PWD/$build/prefix"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "${WQCSC_JOBS:-2}"
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null

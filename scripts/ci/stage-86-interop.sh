@@ -14,8 +14,9 @@ start=$(date +%s)
 scripts/ci/need.sh build-essential cmake libpng-dev ffmpeg
 command -v python3 >/dev/null || scripts/ci/need.sh python3
 
-build=build-ci-pkg
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWQCSC_BUILD_TESTS=OFF -DWQCSC_BUILD_BENCH=OFF >/dev/null
+# The native stage's tree when it is there (only the tool is built).
+build=build-ci
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target wqcsc -j "${WQCSC_JOBS:-2}"
 rm -rf "$build/interop"
 python3 scripts/ci/interop_compare.py "$build/tools/wqcsc" "$(command -v ffmpeg)" tests/data/photo.png \
