@@ -344,7 +344,7 @@ WQCSC_INLINE typename I::V cmpgt16(typename I::V a, typename I::V b) {
 // Limited range: every form but full range's, with cb_b above a word's
 // signed range and below 2^16 (its products are fixed up), the rest words.
 constexpr bool limited_form(const InverseColour &c) {
-    return c.cb_b >= 1 << 15 && c.cb_b < 1 << 16 && fits_word(c.y_scale) && fits_word(2 * c.y_offset) &&
+    return c.cb_b >= 1 << 15 && c.cb_b < 1 << 16 && fits_word(c.y_scale) && fits_word(2 * int64_t{c.y_offset}) &&
            fits_word(c.cr_r) && fits_word(c.cb_g) && fits_word(c.cr_g) &&
            fits_word(2 * (255 - int64_t{c.y_offset}) * c.y_scale >> 15) &&
            fits_word(2 * (int64_t{0} - c.y_offset) * c.y_scale >> 15);
@@ -357,16 +357,12 @@ constexpr Bytes64 interleave_halves() {
     for (int i = 0; i < 16; ++i) l.b[i] = static_cast<uint8_t>(i % 2 == 0 ? i / 2 : 8 + i / 2);
     return lanes(l);
 }
-// The two chroma bytes of pairs 2j (kOdd false) or 2j + 1 as the words of
-// dword j.
+// The two chroma bytes of pair 2j (odd: 2j + 1) as the words of dword j.
 constexpr Bytes64 pick_pairs(bool odd) {
     Lane l{};
-    for (int j = 0; j < 4; ++j) {
-        const int p = 2 * j + (odd ? 1 : 0);
-        l.b[4 * j] = static_cast<uint8_t>(2 * p);
-        l.b[4 * j + 1] = kZ;
-        l.b[4 * j + 2] = static_cast<uint8_t>(2 * p + 1);
-        l.b[4 * j + 3] = kZ;
+    for (int i = 0; i < 16; ++i) {
+        const int p = 2 * (i / 4) + (odd ? 1 : 0), k = i % 4;
+        l.b[i] = k % 2 != 0 ? kZ : static_cast<uint8_t>(2 * p + k / 2);
     }
     return lanes(l);
 }
