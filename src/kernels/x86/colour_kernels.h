@@ -14,13 +14,9 @@
 // Averaged chroma does the same with the 2x2 sums of the channels (words up
 // to 1020) and 18 fraction bits.
 //
-// Inverse, every channel is the portable sum at 16 fraction bits, per
-// pixel in 32-bit lanes: (4 ys Y) from a multiply-add of the Y words, plus a
-// per-pair term made once per block for both rows (4 cr_r v + 2^15 - 4 ys
-// offset for R, 2 cb_g u + 2 cr_g v + ... for G, 4 cb_b u + ... for B; cb_b
-// of limited range exceeds a word and is split over two). The high word of
-// each sum is the channel, which a saturating pack takes to a byte:
-//   (4 l + 4 c v + 2^15) >> 16 = (l + c v + 2^13) >> 14 exactly.
+// Inverse, full range takes the default kernels' blocks with the
+// conversion's coefficients; limited range is exact in 16-bit words, one
+// word per chroma pair (see InverseBlocks).
 //
 // Include after kernels.h, once per instruction set.
 #pragma once
