@@ -14,13 +14,9 @@
 // Averaged chroma does the same with the 2x2 sums of the channels (words up
 // to 1020) and 18 fraction bits.
 //
-// Inverse, every channel is the portable sum at 16 fraction bits, per
-// pixel in 32-bit lanes: (4 ys Y) from a multiply-add of the Y words, plus a
-// per-pair term made once per block for both rows (4 cr_r v + 2^15 - 4 ys
-// offset for R, 2 cb_g u + 2 cr_g v + ... for G, 4 cb_b u + ... for B; cb_b
-// of limited range exceeds a word and is split over two). The high word of
-// each sum is the channel, which a saturating pack takes to a byte:
-//   (4 l + 4 c v + 2^15) >> 16 = (l + c v + 2^13) >> 14 exactly.
+// Inverse, full range takes the default kernels' blocks with the
+// conversion's coefficients; limited range is exact in 16-bit words, one
+// word per chroma pair (see InverseBlocks).
 //
 // Include after kernels.h, once per instruction set.
 #pragma once
@@ -325,16 +321,63 @@ void average(int32_t width, int32_t rows, row_list src, cursor_table cursors, co
 
 // ---- Inverse ---------------------------------------------------------------
 
-// Words (first, second) of each pair to (Cb, Cb).
-constexpr Bytes64 dup_cb_shuffle(bool cb_first) {
+// The two word operations the instruction-set structs leave out.
+template <class I>
+WQCSC_INLINE typename I::V mullo16(typename I::V a, typename I::V b) {
+    if constexpr (I::kLanes == 2)
+        return _mm256_mullo_epi16(a, b);
+    else
+        return _mm_mullo_epi16(a, b);
+}
+template <class I>
+WQCSC_INLINE typename I::V cmpgt16(typename I::V a, typename I::V b) {
+    if constexpr (I::kLanes == 2)
+        return _mm256_cmpgt_epi16(a, b);
+    else
+        return _mm_cmpgt_epi16(a, b);
+}
+
+// Limited range: every form but full range's, with cb_b above a word's
+// signed range and below 2^16 (its products are fixed up), the rest words.
+constexpr bool limited_form(const InverseColour &c) {
+    return c.cb_b >= 1 << 15 && c.cb_b < 1 << 16 && fits_word(c.y_scale) && fits_word(2 * int64_t{c.y_offset}) &&
+           fits_word(c.cr_r) && fits_word(c.cb_g) && fits_word(c.cr_g) &&
+           fits_word(2 * (255 - int64_t{c.y_offset}) * c.y_scale >> 15) &&
+           fits_word(2 * (int64_t{0} - c.y_offset) * c.y_scale >> 15);
+}
+
+// Pixel k of a lane from byte k / 2 (even k) or 8 + k / 2 (odd k): a pack
+// of the even pixels' words and the odd pixels' words back into pixel order.
+constexpr Bytes64 interleave_halves() {
     Lane l{};
-    const int from = cb_first ? 0 : 2;
-    for (int i = 0; i < 16; ++i) l.b[i] = static_cast<uint8_t>(i / 4 * 4 + from + i % 2);
+    for (int i = 0; i < 16; ++i) l.b[i] = static_cast<uint8_t>(i % 2 == 0 ? i / 2 : 8 + i / 2);
     return lanes(l);
 }
-template <bool kCbFirst>
-constexpr Bytes64 kDupCb = dup_cb_shuffle(kCbFirst);
+// The two chroma bytes of pair 2j (odd: 2j + 1) as the words of dword j.
+constexpr Bytes64 pick_pairs(bool odd) {
+    Lane l{};
+    for (int i = 0; i < 16; ++i) {
+        const int p = 2 * (i / 4) + (odd ? 1 : 0), k = i % 4;
+        l.b[i] = k % 2 != 0 ? kZ : static_cast<uint8_t>(2 * p + k / 2);
+    }
+    return lanes(l);
+}
+struct InverseTables {
+    Bytes64 interleave = interleave_halves();
+    Bytes64 pick_even = pick_pairs(false);
+    Bytes64 pick_odd = pick_pairs(true);
+};
+constexpr InverseTables kInverseTables{};
 
+// Limited range in 16-bit words, one word per chroma pair: the even pixels
+// of the pairs in one vector, the odd ones in another. With P = 4 ys (Y -
+// off) and Q the channel's chroma sum times 4 (R, B) or 2 (G), every
+// channel is (P + 2^15 + Q) >> 16. The pixel part comes as its high word pa
+// = mulhrs(2 (Y - off), ys) (the 2^15 included) and its low word pb = P mod
+// 2^16 (the low word of P + 2^15 with its top bit flipped); Q as its high
+// word qa and low word qb, once per pair. The carry of the low words is a
+// signed compare of pb with qb ^ 0x7FFF, so the channel is pa + qa - mask,
+// saturated by the pack.
 template <Layout L, Order O>
 struct InverseBlocks {
     using Arg = InverseColour;
@@ -343,55 +386,69 @@ struct InverseBlocks {
         using V = typename I::V;
         using K = inv::Consts<I, L>;
         struct Terms {
-            V r[2], g[2], b[2];
+            V qa_r, thr_r, qa_g, thr_g, qa_b, thr_b;
         };
         K k;
-        V ys_even, ys_odd, r_k, g_k, b_k, dup_cb, add;
+        const InverseTables *tables = opaque(&kInverseTables);
+        V even2, odd2, off2, ys, ys2, flip, four_cb, four_cr, cr_r, cb_b, g_k, low_flip;
 
         explicit Body(const InverseColour &c)
-            : ys_even(I::set1_32(word_pair(c.y_scale, 0))),
-              ys_odd(I::set1_32(word_pair(0, c.y_scale))),
-              r_k(I::set1_32(K::pair_of(0, c.cr_r))),
+            : even2(I::set1_32(word_pair(2, 2))),
+              odd2(I::set1_32(word_pair(2 << 8, 2 << 8))),
+              off2(I::set1_32(word_pair(2 * c.y_offset, 2 * c.y_offset))),
+              ys(I::set1_32(word_pair(c.y_scale, c.y_scale))),
+              ys2(I::set1_32(word_pair(2 * c.y_scale, 2 * c.y_scale))),
+              flip(I::set1_32(0x80808080u)),
+              four_cb(I::set1_32(word_pair(K::kCbFirst ? 4 : 4 << 8, K::kCbFirst ? 4 : 4 << 8))),
+              four_cr(I::set1_32(word_pair(K::kCbFirst ? 4 << 8 : 4, K::kCbFirst ? 4 << 8 : 4))),
+              cr_r(I::set1_32(word_pair(c.cr_r, c.cr_r))),
+              cb_b(I::set1_32(word_pair(c.cb_b, c.cb_b))),
               g_k(I::set1_32(K::pair_of(c.cb_g, c.cr_g))),
-              b_k(I::set1_32(split_pair(c.cb_b))),
-              dup_cb(I::load(opaque(&kDupCb<K::kCbFirst>)->b)),
-              add(I::set1_32(static_cast<uint32_t>((1 << 15) - 4 * c.y_scale * c.y_offset))) {}
+              low_flip(I::set1_32(word_pair(0x7FFF, 0x7FFF))) {}
 
-        // The three channels' per-pair terms, in the dwords of the pairs'
-        // even pixels, for the low and the high unpacked halves of a block.
+        // The three channels' per-pair words for a block.
         WQCSC_INLINE Terms terms(const uint8_t *c1, const uint8_t *c2, size_t x) const {
             V v;
             if constexpr (layout_info(L).interleaved)
                 v = I::interleaved_chroma_block(c1 + x);
             else
                 v = I::planar_chroma_block(c1 + x / 2, c2 + x / 2);
+            const V centred = I::xor_(v, flip);  // Cb - 128, Cr - 128 as signed bytes
+            const V u4 = I::maddubs(four_cb, centred), v4 = I::maddubs(four_cr, centred);
             Terms t;
-            const V half[2] = {I::maddubs(I::unpacklo8(v, k.minus_offset()), k.double_centre()),
-                               I::maddubs(I::unpackhi8(v, k.minus_offset()), k.double_centre())};
-            for (int j = 0; j < 2; ++j) {
-                const V twice = I::add16(half[j], half[j]);  // 4 (x - 128)
-                t.r[j] = I::add32(I::madd16(twice, r_k), add);
-                t.g[j] = I::add32(I::madd16(half[j], g_k), add);
-                t.b[j] = I::add32(I::madd16(I::shuffle8(twice, dup_cb), b_k), add);
-            }
+            t.qa_r = I::mulhi16(v4, cr_r);
+            t.thr_r = I::xor_(mullo16<I>(v4, cr_r), low_flip);
+            // cb_b read as a signed word is cb_b - 2^16: its high word is 4 u short.
+            t.qa_b = I::add16(I::mulhi16(u4, cb_b), u4);
+            t.thr_b = I::xor_(mullo16<I>(u4, cb_b), low_flip);
+            // G's sums per pair in dwords, from (2 u, 2 v) words: pairs 2j in
+            // even, 2j + 1 in odd, which the word blends interleave.
+            auto g_sums = [&](const Bytes64 &pick) WQCSC_INLINE_LAMBDA {
+                return I::madd16(I::maddubs(even2, I::shuffle8(centred, I::load(pick.b))), g_k);
+            };
+            const V even = g_sums(tables->pick_even), odd = g_sums(tables->pick_odd);
+            t.qa_g = I::template blend16<0xAA>(I::template srli32<16>(even), odd);
+            t.thr_g = I::xor_(I::template blend16<0xAA>(even, I::template slli32<16>(odd)), low_flip);
             return t;
         }
 
         template <bool kStream>
         WQCSC_INLINE void store(const uint8_t *luma, uint8_t *out, const Terms &t) const {
             const V y = I::luma_block(luma);
-            const V yw[2] = {I::template slli16<2>(I::unpacklo8(y, I::zero())),
-                             I::template slli16<2>(I::unpackhi8(y, I::zero()))};
-            V le[2], lo[2];
+            const V x[2] = {I::sub16(I::maddubs(y, even2), off2), I::sub16(I::maddubs(y, odd2), off2)};
+            V pa[2], pb[2];
             for (int j = 0; j < 2; ++j) {
-                le[j] = I::madd16(yw[j], ys_even);
-                lo[j] = I::madd16(yw[j], ys_odd);
+                pa[j] = I::mulhrs16(x[j], ys);
+                pb[j] = mullo16<I>(x[j], ys2);
             }
-            auto channel = [&](const V (&d)[2]) WQCSC_INLINE_LAMBDA {
-                return I::packus16(pixel_order_luma<I>(I::add32(le[0], d[0]), I::add32(lo[0], d[0])),
-                                   pixel_order_luma<I>(I::add32(le[1], d[1]), I::add32(lo[1], d[1])));
+            const V order = I::load(tables->interleave.b);
+            auto channel = [&](V qa, V thr) WQCSC_INLINE_LAMBDA {
+                const V e = I::sub16(I::add16(pa[0], qa), cmpgt16<I>(pb[0], thr));
+                const V o = I::sub16(I::add16(pa[1], qa), cmpgt16<I>(pb[1], thr));
+                return I::shuffle8(I::packus16(e, o), order);
             };
-            inv::store_pixels<I, O, kStream>(out, channel(t.r), channel(t.g), channel(t.b), k.alpha());
+            inv::store_pixels<I, O, kStream>(out, channel(t.qa_r, t.thr_r), channel(t.qa_g, t.thr_g),
+                                             channel(t.qa_b, t.thr_b), k.alpha());
         }
     };
 };
@@ -418,6 +475,13 @@ constexpr bool full_range_forms_exact() {
            full_range_form(kInverseColours[2][0]);
 }
 static_assert(full_range_forms_exact());
+constexpr bool limited_forms_fit() {
+    for (int m = 0; m < kMatrixCount; ++m)
+        for (int r = 0; r < kRangeCount; ++r)
+            if (!full_range_form(kInverseColours[m][r]) && !limited_form(kInverseColours[m][r])) return false;
+    return true;
+}
+static_assert(limited_forms_fit(), "a limited-range coefficient does not fit the word form");
 
 template <Layout L, Order O>
 struct FullRangeBlocks {
