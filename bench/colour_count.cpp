@@ -4,13 +4,12 @@
 // kind: ours (wqcsc_convert with the variant's options, one thread) or
 // libyuv. The conversion runs once uncounted first, so that page faults and
 // first-use set-up are not counted. --list prints the workloads.
-#include <valgrind/callgrind.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "colour_workloads.h"
+#include "count_once.h"
 
 int main(int argc, char **argv) {
     using namespace wqbench;
@@ -31,12 +30,7 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "no %s conversion for %s\n", argv[2], argv[1]);
             return 2;
         }
-        const FrameBuffer src = make_frame(wl.src_format, kColourSize, Rows::tight, 12345u);
-        const FrameBuffer dst = make_frame(wl.dst_format, kColourSize, Rows::tight, 1u);
-        fn(src.frame, dst.frame);
-        CALLGRIND_TOGGLE_COLLECT;
-        fn(src.frame, dst.frame);
-        CALLGRIND_TOGGLE_COLLECT;
+        count_once(fn, wl.src_format, wl.dst_format, kColourSize);
         std::printf("%s %s %dx%d kernel set %s\n", argv[1], argv[2], kColourSize.w, kColourSize.h,
                     wqcsc::active_kernels().name);
         return 0;

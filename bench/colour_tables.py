@@ -11,11 +11,10 @@ pixel of both sides, and ours against the default options' instructions
 for the same formats (for averaged chroma: against the same range with
 top-left chroma).
 """
-import json
 import sys
-from collections import defaultdict
 
-UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+from bench_json import repetitions
+
 PIXELS = 1920 * 1080
 PAIRS = ["rgba_to_i420", "bgra_to_i420", "bgra_to_nv12", "i420_to_rgba", "i420_to_bgra", "nv12_to_bgra"]
 VARIANTS = ["default", "avg", "bt601l", "bt601l_avg", "bt709f", "bt709l", "bt2020l"]
@@ -33,21 +32,7 @@ PEER = {("rgba_to_i420", "bt601l_avg"): "ABGRToI420", ("bgra_to_i420", "bt601l_a
 
 def times(path):
     """{(workload, kind): (median ms, min ms)}."""
-    with open(path) as f:
-        data = json.load(f)
-    runs, med = defaultdict(list), {}
-    for b in data["benchmarks"]:
-        parts = b["run_name"].split("/")
-        if len(parts) < 3 or not parts[0].startswith("colour_"):
-            continue
-        key = (parts[0], parts[1])
-        ms = b["real_time"] * UNIT[b["time_unit"]]
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") == "median":
-                med[key] = ms
-        else:
-            runs[key].append(ms)
-    return {k: (med.get(k, sorted(v)[len(v) // 2]), min(v)) for k, v in runs.items()}
+    return {k: (m, v[0]) for k, (m, v) in repetitions(path, "colour_", 2).items()}
 
 
 def counts(path):

@@ -12,15 +12,11 @@ build=${1:?build directory}
 out=${2:?output directory}
 core=${3:-13}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/table_run.sh"
 mkdir -p "$out"
-date -u +%Y-%m-%dT%H:%MZ >"$out/date.txt"
-uptime >"$out/load-start.txt"
-git -C "$here" log -1 --format='%h %s' >"$out/commit.txt"
-lscpu | sed -n 's/^Model name: *//p' >"$out/cpu.txt"
+record_run "$out"
 
-taskset -c "$core" "$build/bench/wqcsc_bench" --benchmark_filter='^colour_' \
-  --benchmark_repetitions="${REPS:-15}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
-  --benchmark_out="$out/colour.json" --benchmark_out_format=json >"$out/colour.txt"
+interleaved "$core" "${REPS:-15}" '^colour_' "$out/colour"
 
 # Instructions per pixel under callgrind, every workload and side.
 count=$build/bench/wqcsc_colour_count

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "count_once.h"
 #include "drivers/frame_rows.h"
 #include "frame_workloads.h"
 #include "front/frame_check.h"
@@ -79,12 +80,7 @@ int count_frame(const wqbench::FrameWorkload &wl, const std::string &kind, wqben
         std::fprintf(stderr, "no %s conversion for %s\n", kind.c_str(), wl.name.c_str());
         return 2;
     }
-    const FrameBuffer src = make_frame(wl.src_format, s, Rows::tight, 12345u);
-    const FrameBuffer dst = make_frame(wl.dst_format, s, Rows::tight, 1u);
-    fn(src.frame, dst.frame);
-    CALLGRIND_TOGGLE_COLLECT;
-    fn(src.frame, dst.frame);
-    CALLGRIND_TOGGLE_COLLECT;
+    count_once(fn, wl.src_format, wl.dst_format, s);
     std::printf("%s %s %dx%d kernel set %s\n", wl.name.c_str(), kind.c_str(), s.w, s.h,
                 kind == "streaming" ? streaming->name : plain.name);
     return 0;

@@ -10,38 +10,18 @@ and bottom-up table (else bench.json's rows are used). The instruction columns: 
 plain stores (what frames within the last-level cache get) and with
 streaming stores.
 """
-import json
 import sys
-from collections import defaultdict
+
+from bench_json import repetitions
 
 ORDER = ["frame_bgra_to_nv12", "frame_bgra_to_i420", "frame_rgb24_to_nv12", "frame_rgb24_to_i420",
          "frame_bgr24_to_nv12", "frame_bgr24_to_i420", "frame_rgba_to_nv12", "frame_nv12_to_bgra",
          "frame_nv12_to_rgb24", "frame_i420_to_bgra", "frame_i420_to_rgb24"]
-UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
 def medians(path):
     """{(workload, kind, size): (median ms, min ms, max ms)}."""
-    with open(path) as f:
-        data = json.load(f)
-    runs, med = defaultdict(list), {}
-    for b in data["benchmarks"]:
-        parts = b["run_name"].split("/")
-        if len(parts) < 3 or not parts[0].startswith("frame_"):
-            continue
-        key = tuple(parts[:3])
-        ms = b["real_time"] * UNIT[b["time_unit"]]
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") == "median":
-                med[key] = ms
-        else:
-            runs[key].append(ms)
-    out = {}
-    for key, v in runs.items():
-        v.sort()
-        m = med.get(key, v[len(v) // 2])
-        out[key] = (m, v[0], v[-1])
-    return out
+    return {k: (m, v[0], v[-1]) for k, (m, v) in repetitions(path, "frame_", 3).items()}
 
 
 def counts(path):

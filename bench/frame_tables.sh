@@ -12,20 +12,13 @@ build=${1:?build directory}
 out=${2:?output directory}
 core=${3:-13}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/table_run.sh"
 mkdir -p "$out"
-date -u +%Y-%m-%dT%H:%MZ >"$out/date.txt"
-uptime >"$out/load-start.txt"
-git -C "$here" log -1 --format='%h %s' >"$out/commit.txt"
-lscpu | sed -n 's/^Model name: *//p' >"$out/cpu.txt"
+record_run "$out"
 
-# Interleaved repetitions: the medians of the two sides see the same noise.
-taskset -c "$core" "$build/bench/wqcsc_bench" --benchmark_filter='^frame_.*/(floor|floor_nt|libyuv|ours)/1920x1080' \
-  --benchmark_repetitions="${REPS:-25}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
-  --benchmark_out="$out/frames.json" --benchmark_out_format=json >"$out/frames.txt"
-taskset -c "$core" "$build/bench/wqcsc_bench" \
-  --benchmark_filter='^frame_(rgba_to_nv12|bgra_to_i420|nv12_to_bgra)/(ours|libyuv|floor_rows).*/(1920x1080|3840x2160)' \
-  --benchmark_repetitions="${ROW_REPS:-15}" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
-  --benchmark_out="$out/rows.json" --benchmark_out_format=json >"$out/rows.txt"
+interleaved "$core" "${REPS:-25}" '^frame_.*/(floor|floor_nt|libyuv|ours)/1920x1080' "$out/frames"
+interleaved "$core" "${ROW_REPS:-15}" \
+  '^frame_(rgba_to_nv12|bgra_to_i420|nv12_to_bgra)/(ours|libyuv|floor_rows).*/(1920x1080|3840x2160)' "$out/rows"
 bash "$here/count_instructions.sh" "$build" 1920 1080 \
   $(sed -n 's/.*"\(frame_[a-z0-9_]*\)".*/\1/p' "$here/frame_workloads.h" | sort -u) >"$out/counts.txt"
 python3 "$here/frame_tables.py" "$out/frames.json" "$out/counts.txt" "$out/rows.json" >"$out/tables.md"

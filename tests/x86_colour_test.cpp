@@ -22,10 +22,14 @@
 #include "kernels/arithmetic.h"
 #include "kernels/kernel_set.h"
 #include "support/guarded_buffer.h"
+#include "support/offset_row.h"
 
 using namespace wqcsc;
 
 namespace {
+
+using wqtest::OffsetRow;
+using wqtest::random_bytes;
 
 bool slow() { return std::getenv("WQCSC_SLOW") != nullptr; }
 
@@ -253,36 +257,6 @@ TEST(X86Colour, Bt601FullGivesTheDefaultKernelsBytes) {
             EXPECT_EQ(0, std::memcmp(c1.data(), want_c1.data(), w)) << k->name << " " << order_info(o).name;
         }
 }
-
-std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
-    std::vector<uint8_t> v(n);
-    for (auto &b : v) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
-    return v;
-}
-
-// A row buffer `offset` bytes past a 64-byte boundary, canaries around it.
-class OffsetRow {
-public:
-    OffsetRow(size_t bytes, size_t offset) : bytes_(bytes), store_(bytes + 192, kCanary) {
-        const auto base = reinterpret_cast<uintptr_t>(store_.data());
-        row_ = store_.data() + (64 - base % 64) % 64 + 64 + offset;
-    }
-    uint8_t *data() { return row_; }
-    bool same(const std::vector<uint8_t> &want) const { return std::equal(want.begin(), want.end(), row_); }
-    bool canaries_intact() const {
-        for (const uint8_t *p = store_.data(); p < row_; ++p)
-            if (*p != kCanary) return false;
-        for (const uint8_t *p = row_ + bytes_; p < store_.data() + store_.size(); ++p)
-            if (*p != kCanary) return false;
-        return true;
-    }
-
-private:
-    static constexpr uint8_t kCanary = 0xA5;
-    size_t bytes_;
-    std::vector<uint8_t> store_;
-    uint8_t *row_;
-};
 
 std::vector<int32_t> sweep_widths() {
     std::vector<int32_t> widths;

@@ -23,10 +23,14 @@
 #include "drivers/single_pass.h"
 #include "kernels/kernel_set.h"
 #include "support/guarded_buffer.h"
+#include "support/offset_row.h"
 
 using namespace wqcsc;
 
 namespace {
+
+using wqtest::OffsetRow;
+using wqtest::random_bytes;
 
 // The sets under test: every supported set except the portable reference.
 std::vector<const KernelSet *> vector_sets() {
@@ -276,42 +280,11 @@ TEST(X86Drivers, SameBytesWhicheverSetRunsThem) {
     }
 }
 
-// A row buffer whose row starts `offset` bytes past a 64-byte boundary,
-// with canary bytes on both sides.
-class OffsetRow {
-public:
-    OffsetRow(size_t bytes, size_t offset) : bytes_(bytes), store_(bytes + 192, kCanary) {
-        const auto base = reinterpret_cast<uintptr_t>(store_.data());
-        row_ = store_.data() + (64 - base % 64) % 64 + 64 + offset;
-    }
-    uint8_t *data() { return row_; }
-    bool same(const std::vector<uint8_t> &want) const { return std::equal(want.begin(), want.end(), row_); }
-    bool canaries_intact() const {
-        for (const uint8_t *p = store_.data(); p < row_; ++p)
-            if (*p != kCanary) return false;
-        for (const uint8_t *p = row_ + bytes_; p < store_.data() + store_.size(); ++p)
-            if (*p != kCanary) return false;
-        return true;
-    }
-
-private:
-    static constexpr uint8_t kCanary = 0xA5;
-    size_t bytes_;
-    std::vector<uint8_t> store_;
-    uint8_t *row_;
-};
-
 std::vector<int32_t> streaming_widths() {
     std::vector<int32_t> widths;
     for (int32_t w = 0; w <= 72; ++w) widths.push_back(w);
     for (int32_t w : {95, 96, 97, 130, 161, 191, 192, 193, 255, 256, 300, 1921}) widths.push_back(w);
     return widths;
-}
-
-std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
-    std::vector<uint8_t> v(n);
-    for (auto &b : v) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
-    return v;
 }
 
 // The streaming forms write the vector-aligned middle of a row with

@@ -4,30 +4,11 @@
 // colour kernels must match byte for byte.
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
+#include "kernels/portable/chroma_cells.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc::portable {
 namespace {
-
-template <Layout L>
-inline void store_chroma(uint8_t *c1, uint8_t *c2, size_t pair, uint8_t cb, uint8_t cr) {
-    constexpr LayoutInfo l = layout_info(L);
-    if constexpr (l.interleaved) {
-        c1[2 * pair + l.cb_offset] = cb;
-        c1[2 * pair + l.cr_offset] = cr;
-    } else {
-        c1[pair] = cb;
-        c2[pair] = cr;
-    }
-}
-
-template <Layout L>
-inline uint8_t *cr_cell(cursor_table cursors) {
-    if constexpr (layout_info(L).interleaved)
-        return nullptr;
-    else
-        return cursors[2][0];
-}
 
 // One row's Y and, with kChroma, the chroma of its even pixels.
 template <Order O, Layout L, bool kChroma>
@@ -36,7 +17,7 @@ void colour_row(int32_t width, row_list src, cursor_table cursors, const Forward
     const uint8_t *s = src[0];
     uint8_t *y = cursors[0][0];
     uint8_t *c1 = kChroma ? cursors[1][0] : nullptr;
-    uint8_t *c2 = kChroma ? cr_cell<L>(cursors) : nullptr;
+    uint8_t *c2 = kChroma ? cr_cell<L>(cursors, 0) : nullptr;
     const auto w = static_cast<size_t>(width);
     for (size_t x = 0; x < w; ++x, s += o.bpp) {
         const uint8_t r = s[o.r], g = s[o.g], b = s[o.b];
@@ -53,7 +34,7 @@ void average_rows(int32_t width, int32_t rows, row_list src, cursor_table cursor
     constexpr size_t bpp = static_cast<size_t>(o.bpp);
     const auto w = static_cast<size_t>(width);
     uint8_t *c1 = cursors[1][0];
-    uint8_t *c2 = cr_cell<L>(cursors);
+    uint8_t *c2 = cr_cell<L>(cursors, 0);
     for (int32_t i = 0; i < rows; ++i) {
         const uint8_t *s = src[i];
         uint8_t *y = cursors[i == 0 ? 0 : 3][0];
@@ -86,28 +67,18 @@ inline void store_rgb(uint8_t *p, RgbBytes v) {
 template <Layout L, Order O>
 void colour_rows(size_t width, int rows, const uint8_t *const luma[2], const uint8_t *c1, const uint8_t *c2,
                  uint8_t *const out[2], const InverseColour &c) {
-    constexpr LayoutInfo l = layout_info(L);
     constexpr size_t bpp = static_cast<size_t>(order_info(O).bpp);
     for (size_t x = 0; x < width; ++x) {
         const size_t j = x / 2;
-        const uint8_t cb = l.interleaved ? c1[2 * j + l.cb_offset] : c1[j];
-        const uint8_t cr = l.interleaved ? c1[2 * j + l.cr_offset] : c2[j];
+        const uint8_t cb = cb_at<L>(c1, j), cr = cr_at<L>(c1, c2, j);
         for (int r = 0; r < rows; ++r) store_rgb<O>(out[r] + bpp * x, colour_rgb(c, luma[r][x], cb, cr));
     }
-}
-
-template <Layout L>
-inline const uint8_t *cr_row(cursor_table cursors, size_t at) {
-    if constexpr (layout_info(L).interleaved)
-        return nullptr;
-    else
-        return cursors[2][at];
 }
 
 template <Layout L, Order O>
 void colour_pair(int32_t width, cursor_table cursors, dest_rows dest, const InverseColour &c) {
     const uint8_t *const luma[2] = {cursors[0][0], cursors[3][0]};
-    colour_rows<L, O>(static_cast<size_t>(width), 2, luma, cursors[1][0], cr_row<L>(cursors, 0), dest, c);
+    colour_rows<L, O>(static_cast<size_t>(width), 2, luma, cursors[1][0], cr_cell<L>(cursors, 0), dest, c);
 }
 
 template <Layout L, Order O>
@@ -117,7 +88,7 @@ void colour_line(int32_t width, cursor_table cursors, int32_t start, dest_rows d
         const size_t at = static_cast<size_t>(start) + static_cast<size_t>(i);
         const uint8_t *const luma[2] = {cursors[0][at], nullptr};
         uint8_t *const out[2] = {dest[i], nullptr};
-        colour_rows<L, O>(static_cast<size_t>(width), 1, luma, cursors[1][at], cr_row<L>(cursors, at), out, c);
+        colour_rows<L, O>(static_cast<size_t>(width), 1, luma, cursors[1][at], cr_cell<L>(cursors, at), out, c);
     }
 }
 

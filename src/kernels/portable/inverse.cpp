@@ -2,6 +2,7 @@
 // byte order) for the row-pair and the single-row families.
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
+#include "kernels/portable/chroma_cells.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc::portable {
@@ -18,11 +19,7 @@ inline void store_pixel(uint8_t *p, int32_t luma, ChromaTerms t) {
 
 template <Layout L>
 inline ChromaTerms terms_of_pair(const uint8_t *chroma1, const uint8_t *chroma2, size_t j) {
-    constexpr LayoutInfo l = layout_info(L);
-    if constexpr (l.interleaved)
-        return chroma_terms(chroma1[2 * j + l.cb_offset], chroma1[2 * j + l.cr_offset]);
-    else
-        return chroma_terms(chroma1[j], chroma2[j]);
+    return chroma_terms(cb_at<L>(chroma1, j), cr_at<L>(chroma1, chroma2, j));
 }
 
 // Converts `width` pixels of up to two luma rows that share one chroma row.
@@ -37,19 +34,10 @@ inline void convert_rows(size_t width, const uint8_t *const luma[2], const uint8
     }
 }
 
-// The Cr row of a planar layout; interleaved layouts take nothing from cell 2.
-template <Layout L>
-inline const uint8_t *cr_row(cursor_table cursors, size_t at) {
-    if constexpr (layout_info(L).interleaved)
-        return nullptr;
-    else
-        return cursors[2][at];
-}
-
 template <Layout L, Order O>
 void pair_kernel(int32_t width, cursor_table cursors, dest_rows dest) {
     const uint8_t *const luma[2] = {cursors[0][0], cursors[3][0]};
-    convert_rows<L, O, 2>(static_cast<size_t>(width), luma, cursors[1][0], cr_row<L>(cursors, 0), dest);
+    convert_rows<L, O, 2>(static_cast<size_t>(width), luma, cursors[1][0], cr_cell<L>(cursors, 0), dest);
 }
 
 template <Layout L, Order O>
@@ -58,7 +46,7 @@ void line_kernel(int32_t width, cursor_table cursors, int32_t start, dest_rows d
         const size_t at = static_cast<size_t>(start) + static_cast<size_t>(i);
         const uint8_t *const luma[2] = {cursors[0][at], nullptr};
         uint8_t *const out[2] = {dest[i], nullptr};
-        convert_rows<L, O, 1>(static_cast<size_t>(width), luma, cursors[1][at], cr_row<L>(cursors, at), out);
+        convert_rows<L, O, 1>(static_cast<size_t>(width), luma, cursors[1][at], cr_cell<L>(cursors, at), out);
     }
 }
 

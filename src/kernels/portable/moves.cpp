@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "kernels/portable/chroma_cells.h"
+
 namespace wqcsc {
 namespace {
 
@@ -41,21 +43,13 @@ void repack(size_t width, const uint8_t *src, uint8_t *dst) {
 
 template <Layout From, Layout To>
 void move_chroma(size_t pairs, const uint8_t *s1, const uint8_t *s2, uint8_t *d1, uint8_t *d2) {
-    constexpr LayoutInfo f = layout_info(From), t = layout_info(To);
+    constexpr LayoutInfo f = layout_info(From);
     if constexpr (From == To) {
         std::memcpy(d1, s1, f.interleaved ? 2 * pairs : pairs);
         if constexpr (!f.interleaved) std::memcpy(d2, s2, pairs);
     } else {
         for (size_t j = 0; j < pairs; ++j) {
-            const uint8_t cb = f.interleaved ? s1[2 * j + f.cb_offset] : s1[j];
-            const uint8_t cr = f.interleaved ? s1[2 * j + f.cr_offset] : s2[j];
-            if constexpr (t.interleaved) {
-                d1[2 * j + t.cb_offset] = cb;
-                d1[2 * j + t.cr_offset] = cr;
-            } else {
-                d1[j] = cb;
-                d2[j] = cr;
-            }
+            portable::store_chroma<To>(d1, d2, j, portable::cb_at<From>(s1, j), portable::cr_at<From>(s1, s2, j));
         }
     }
 }
