@@ -21,6 +21,7 @@
 
 #include "kernels/arithmetic.h"
 #include "kernels/kernel_set.h"
+#include "support/exhaustive_images.h"
 #include "support/guarded_buffer.h"
 #include "support/offset_row.h"
 
@@ -28,22 +29,16 @@ using namespace wqcsc;
 
 namespace {
 
+using wqtest::AlignedRow;
+using wqtest::forward_row_pixels;
+using wqtest::InverseCase;
+using wqtest::InversePair;
+using wqtest::kWidth;
 using wqtest::OffsetRow;
 using wqtest::random_bytes;
+using wqtest::vector_sets_and_streaming;
 
 bool slow() { return std::getenv("WQCSC_SLOW") != nullptr; }
-
-constexpr size_t kWidth = 4096;  // 4096 rows of 4096 pixels: 2^24
-
-std::vector<const KernelSet *> vector_sets_and_streaming() {
-    std::vector<const KernelSet *> sets;
-    for (const KernelSet *k : supported_kernel_sets()) {
-        if (k == &portable_kernels()) continue;
-        sets.push_back(k);
-        if (k->streaming != nullptr) sets.push_back(k->streaming);
-    }
-    return sets;
-}
 
 struct Combination {
     int matrix, range;
@@ -61,32 +56,6 @@ std::vector<Combination> combinations() {
 std::string name_of(const Combination &c) {
     static const char *const matrices[] = {"bt601", "bt709", "bt2020"};
     return std::string(matrices[c.matrix]) + (c.range == 0 ? " full" : " limited");
-}
-
-// 64-byte aligned rows, so that the streaming forms take their streaming path.
-struct AlignedRow {
-    std::vector<uint8_t> store;
-    explicit AlignedRow(size_t n) : store(n + 64, 0) {}
-    uint8_t *data() {
-        const auto base = reinterpret_cast<uintptr_t>(store.data());
-        return store.data() + (64 - base % 64) % 64;
-    }
-};
-
-// Row r, pixel x of the forward image: as in x86_kernels_test, the even
-// pixels of row r hold the triples r * 4096 + j and the odd ones
-// r * 4096 + 2048 + j (j = x / 2), the other way round with `swap`.
-void forward_row_pixels(size_t r, bool swap, Order order, uint8_t *out) {
-    const OrderInfo o = order_info(order);
-    for (size_t x = 0; x < kWidth; ++x) {
-        const size_t half = ((x & 1) != 0) != swap ? 2048 : 0;
-        const uint32_t t = static_cast<uint32_t>(r * kWidth + half + x / 2);
-        uint8_t *p = out + static_cast<size_t>(o.bpp) * x;
-        p[o.r] = static_cast<uint8_t>(t >> 16);
-        p[o.g] = static_cast<uint8_t>(t >> 8);
-        p[o.b] = static_cast<uint8_t>(t);
-        if (o.a >= 0) p[o.a] = static_cast<uint8_t>(t * 37u + 11u);
-    }
 }
 
 // A forward colour entry: top-left chroma into a layout, or luma alone.
@@ -166,48 +135,13 @@ TEST(X86Colour, EveryRgbTripleThroughTheForwardKernels) {
     }
 }
 
-// Row pair p of the inverse image (as in x86_kernels_test): over 2048 row
-// pairs every (Y, Cb, Cr) triple occurs once.
-struct InversePair {
-    std::vector<uint8_t> y0, y1, cb, cr, nv12, nv21;
-    InversePair() : y0(kWidth), y1(kWidth), cb(kWidth / 2), cr(kWidth / 2), nv12(kWidth), nv21(kWidth) {}
-    void fill(size_t p) {
-        for (size_t j = 0; j < kWidth / 2; ++j) {
-            const uint32_t c = static_cast<uint32_t>(p * (kWidth / 2) + j);
-            const uint8_t q = static_cast<uint8_t>(4 * (c >> 16));
-            y0[2 * j] = q;
-            y0[2 * j + 1] = q + 1;
-            y1[2 * j] = q + 2;
-            y1[2 * j + 1] = q + 3;
-            cb[j] = static_cast<uint8_t>(c);
-            cr[j] = static_cast<uint8_t>(c >> 8);
-            nv12[2 * j] = nv21[2 * j + 1] = cb[j];
-            nv12[2 * j + 1] = nv21[2 * j] = cr[j];
-        }
-    }
-    uint8_t *chroma1(Layout l) { return l == Layout::yuv420 ? cb.data() : l == Layout::nv12 ? nv12.data() : nv21.data(); }
-};
-
-struct InverseCase {
-    bool pair;  // else the single-row kernel over both rows (start 0, count 2)
-    Layout layout;
-    Order order;
-};
-
 void run_inverse(const KernelSet &k, const InverseCase &c, const InverseColour &ic, InversePair &in, uint8_t *out0,
                  uint8_t *out1) {
-    uint8_t *c1 = in.chroma1(c.layout);
-    uint8_t *c2 = c.layout == Layout::yuv420 ? in.cr.data() : nullptr;
-    uint8_t *dest[2] = {out0, out1};
-    if (c.pair) {
-        uint8_t *cells[4][1] = {{in.y0.data()}, {c1}, {c2}, {in.y1.data()}};
-        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
-        k.colour_pair_for(c.layout, c.order)(static_cast<int32_t>(kWidth), table, dest, ic);
-    } else {
-        uint8_t *cells[4][2] = {{in.y0.data(), in.y1.data()}, {c1, c1}, {c2, c2}, {nullptr, nullptr}};
-        uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
-        k.colour_line_for(c.layout, c.order)(static_cast<int32_t>(kWidth), table, 0, dest, 2, ic);
-    }
+    const ColourPairFn pair = k.colour_pair_for(c.layout, c.order);
+    const ColourLineFn line = k.colour_line_for(c.layout, c.order);
+    wqtest::run_inverse(
+        c, in, out0, out1, [&](int32_t w, cursor_table t, dest_rows d) { pair(w, t, d, ic); },
+        [&](int32_t w, cursor_table t, int32_t start, dest_rows d, int32_t n) { line(w, t, start, d, n, ic); });
 }
 
 TEST(X86Colour, EveryYCbCrTripleThroughPairAndLineKernels) {
