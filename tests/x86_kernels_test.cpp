@@ -30,15 +30,7 @@ using namespace wqcsc;
 
 namespace {
 
-using wqtest::AlignedRow;
-using wqtest::forward_row_pixels;
-using wqtest::InverseCase;
-using wqtest::InversePair;
-using wqtest::kWidth;
-using wqtest::OffsetRow;
-using wqtest::random_bytes;
-using wqtest::vector_sets;
-using wqtest::vector_sets_and_streaming;
+using namespace wqtest;
 
 size_t row_stride() { return std::getenv("WQCSC_SLOW") ? 16 : 1; }
 
