@@ -219,22 +219,33 @@ struct InverseOut {
     InverseOut(Order o, size_t w) : o0(order_info(o).bpp * w), o1(order_info(o).bpp * w) {}
 };
 
-void run_pair(PairFn fn, int32_t w, InverseIn &in, InverseOut &out) {
+// `coeffs`: the conversion's coefficients, for a colour kernel.
+template <class Fn, class... Coeffs>
+void run_pair(Fn fn, int32_t w, InverseIn &in, InverseOut &out, const Coeffs &...coeffs) {
     uint8_t *cells[4][1] = {{in.y0.data()}, {in.c1.data()}, {in.c2.data()}, {in.y1.data()}};
     uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
     uint8_t *dest[2] = {out.o0.data(), out.o1.data()};
-    fn(w, table, dest);
+    fn(w, table, dest, coeffs...);
 }
 
 // Two rows through the single-row kernel: entries 1 and 2 of the cells (the
 // upper and the lower luma row with the same chroma rows), start index 1.
-void run_line(LineFn fn, int32_t w, InverseIn &in, InverseOut &out) {
+template <class Fn, class... Coeffs>
+void run_line(Fn fn, int32_t w, InverseIn &in, InverseOut &out, const Coeffs &...coeffs) {
     uint8_t *cells[3][3] = {{nullptr, in.y0.data(), in.y1.data()},
                             {nullptr, in.c1.data(), in.c1.data()},
                             {nullptr, in.c2.data(), in.c2.data()}};
     uint8_t **table[4] = {cells[0], cells[1], cells[2], nullptr};
     uint8_t *dest[2] = {out.o0.data(), out.o1.data()};
-    fn(w, table, 1, dest, 2);
+    fn(w, table, 1, dest, 2, coeffs...);
+}
+
+// Both luma rows and the chroma rows of a `w`-pixel input in one fill pattern.
+void fill_input(InverseIn &in, Layout l, size_t w, Fill fl, uint32_t seed) {
+    fill(in.y0.data(), w, fl, seed);
+    fill(in.y1.data(), w, fl, seed + 1);
+    fill(in.c1.data(), chroma_bytes(l, w), fl, seed + 2);
+    fill(in.c2.data(), layout_info(l).interleaved ? 0 : chroma_w(w), fl, seed + 3);
 }
 
 TEST(NeonInverse, EveryMemberMatchesPortableForEveryWidthFillAndAlignment) {
@@ -248,10 +259,7 @@ TEST(NeonInverse, EveryMemberMatchesPortableForEveryWidthFillAndAlignment) {
                                                     << int(fl) << " width " << w << " misalign " << misalign);
                     InverseIn in(l, size_t(w), misalign);
                     const uint32_t seed = uint32_t(w * 131 + int(l) * 17 + int(o) * 3 + int(fl));
-                    fill(in.y0.data(), size_t(w), fl, seed);
-                    fill(in.y1.data(), size_t(w), fl, seed + 1);
-                    fill(in.c1.data(), chroma_bytes(l, size_t(w)), fl, seed + 2);
-                    fill(in.c2.data(), layout_info(l).interleaved ? 0 : chroma_w(size_t(w)), fl, seed + 3);
+                    fill_input(in, l, size_t(w), fl, seed);
                     InverseOut a(o, size_t(w)), b(o, size_t(w));
                     run_pair(neon.pair_for(l, o), w, in, a);
                     run_pair(ref.pair_for(l, o), w, in, b);
@@ -486,22 +494,6 @@ TEST(NeonColour, SampleOfAllColoursMatchesPortableForEveryCombination) {
     }
 }
 
-void run_colour_pair(ColourPairFn fn, int32_t w, InverseIn &in, InverseOut &out, const InverseColour &c) {
-    uint8_t *cells[4][1] = {{in.y0.data()}, {in.c1.data()}, {in.c2.data()}, {in.y1.data()}};
-    uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
-    uint8_t *dest[2] = {out.o0.data(), out.o1.data()};
-    fn(w, table, dest, c);
-}
-
-void run_colour_line(ColourLineFn fn, int32_t w, InverseIn &in, InverseOut &out, const InverseColour &c) {
-    uint8_t *cells[3][3] = {{nullptr, in.y0.data(), in.y1.data()},
-                            {nullptr, in.c1.data(), in.c1.data()},
-                            {nullptr, in.c2.data(), in.c2.data()}};
-    uint8_t **table[4] = {cells[0], cells[1], cells[2], nullptr};
-    uint8_t *dest[2] = {out.o0.data(), out.o1.data()};
-    fn(w, table, 1, dest, 2, c);
-}
-
 TEST(NeonColour, InverseEntriesMatchPortableForEveryCombinationAndWidth) {
     const KernelSet &neon = neon_set(), &ref = portable_kernels();
     for (const Combination &cm : combinations())
@@ -515,18 +507,15 @@ TEST(NeonColour, InverseEntriesMatchPortableForEveryCombinationAndWidth) {
                                                         << order_info(o).name << " fill " << int(fl) << " width " << w);
                         InverseIn in(l, size_t(w), misalign);
                         const uint32_t seed = uint32_t(w * 131 + int(l) * 17 + int(o) * 3 + int(fl) + cm.matrix);
-                        fill(in.y0.data(), size_t(w), fl, seed);
-                        fill(in.y1.data(), size_t(w), fl, seed + 1);
-                        fill(in.c1.data(), chroma_bytes(l, size_t(w)), fl, seed + 2);
-                        fill(in.c2.data(), layout_info(l).interleaved ? 0 : chroma_w(size_t(w)), fl, seed + 3);
+                        fill_input(in, l, size_t(w), fl, seed);
                         InverseOut a(o, size_t(w)), b(o, size_t(w));
-                        run_colour_pair(neon.colour_pair_for(l, o), w, in, a, cm.inverse());
-                        run_colour_pair(ref.colour_pair_for(l, o), w, in, b, cm.inverse());
+                        run_pair(neon.colour_pair_for(l, o), w, in, a, cm.inverse());
+                        run_pair(ref.colour_pair_for(l, o), w, in, b, cm.inverse());
                         ASSERT_EQ(a.o0.bytes, b.o0.bytes);
                         ASSERT_EQ(a.o1.bytes, b.o1.bytes);
                         InverseOut c(o, size_t(w)), d(o, size_t(w));
-                        run_colour_line(neon.colour_line_for(l, o), w, in, c, cm.inverse());
-                        run_colour_line(ref.colour_line_for(l, o), w, in, d, cm.inverse());
+                        run_line(neon.colour_line_for(l, o), w, in, c, cm.inverse());
+                        run_line(ref.colour_line_for(l, o), w, in, d, cm.inverse());
                         ASSERT_EQ(c.o0.bytes, d.o0.bytes);
                         ASSERT_EQ(c.o1.bytes, d.o1.bytes);
                     }
@@ -555,8 +544,8 @@ TEST(NeonColour, SampleOfAllInverseInputsMatchesPortableForEveryCombination) {
                 in.y1.data()[x] = uint8_t(base + 2);
             }
             InverseOut a(Order::rgba8888, w), b(Order::rgba8888, w);
-            run_colour_pair(neon.colour_pair_for(Layout::nv12, Order::rgba8888), int32_t(w), in, a, cm.inverse());
-            run_colour_pair(ref.colour_pair_for(Layout::nv12, Order::rgba8888), int32_t(w), in, b, cm.inverse());
+            run_pair(neon.colour_pair_for(Layout::nv12, Order::rgba8888), int32_t(w), in, a, cm.inverse());
+            run_pair(ref.colour_pair_for(Layout::nv12, Order::rgba8888), int32_t(w), in, b, cm.inverse());
             ASSERT_EQ(a.o0.bytes, b.o0.bytes) << "pass " << q;
             ASSERT_EQ(a.o1.bytes, b.o1.bytes) << "pass " << q;
         }
