@@ -27,7 +27,7 @@ using namespace wqbench;
 // The frame driver's forward rows taken top to bottom whatever the source
 // stride's sign.
 void forward_top_down(const wqcsc::KernelSet &k, const wqcsc::Conversion &c) {
-    const wqcsc::ForwardRowFn chroma_row = k.forward_for(c.dst_layout, c.src_order);
+    const wqcsc::ForwardRowFn chroma_row = k.forward_for(c.dst_yuv.layout, c.src_order);
     const wqcsc::ForwardRowFn luma_row = k.luma_for(c.src_order);
     const auto w = static_cast<int32_t>(c.width);
     uint8_t *cells[4][1] = {};

@@ -34,9 +34,9 @@ movra_threadpool *shared_pool() {
 }
 
 int32_t pick_format(uint8_t v) {
-    v %= 12;
-    if (v < 9) return kFormats[v];
-    return v == 9 ? 0 : v == 10 ? 10 : -3;
+    v %= kFormatCount + 3;
+    if (v < kFormatCount) return kFormats[v];
+    return v == kFormatCount ? 0 : v == kFormatCount + 1 ? WQCSC_FORMAT_GRAY8 + 1 : -3;
 }
 
 struct Interval {

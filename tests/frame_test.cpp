@@ -228,7 +228,7 @@ void convert_from_several_callers(movra_threadpool *pool, int32_t thread_count) 
     };
     std::vector<Job> jobs;
     for (int i = 0; i < callers; ++i) {
-        const int32_t from = kFormats[(i * 4 + 1) % 9], to = kFormats[(i * 5 + 6) % 9];
+        const int32_t from = kFormats[(i * 4 + 1) % kFormatCount], to = kFormats[(i * 5 + 6) % kFormatCount];
         Image in = random_image(from, 200 + 2 * i, 1201 + 37 * i, uint32_t(i));  // four bands or more
         Image want = model_convert(in, to);
         jobs.push_back({from, to, std::move(in), std::move(want)});
@@ -336,6 +336,8 @@ TEST(FrameColour, EveryColourPairSizeAndStride) {
 
 // Moving chroma between layouts and repacking RGB compute no colour: every
 // choice gives the defaults' bytes.
+// Moves between YCbCr formats take the chroma choice where chroma loses
+// resolution, never the matrix or range; repacks take none of them.
 TEST(FrameColour, MovesAndRepacksIgnoreTheColourOptions) {
     const std::vector<Colour> colours = every_colour();
     uint32_t seed = 0;
@@ -347,7 +349,9 @@ TEST(FrameColour, MovesAndRepacksIgnoreTheColourOptions) {
                 const wqcsc_options o = colour_options(1, colour);
                 ++seed;
                 const Case c{from, to, 33, 17, &kStrides[seed % 5], &kStrides[(seed + 2) % 5], Guard::after};
-                convert_and_check(c, &o, seed);  // against the default model
+                Colour moved{};
+                moved.chroma = format_packed(from) ? WQCSC_CHROMA_TOPLEFT : colour.chroma;
+                convert_and_check(c, &o, seed, moved);  // against the default matrix and range
                 if (HasFailure()) return;
             }
         }
@@ -503,8 +507,8 @@ const EdgeCase kEdgeCases[] = {
      }},
     // Formats.
     {"source format 0", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_FORMAT, [](Call &c) { c.src.format = 0; }},
-    {"destination format 10", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_FORMAT,
-     [](Call &c) { c.dst.format = 10; }},
+    {"destination format 18", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_FORMAT,
+     [](Call &c) { c.dst.format = 18; }},
     {"source format -1", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_FORMAT, [](Call &c) { c.src.format = -1; }},
     // Sizes.
     {"negative width", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_SIZE,
@@ -704,7 +708,7 @@ const EdgeCase kEdgeCases[] = {
      }},
     {"formats before sizes", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_FORMAT,
      [](Call &c) {
-         c.dst.format = 12;
+         c.dst.format = 18;
          c.dst.width = -1;
      }},
     {"sizes before null planes", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_SIZE,

@@ -1,5 +1,5 @@
 /** @file
- * Frames: any of nine pixel formats, rows at any stride (negative for
+ * Frames: any of seventeen pixel formats, rows at any stride (negative for
  * bottom-up images), converted with the library's exact arithmetic on the
  * calling thread, on threads of the library's own or on the caller's pool.
  *
@@ -11,10 +11,23 @@
  *                        of 2*cw bytes, Cb Cr (NV12) or Cr Cb (NV21) pairs
  *   I420                 plane[0]: Y as above; plane[1] Cb and plane[2] Cr,
  *                        ch rows of cw bytes each
+ *   YUYV UYVY YVYU       plane[0]: h rows of 4*cw bytes, a four-byte group per
+ *                        pixel pair (at an odd width the last group's second
+ *                        Y is written as a copy of its first, never read)
+ *   I422                 plane[0]: Y; plane[1] Cb, plane[2] Cr: h rows of cw
+ *   NV16                 plane[0]: Y; plane[1]: h rows of 2*cw, Cb Cr pairs
+ *   I444                 plane[0] Y, plane[1] Cb, plane[2] Cr: h rows of w
+ *   NV24                 plane[0]: Y; plane[1]: h rows of 2*w, Cb Cr pairs
+ *   GRAY8                plane[0]: h rows of w Y bytes
  * Row r of plane i starts at plane[i] + r * stride[i]. Bytes between rows
- * are never read or written. Chroma belongs to 2x2 pixel blocks: RGB to
- * YCbCr takes it from each block's top-left pixel (or, as an option, from
- * the mean of its pixels), YCbCr to RGB gives it to all four pixels. The
+ * are never read or written. 4:2:0 chroma belongs to 2x2 pixel blocks, 4:2:2
+ * chroma to horizontal pixel pairs: RGB to YCbCr takes it from each block's
+ * top-left pixel (or, as an option, from the mean of its pixels), YCbCr to
+ * RGB gives it to every pixel of the block. Between YCbCr formats samples
+ * that exist on both sides move unchanged; chroma that loses resolution is
+ * taken as the chroma option says (top-left sample or mean), chroma that
+ * gains resolution is repeated. GRAY8 is Y alone: to RGB as if Cb = Cr =
+ * 128, to YCbCr with 128 chroma. The
  * default arithmetic is full-range BT.601; options choose BT.709 or BT.2020
  * and limited range.
  */
@@ -32,7 +45,7 @@ extern "C" {
 #endif
 
 #define WQCSC_VERSION_MAJOR 1 /**< incompatible interface changes */
-#define WQCSC_VERSION_MINOR 2 /**< additions */
+#define WQCSC_VERSION_MINOR 3 /**< additions */
 #define WQCSC_VERSION_PATCH 0 /**< fixes */
 
 /** Byte orders as FFmpeg's pix_fmts of the same name. */
@@ -45,7 +58,15 @@ enum wqcsc_format {
     WQCSC_FORMAT_BGR24 = 6, /**< B G R, 3 bytes a pixel */
     WQCSC_FORMAT_NV12 = 7,  /**< Y plane, Cb Cr pairs */
     WQCSC_FORMAT_NV21 = 8,  /**< Y plane, Cr Cb pairs */
-    WQCSC_FORMAT_I420 = 9   /**< Y, Cb and Cr planes */
+    WQCSC_FORMAT_I420 = 9,  /**< Y, Cb and Cr planes */
+    WQCSC_FORMAT_YUYV = 10, /**< packed 4:2:2: Y0 Cb Y1 Cr (FFmpeg yuyv422, GStreamer YUY2) */
+    WQCSC_FORMAT_UYVY = 11, /**< packed 4:2:2: Cb Y0 Cr Y1 (uyvy422, UYVY) */
+    WQCSC_FORMAT_YVYU = 12, /**< packed 4:2:2: Y0 Cr Y1 Cb (yvyu422, YVYU) */
+    WQCSC_FORMAT_I422 = 13, /**< planar 4:2:2: Y, Cb, Cr (yuv422p, Y42B) */
+    WQCSC_FORMAT_NV16 = 14, /**< Y plane, Cb Cr pairs, 4:2:2 (nv16, NV16) */
+    WQCSC_FORMAT_I444 = 15, /**< planar 4:4:4: Y, Cb, Cr (yuv444p, Y444) */
+    WQCSC_FORMAT_NV24 = 16, /**< Y plane, Cb Cr pairs, 4:4:4 (nv24, NV24) */
+    WQCSC_FORMAT_GRAY8 = 17 /**< Y plane alone (gray, GRAY8) */
 };
 
 /** Result codes of wqcsc_convert. */
@@ -71,8 +92,10 @@ enum wqcsc_range {
                                these decode with saturation */
 };
 
-/** Where RGB to YCbCr takes each 2x2 block's chroma from. YCbCr to RGB
- * always gives a block's chroma to its four pixels. */
+/** Where RGB to YCbCr (and a YCbCr move that lowers the chroma resolution)
+ * takes each block's chroma from: a 2x2 block in 4:2:0, a pixel pair in
+ * 4:2:2 (4:4:4 has a sample per pixel). YCbCr to RGB always gives a block's
+ * chroma to its pixels. */
 enum wqcsc_chroma {
     WQCSC_CHROMA_TOPLEFT = 0, /**< the block's top-left pixel */
     WQCSC_CHROMA_AVERAGE = 1  /**< the mean of the block's pixels (of those that exist at an odd edge) */
@@ -83,7 +106,8 @@ typedef struct wqcsc_frame {
     int32_t format;       /**< an enum wqcsc_format */
     int32_t width;        /**< pixels; 0 (in either width or height): an empty frame */
     int32_t height;       /**< rows */
-    uint8_t *plane[3];    /**< packed: [0]; NV12/NV21: Y, chroma pairs; I420: Y, Cb, Cr */
+    uint8_t *plane[3];    /**< packed RGB, packed 4:2:2, GRAY8: [0]; NV12/NV21/NV16/NV24: Y, chroma pairs;
+                             I420/I422/I444: Y, Cb, Cr */
     ptrdiff_t stride[3];  /**< bytes from one row's start to the next row's, per plane;
                              negative: plane[i] is the top row and rows run upward (bottom-up images) */
 } wqcsc_frame; /**< see struct wqcsc_frame */

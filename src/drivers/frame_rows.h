@@ -22,23 +22,24 @@ struct PlaneRows {
 };
 
 enum class PairKind : uint8_t {
-    forward,      // packed to 4:2:0: the forward kernels
-    inverse,      // 4:2:0 to packed: the inverse kernels
-    chroma_move,  // 4:2:0 to 4:2:0: luma copied, chroma moved
-    repack,       // packed to packed: channels moved
+    forward,   // RGB to YCbCr: the forward kernels
+    inverse,   // YCbCr to RGB: the inverse kernels
+    yuv_move,  // YCbCr to YCbCr: luma copied, chroma moved and resampled
+    repack,    // RGB to RGB: channels moved
 };
 
 struct Conversion {
     PairKind kind = PairKind::repack;
-    Order src_order = Order::rgba8888, dst_order = Order::rgba8888;  // packed sides
-    Layout src_layout = Layout::yuv420, dst_layout = Layout::yuv420;  // 4:2:0 sides
+    Order src_order = Order::rgba8888, dst_order = Order::rgba8888;  // RGB sides
+    YuvShape src_yuv, dst_yuv;                                        // YCbCr sides
     size_t width = 0, height = 0;
+    size_t bytes = 0;  // every plane's bytes, source and destination
     PlaneRows src[3], dst[3];
     // Colour options: `colour` set, the colour kernels with these
     // coefficients (a matrix or range other than the defaults, or averaged
     // chroma); unset, the default arithmetic's own kernels.
     bool colour = false;
-    bool average = false;  // forward: chroma from each 2x2 block's mean
+    bool average = false;  // chroma that loses resolution: each block's mean
     ForwardColour forward_colour = kForwardColours[0][0];
     InverseColour inverse_colour = kInverseColours[0][0];
 };

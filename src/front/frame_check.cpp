@@ -6,25 +6,46 @@
 namespace wqcsc {
 namespace {
 
+// What a format is: packed RGB in some byte order, or YCbCr of some shape.
 struct FormatInfo {
     bool known = false;
-    bool packed = false;
+    bool rgb = false;
     Order order = Order::rgba8888;
-    Layout layout = Layout::yuv420;
+    YuvShape yuv;
     int planes = 0;
 };
 
+constexpr FormatInfo rgb_format(Order o) { return {true, true, o, {}, 1}; }
+constexpr FormatInfo yuv_format(Subsampling s, Layout l) {
+    return {true, false, Order::rgba8888, {s, l, false, Packed422::yuyv}, layout_info(l).interleaved ? 2 : 3};
+}
+constexpr FormatInfo packed422_format(Packed422 p) {
+    return {true, false, Order::rgba8888, {Subsampling::s422, Layout::nv12, true, p}, 1};
+}
+
 FormatInfo format_info(int32_t format) {
     switch (format) {
-    case WQCSC_FORMAT_RGBA: return {true, true, Order::rgba8888, Layout::yuv420, 1};
-    case WQCSC_FORMAT_BGRA: return {true, true, Order::bgra8888, Layout::yuv420, 1};
-    case WQCSC_FORMAT_ARGB: return {true, true, Order::argb8888, Layout::yuv420, 1};
-    case WQCSC_FORMAT_ABGR: return {true, true, Order::abgr8888, Layout::yuv420, 1};
-    case WQCSC_FORMAT_RGB24: return {true, true, Order::rgb888, Layout::yuv420, 1};
-    case WQCSC_FORMAT_BGR24: return {true, true, Order::bgr888, Layout::yuv420, 1};
-    case WQCSC_FORMAT_NV12: return {true, false, Order::rgba8888, Layout::nv12, 2};
-    case WQCSC_FORMAT_NV21: return {true, false, Order::rgba8888, Layout::nv21, 2};
-    case WQCSC_FORMAT_I420: return {true, false, Order::rgba8888, Layout::yuv420, 3};
+    case WQCSC_FORMAT_RGBA: return rgb_format(Order::rgba8888);
+    case WQCSC_FORMAT_BGRA: return rgb_format(Order::bgra8888);
+    case WQCSC_FORMAT_ARGB: return rgb_format(Order::argb8888);
+    case WQCSC_FORMAT_ABGR: return rgb_format(Order::abgr8888);
+    case WQCSC_FORMAT_RGB24: return rgb_format(Order::rgb888);
+    case WQCSC_FORMAT_BGR24: return rgb_format(Order::bgr888);
+    case WQCSC_FORMAT_NV12: return yuv_format(Subsampling::s420, Layout::nv12);
+    case WQCSC_FORMAT_NV21: return yuv_format(Subsampling::s420, Layout::nv21);
+    case WQCSC_FORMAT_I420: return yuv_format(Subsampling::s420, Layout::yuv420);
+    case WQCSC_FORMAT_YUYV: return packed422_format(Packed422::yuyv);
+    case WQCSC_FORMAT_UYVY: return packed422_format(Packed422::uyvy);
+    case WQCSC_FORMAT_YVYU: return packed422_format(Packed422::yvyu);
+    case WQCSC_FORMAT_I422: return yuv_format(Subsampling::s422, Layout::yuv420);
+    case WQCSC_FORMAT_NV16: return yuv_format(Subsampling::s422, Layout::nv12);
+    case WQCSC_FORMAT_I444: return yuv_format(Subsampling::s444, Layout::yuv420);
+    case WQCSC_FORMAT_NV24: return yuv_format(Subsampling::s444, Layout::nv12);
+    case WQCSC_FORMAT_GRAY8: {
+        FormatInfo f = yuv_format(Subsampling::s400, Layout::yuv420);
+        f.planes = 1;
+        return f;
+    }
     default: return {};
     }
 }
@@ -45,13 +66,20 @@ struct Plane {
 
 // Row bytes and rows of each plane; false when a row's bytes overflow.
 bool plane_shapes(const FormatInfo &f, size_t w, size_t h, Plane *p) {
-    const size_t cw = w / 2 + w % 2, ch = h / 2 + h % 2;
-    if (f.packed) {
+    size_t unit = 0;
+    if (f.rgb) {
+        unit = static_cast<size_t>(order_info(f.order).bpp);
+    } else if (f.yuv.packed) {
+        // Four bytes a pixel pair.
         p[0].rows = h;
-        return !__builtin_mul_overflow(w, static_cast<size_t>(order_info(f.order).bpp), &p[0].row_bytes);
+        return !__builtin_mul_overflow(chroma_columns(Subsampling::s422, w), size_t{4}, &p[0].row_bytes);
+    } else {
+        unit = 1;
     }
-    p[0] = {nullptr, 0, w, h, {}};
-    const bool interleaved = layout_info(f.layout).interleaved;
+    p[0].rows = h;
+    if (__builtin_mul_overflow(w, unit, &p[0].row_bytes)) return false;
+    const size_t cw = chroma_columns(f.yuv.sub, w), ch = chroma_rows(f.yuv.sub, h);
+    const bool interleaved = layout_info(f.yuv.layout).interleaved;
     for (int i = 1; i < f.planes; ++i) {
         p[i].rows = ch;
         if (!interleaved) p[i].row_bytes = cw;
@@ -152,22 +180,29 @@ int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion 
             if (overlap(planes[1][i].span, planes[1][j].span)) return WQCSC_E_OVERLAP;
     }
 
-    conv.kind = from.packed ? (to.packed ? PairKind::repack : PairKind::forward)
-                            : (to.packed ? PairKind::inverse : PairKind::chroma_move);
+    conv.kind = from.rgb ? (to.rgb ? PairKind::repack : PairKind::forward)
+                         : (to.rgb ? PairKind::inverse : PairKind::yuv_move);
     conv.src_order = from.order;
     conv.dst_order = to.order;
-    conv.src_layout = from.layout;
-    conv.dst_layout = to.layout;
+    conv.src_yuv = from.yuv;
+    conv.dst_yuv = to.yuv;
     conv.width = w;
     conv.height = h;
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < infos[s].planes; ++i) {
+            const size_t bytes = planes[s][i].row_bytes * planes[s][i].rows;  // bounded by span_of
+            if (__builtin_add_overflow(conv.bytes, bytes, &conv.bytes)) conv.bytes = SIZE_MAX;
+        }
     for (int i = 0; i < 3; ++i) {
         conv.src[i] = {planes[0][i].top, planes[0][i].stride};
         conv.dst[i] = {planes[1][i].top, planes[1][i].stride};
     }
     // Matrix and range only matter where YCbCr is computed or decoded, the
-    // chroma choice only where it is computed.
+    // chroma choice only where chroma loses resolution.
     const bool arithmetic = conv.kind == PairKind::forward || conv.kind == PairKind::inverse;
-    conv.average = conv.kind == PairKind::forward && colour.chroma == WQCSC_CHROMA_AVERAGE;
+    const bool subsampled = to.yuv.sub == Subsampling::s420 || to.yuv.sub == Subsampling::s422;
+    conv.average = colour.chroma == WQCSC_CHROMA_AVERAGE && subsampled &&
+                   (conv.kind == PairKind::forward || conv.kind == PairKind::yuv_move);
     conv.colour = arithmetic && (conv.average || colour.matrix != WQCSC_MATRIX_BT601 || colour.range != WQCSC_RANGE_FULL);
     conv.forward_colour = kForwardColours[colour.matrix][colour.range];
     conv.inverse_colour = kInverseColours[colour.matrix][colour.range];

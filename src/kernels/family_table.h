@@ -52,6 +52,17 @@ constexpr void fill_inverse(Table &t) {
     fill_inverse_layout<Family, Table, Layout::nv12>(t, Orders{});
     fill_inverse_layout<Family, Table, Layout::nv21>(t, Orders{});
 }
+template <class Family, class Table, Layout L, size_t... O>
+constexpr void fill_444_layout(Table &t, std::index_sequence<O...>) {
+    ((t.forward444[static_cast<int>(L)][O] = Family::template forward444<static_cast<Order>(O), L>), ...);
+    ((t.inverse444[static_cast<int>(L)][O] = Family::template inverse444<L, static_cast<Order>(O)>), ...);
+}
+template <class Family, class Table>
+constexpr void fill_444(Table &t) {
+    // 4:4:4 comes planar (I444) and as Cb Cr pairs (NV24).
+    fill_444_layout<Family, Table, Layout::yuv420>(t, Orders{});
+    fill_444_layout<Family, Table, Layout::nv12>(t, Orders{});
+}
 }  // namespace family_table_detail
 
 // The 18 forward row entries (byte order x chroma layout) and 6 luma-only ones.
@@ -82,6 +93,16 @@ constexpr void fill_colour_forward_table(KernelSet &k) {
 template <class Family>
 constexpr void fill_colour_inverse_table(KernelSet &k) {
     family_table_detail::fill_inverse<Family>(k.colour);
+}
+
+// The 4:4:4 entries, both directions, of the default arithmetic (Table a
+// KernelSet) or of the colour kernels (Table a KernelSet's ColourKernels):
+// a family with
+//   template <Order O, Layout L> static constexpr ... forward444 = ...;
+//   template <Layout L, Order O> static constexpr ... inverse444 = ...;
+template <class Family, class Table>
+constexpr void fill_444_table(Table &t) {
+    family_table_detail::fill_444<Family>(t);
 }
 
 }  // namespace wqcsc

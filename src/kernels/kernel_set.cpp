@@ -24,7 +24,7 @@ size_t last_level_cache_bytes() { return 0; }
 #endif
 
 namespace {
-// A set's own colour kernel, or the portable set's where it has none.
+// A set's own kernel, or the portable set's where it has none.
 template <class Fn>
 Fn own_or_portable(Fn mine, Fn portable) {
     return mine != nullptr ? mine : portable;
@@ -49,6 +49,19 @@ ColourLineFn KernelSet::colour_line_for(Layout l, Order o) const {
     return own_or_portable(colour.line[at(l)][at(o)], portable_kernels().colour.line[at(l)][at(o)]);
 }
 
+Forward444Fn KernelSet::forward444_for(Layout l, Order o) const {
+    return own_or_portable(forward444[at(l)][at(o)], portable_kernels().forward444[at(l)][at(o)]);
+}
+Inverse444Fn KernelSet::inverse444_for(Layout l, Order o) const {
+    return own_or_portable(inverse444[at(l)][at(o)], portable_kernels().inverse444[at(l)][at(o)]);
+}
+Colour444Fn KernelSet::colour_forward444_for(Layout l, Order o) const {
+    return own_or_portable(colour.forward444[at(l)][at(o)], portable_kernels().colour.forward444[at(l)][at(o)]);
+}
+ColourInverse444Fn KernelSet::colour_inverse444_for(Layout l, Order o) const {
+    return own_or_portable(colour.inverse444[at(l)][at(o)], portable_kernels().colour.inverse444[at(l)][at(o)]);
+}
+
 namespace {
 KernelSet make_portable() {
     KernelSet k{};
@@ -56,6 +69,7 @@ KernelSet make_portable() {
     portable::fill_forward_kernels(k);
     portable::fill_inverse_kernels(k);
     portable::fill_colour_kernels(k);
+    portable::fill_full_chroma_kernels(k);
     return k;
 }
 }  // namespace

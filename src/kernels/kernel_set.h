@@ -42,6 +42,16 @@ using ColourPairFn = void (*)(int32_t width, cursor_table cursors, dest_rows des
 using ColourLineFn = void (*)(int32_t width, cursor_table cursors, int32_t start, dest_rows dest, int32_t count,
                               const InverseColour &c);
 
+// 4:4:4, a chroma sample per pixel: one packed row into its Y row and, for
+// every pixel, Cb at byte x of c1 and Cr at byte x of c2 (planar) or the
+// pair at bytes 2x, 2x + 1 of c1 (interleaved, c2 unused); and back.
+using Forward444Fn = void (*)(int32_t width, const uint8_t *src, uint8_t *y, uint8_t *c1, uint8_t *c2);
+using Inverse444Fn = void (*)(int32_t width, const uint8_t *y, const uint8_t *c1, const uint8_t *c2, uint8_t *dst);
+using Colour444Fn = void (*)(int32_t width, const uint8_t *src, uint8_t *y, uint8_t *c1, uint8_t *c2,
+                             const ForwardColour &c);
+using ColourInverse444Fn = void (*)(int32_t width, const uint8_t *y, const uint8_t *c1, const uint8_t *c2,
+                                    uint8_t *dst, const InverseColour &c);
+
 // A set's colour kernels; an entry left null is the portable one.
 struct ColourKernels {
     ColourRowFn forward[kLayoutCount][kOrderCount];  // top-left chroma
@@ -49,6 +59,8 @@ struct ColourKernels {
     AverageFn average[kLayoutCount][kOrderCount];
     ColourPairFn pair[kLayoutCount][kOrderCount];
     ColourLineFn line[kLayoutCount][kOrderCount];
+    Colour444Fn forward444[kLayoutCount][kOrderCount];
+    ColourInverse444Fn inverse444[kLayoutCount][kOrderCount];
 };
 
 struct KernelSet {
@@ -59,6 +71,10 @@ struct KernelSet {
     // line_<layout>_to_<order>: yuv420 reads Cb and Cr rows from cells 1 and 2;
     // nv12/nv21 read one interleaved chroma row from cell 1.
     LineFn line[kLayoutCount][kOrderCount];
+    // 4:4:4 rows (yuv420: planar Cb and Cr; nv12: Cb Cr pairs); an entry
+    // left null is the portable one.
+    Forward444Fn forward444[kLayoutCount][kOrderCount]{};
+    Inverse444Fn inverse444[kLayoutCount][kOrderCount]{};
     // The conversions with colour options other than the defaults (and
     // averaged chroma with any), which the entries above do not take.
     ColourKernels colour{};
@@ -78,6 +94,10 @@ struct KernelSet {
     AverageFn average_for(Layout l, Order o) const;
     ColourPairFn colour_pair_for(Layout l, Order o) const;
     ColourLineFn colour_line_for(Layout l, Order o) const;
+    Forward444Fn forward444_for(Layout l, Order o) const;
+    Inverse444Fn inverse444_for(Layout l, Order o) const;
+    Colour444Fn colour_forward444_for(Layout l, Order o) const;
+    ColourInverse444Fn colour_inverse444_for(Layout l, Order o) const;
 };
 
 const KernelSet &portable_kernels();

@@ -1,4 +1,4 @@
-// The plane geometry of the nine frame formats and a plain per-pixel model
+// The plane geometry of the frame formats and a plain per-pixel model
 // of wqcsc_convert over tight images, written from the formulas in
 // reference.h and not from the library's drivers. With colour options, each
 // pixel and each 2x2 block is computed on its own with the per-pixel
@@ -18,15 +18,20 @@
 
 namespace wqtest {
 
-constexpr int32_t kFormats[] = {WQCSC_FORMAT_RGBA,  WQCSC_FORMAT_BGRA,  WQCSC_FORMAT_ARGB,
-                                WQCSC_FORMAT_ABGR,  WQCSC_FORMAT_RGB24, WQCSC_FORMAT_BGR24,
-                                WQCSC_FORMAT_NV12,  WQCSC_FORMAT_NV21,  WQCSC_FORMAT_I420};
+constexpr int32_t kFormats[] = {
+    WQCSC_FORMAT_RGBA, WQCSC_FORMAT_BGRA, WQCSC_FORMAT_ARGB, WQCSC_FORMAT_ABGR, WQCSC_FORMAT_RGB24, WQCSC_FORMAT_BGR24,
+    WQCSC_FORMAT_NV12, WQCSC_FORMAT_NV21, WQCSC_FORMAT_I420, WQCSC_FORMAT_YUYV, WQCSC_FORMAT_UYVY, WQCSC_FORMAT_YVYU,
+    WQCSC_FORMAT_I422, WQCSC_FORMAT_NV16, WQCSC_FORMAT_I444, WQCSC_FORMAT_NV24, WQCSC_FORMAT_GRAY8};
+constexpr size_t kFormatCount = sizeof(kFormats) / sizeof(kFormats[0]);
 
-inline bool format_known(int32_t f) { return f >= WQCSC_FORMAT_RGBA && f <= WQCSC_FORMAT_I420; }
+inline bool format_known(int32_t f) { return f >= WQCSC_FORMAT_RGBA && f <= WQCSC_FORMAT_GRAY8; }
+// Packed RGB: the formats the forward arithmetic reads and the inverse writes.
 inline bool format_packed(int32_t f) { return f >= WQCSC_FORMAT_RGBA && f <= WQCSC_FORMAT_BGR24; }
+inline bool format_packed422(int32_t f) { return f >= WQCSC_FORMAT_YUYV && f <= WQCSC_FORMAT_YVYU; }
 
 inline const char *format_name(int32_t f) {
-    static const char *const names[] = {"?", "RGBA", "BGRA", "ARGB", "ABGR", "RGB24", "BGR24", "NV12", "NV21", "I420"};
+    static const char *const names[] = {"?",    "RGBA", "BGRA", "ARGB", "ABGR", "RGB24", "BGR24", "NV12", "NV21",
+                                        "I420", "YUYV", "UYVY", "YVYU", "I422", "NV16",  "I444",  "NV24", "GRAY8"};
     return format_known(f) ? names[f] : names[0];
 }
 
@@ -45,17 +50,48 @@ inline Packing packing(int32_t f) {
     }
 }
 
-inline int plane_count(int32_t f) { return f == WQCSC_FORMAT_I420 ? 3 : format_packed(f) ? 1 : 2; }
+// A YCbCr format's chroma: one sample per hs x vs pixels (0: grey), stored
+// in planes (planar: Cb plane 1, Cr plane 2; else pairs in plane 1, Cb at
+// cb_at) or in packed four-byte groups at the given bytes.
+struct YuvLayout {
+    int hs = 0, vs = 0;
+    bool planar = false, grouped = false;
+    int cb_at = 0;              // semi-planar: byte of Cb within a pair
+    int y0 = 0, y1 = 0, cb = 0, cr = 0;  // packed 4:2:2 group bytes
+};
+inline YuvLayout yuv_layout(int32_t f) {
+    switch (f) {
+    case WQCSC_FORMAT_NV12: return {2, 2, false, false, 0};
+    case WQCSC_FORMAT_NV21: return {2, 2, false, false, 1};
+    case WQCSC_FORMAT_I420: return {2, 2, true, false, 0};
+    case WQCSC_FORMAT_YUYV: return {2, 1, false, true, 0, 0, 2, 1, 3};
+    case WQCSC_FORMAT_UYVY: return {2, 1, false, true, 0, 1, 3, 0, 2};
+    case WQCSC_FORMAT_YVYU: return {2, 1, false, true, 0, 0, 2, 3, 1};
+    case WQCSC_FORMAT_I422: return {2, 1, true, false, 0};
+    case WQCSC_FORMAT_NV16: return {2, 1, false, false, 0};
+    case WQCSC_FORMAT_I444: return {1, 1, true, false, 0};
+    case WQCSC_FORMAT_NV24: return {1, 1, false, false, 0};
+    default: return {};  // GRAY8
+    }
+}
+
+inline int plane_count(int32_t f) {
+    if (format_packed(f) || format_packed422(f) || f == WQCSC_FORMAT_GRAY8) return 1;
+    return yuv_layout(f).planar ? 3 : 2;
+}
 
 struct PlaneGeom {
     size_t row_bytes, rows;
 };
 // Plane i of a w x h frame (w, h >= 0).
 inline PlaneGeom plane_geom(int32_t f, int32_t w, int32_t h, int i) {
-    const size_t W = size_t(w), H = size_t(h), cw = (W + 1) / 2, ch = (H + 1) / 2;
+    const size_t W = size_t(w), H = size_t(h);
     if (format_packed(f)) return {size_t(packing(f).bpp) * W, H};
+    if (format_packed422(f)) return {4 * ((W + 1) / 2), H};
     if (i == 0) return {W, H};
-    return {f == WQCSC_FORMAT_I420 ? cw : 2 * cw, ch};
+    const YuvLayout l = yuv_layout(f);
+    const size_t cw = (W + size_t(l.hs) - 1) / size_t(l.hs), ch = (H + size_t(l.vs) - 1) / size_t(l.vs);
+    return {l.planar ? cw : 2 * cw, ch};
 }
 
 // A frame with every plane tight: what the model reads and writes.
@@ -86,27 +122,56 @@ inline Image random_image(int32_t f, int32_t w, int32_t h, uint32_t seed) {
     return im;
 }
 
-// Chroma of block (bx, by) of a 4:2:0 image.
+// Y of pixel (x, y) of a YCbCr image.
+inline int luma_at(const Image &im, size_t x, size_t y) {
+    if (!format_packed422(im.format)) return im.row(0, y)[x];
+    const YuvLayout l = yuv_layout(im.format);
+    return im.row(0, y)[4 * (x / 2) + (x % 2 ? l.y1 : l.y0)];
+}
+inline void set_luma(Image &im, size_t x, size_t y, int v) {
+    if (!format_packed422(im.format)) {
+        im.row(0, y)[x] = uint8_t(v);
+        return;
+    }
+    const YuvLayout l = yuv_layout(im.format);
+    uint8_t *g = im.row(0, y) + 4 * (x / 2);
+    g[x % 2 ? l.y1 : l.y0] = uint8_t(v);
+    // An odd width's last group carries a copy of its only Y.
+    if (x % 2 == 0 && x + 1 == size_t(im.w)) g[l.y1] = uint8_t(v);
+}
+
+// Chroma sample (bx, by) of a YCbCr image (grey: 128).
 inline void chroma_at(const Image &im, size_t bx, size_t by, int &cb, int &cr) {
-    if (im.format == WQCSC_FORMAT_I420) {
+    const YuvLayout l = yuv_layout(im.format);
+    if (l.hs == 0) {
+        cb = cr = 128;
+    } else if (l.grouped) {
+        const uint8_t *g = im.row(0, by) + 4 * bx;
+        cb = g[l.cb];
+        cr = g[l.cr];
+    } else if (l.planar) {
         cb = im.row(1, by)[bx];
         cr = im.row(2, by)[bx];
     } else {
         const uint8_t *pair = im.row(1, by) + 2 * bx;
-        const bool nv21 = im.format == WQCSC_FORMAT_NV21;
-        cb = pair[nv21 ? 1 : 0];
-        cr = pair[nv21 ? 0 : 1];
+        cb = pair[l.cb_at];
+        cr = pair[1 - l.cb_at];
     }
 }
 inline void set_chroma(Image &im, size_t bx, size_t by, int cb, int cr) {
-    if (im.format == WQCSC_FORMAT_I420) {
+    const YuvLayout l = yuv_layout(im.format);
+    if (l.hs == 0) return;
+    if (l.grouped) {
+        uint8_t *g = im.row(0, by) + 4 * bx;
+        g[l.cb] = uint8_t(cb);
+        g[l.cr] = uint8_t(cr);
+    } else if (l.planar) {
         im.row(1, by)[bx] = uint8_t(cb);
         im.row(2, by)[bx] = uint8_t(cr);
     } else {
         uint8_t *pair = im.row(1, by) + 2 * bx;
-        const bool nv21 = im.format == WQCSC_FORMAT_NV21;
-        pair[nv21 ? 1 : 0] = uint8_t(cb);
-        pair[nv21 ? 0 : 1] = uint8_t(cr);
+        pair[l.cb_at] = uint8_t(cb);
+        pair[1 - l.cb_at] = uint8_t(cr);
     }
 }
 
@@ -122,12 +187,13 @@ inline std::string colour_name(const Colour &c) {
            (c.chroma ? ", averaged chroma" : "");
 }
 
-// The chroma of the block with pixel (x0, y0) at its top left: from that
-// pixel, or from the mean over the block's pixels inside the image.
-inline void model_block_chroma(const Image &src, size_t x0, size_t y0, const Colour &c, int &cb, int &cr) {
+// The chroma of the hs x vs block with pixel (x0, y0) at its top left: from
+// that pixel, or from the mean over the block's pixels inside the image.
+inline void model_block_chroma(const Image &src, size_t x0, size_t y0, size_t hs, size_t vs, const Colour &c,
+                               int &cb, int &cr) {
     const Packing ps = packing(src.format);
     const wqcsc::ForwardColour &f = wqcsc::kForwardColours[c.matrix][c.range];
-    if (c.chroma == WQCSC_CHROMA_TOPLEFT) {
+    if (c.chroma == WQCSC_CHROMA_TOPLEFT || hs * vs == 1) {
         const uint8_t *p = src.row(0, y0) + ps.bpp * x0;
         cb = wqcsc::colour_cb(f, p[ps.r], p[ps.g], p[ps.b]);
         cr = wqcsc::colour_cr(f, p[ps.r], p[ps.g], p[ps.b]);
@@ -135,8 +201,8 @@ inline void model_block_chroma(const Image &src, size_t x0, size_t y0, const Col
     }
     int32_t r = 0, g = 0, b = 0;
     int n = 0;
-    for (size_t y = y0; y < y0 + 2 && y < size_t(src.h); ++y)
-        for (size_t x = x0; x < x0 + 2 && x < size_t(src.w); ++x, ++n) {
+    for (size_t y = y0; y < y0 + vs && y < size_t(src.h); ++y)
+        for (size_t x = x0; x < x0 + hs && x < size_t(src.w); ++x, ++n) {
             const uint8_t *p = src.row(0, y) + ps.bpp * x;
             r += p[ps.r], g += p[ps.g], b += p[ps.b];
         }
@@ -144,22 +210,47 @@ inline void model_block_chroma(const Image &src, size_t x0, size_t y0, const Col
     cr = wqcsc::colour_cr_block(f, r, g, b, n);
 }
 
+// A destination chroma sample of a YCbCr-to-YCbCr move: the sample of the
+// block's top-left pixel, or the mean (rounded half up) of the distinct
+// source samples its pixels use.
+inline void model_moved_chroma(const Image &src, size_t x0, size_t y0, size_t hd, size_t vd, const Colour &c,
+                               int &cb, int &cr) {
+    const YuvLayout s = yuv_layout(src.format);
+    if (s.hs == 0) {
+        cb = cr = 128;
+        return;
+    }
+    const size_t hs = size_t(s.hs), vs = size_t(s.vs);
+    if (c.chroma == WQCSC_CHROMA_TOPLEFT) return chroma_at(src, x0 / hs, y0 / vs, cb, cr);
+    int sum_b = 0, sum_r = 0, n = 0;
+    for (size_t sy = y0 / vs; sy * vs < y0 + vd && sy * vs < size_t(src.h); ++sy)
+        for (size_t sx = x0 / hs; sx * hs < x0 + hd && sx * hs < size_t(src.w); ++sx, ++n) {
+            int b, r;
+            chroma_at(src, sx, sy, b, r);
+            sum_b += b, sum_r += r;
+        }
+    cb = (sum_b + n / 2) / n;
+    cr = (sum_r + n / 2) / n;
+}
+
 // What wqcsc_convert writes for `src` into a frame of format `to` with the
 // colour options `colour`. Matrix and range only change RGB to YCbCr and
-// back, the chroma choice only RGB to YCbCr; the defaults are the formulas
-// of reference.h.
+// back, the chroma choice only chroma that loses resolution; the defaults
+// are the formulas of reference.h.
 inline Image model_convert(const Image &src, int32_t to, const Colour &colour = {}) {
     Image out(to, src.w, src.h);
     const size_t W = size_t(src.w), H = size_t(src.h);
     const bool from_packed = format_packed(src.format), to_packed = format_packed(to);
     const Packing ps = packing(src.format), pd = packing(to);
+    const YuvLayout ys = yuv_layout(src.format), yd = yuv_layout(to);
     const bool coloured = colour.matrix != WQCSC_MATRIX_BT601 || colour.range != WQCSC_RANGE_FULL;
     const bool options = coloured || colour.chroma != WQCSC_CHROMA_TOPLEFT;
     const wqcsc::ForwardColour &fc = wqcsc::kForwardColours[colour.matrix][colour.range];
     const wqcsc::InverseColour &ic = wqcsc::kInverseColours[colour.matrix][colour.range];
     for (size_t y = 0; y < H; ++y)
         for (size_t x = 0; x < W; ++x) {
-            const bool block_origin = x % 2 == 0 && y % 2 == 0;
+            const bool block_origin = yd.hs != 0 && x % size_t(yd.hs) == 0 && y % size_t(yd.vs) == 0;
+            const size_t bx = block_origin ? x / size_t(yd.hs) : 0, by = block_origin ? y / size_t(yd.vs) : 0;
             if (from_packed) {
                 const uint8_t *p = src.row(0, y) + ps.bpp * x;
                 if (to_packed) {
@@ -168,20 +259,20 @@ inline Image model_convert(const Image &src, int32_t to, const Colour &colour = 
                     if (pd.a >= 0) q[pd.a] = ps.a >= 0 ? p[ps.a] : 255;
                 } else if (!options) {
                     const Yuv v = ref_forward(p[ps.r], p[ps.g], p[ps.b]);
-                    out.row(0, y)[x] = uint8_t(v.y);
-                    if (block_origin) set_chroma(out, x / 2, y / 2, v.cb, v.cr);
+                    set_luma(out, x, y, v.y);
+                    if (block_origin) set_chroma(out, bx, by, v.cb, v.cr);
                 } else {
-                    out.row(0, y)[x] = wqcsc::colour_luma(fc, p[ps.r], p[ps.g], p[ps.b]);
+                    set_luma(out, x, y, wqcsc::colour_luma(fc, p[ps.r], p[ps.g], p[ps.b]));
                     if (block_origin) {
                         int cb, cr;
-                        model_block_chroma(src, x, y, colour, cb, cr);
-                        set_chroma(out, x / 2, y / 2, cb, cr);
+                        model_block_chroma(src, x, y, size_t(yd.hs), size_t(yd.vs), colour, cb, cr);
+                        set_chroma(out, bx, by, cb, cr);
                     }
                 }
             } else {
-                int cb, cr;
-                chroma_at(src, x / 2, y / 2, cb, cr);
-                const int luma = src.row(0, y)[x];
+                int cb = 128, cr = 128;
+                if (ys.hs != 0) chroma_at(src, x / size_t(ys.hs), y / size_t(ys.vs), cb, cr);
+                const int luma = luma_at(src, x, y);
                 if (to_packed) {
                     Rgb c;
                     if (coloured) {
@@ -194,8 +285,11 @@ inline Image model_convert(const Image &src, int32_t to, const Colour &colour = 
                     q[pd.r] = uint8_t(c.r), q[pd.g] = uint8_t(c.g), q[pd.b] = uint8_t(c.b);
                     if (pd.a >= 0) q[pd.a] = 255;
                 } else {
-                    out.row(0, y)[x] = uint8_t(luma);
-                    if (block_origin) set_chroma(out, x / 2, y / 2, cb, cr);
+                    set_luma(out, x, y, luma);
+                    if (block_origin) {
+                        model_moved_chroma(src, x, y, size_t(yd.hs), size_t(yd.vs), colour, cb, cr);
+                        set_chroma(out, bx, by, cb, cr);
+                    }
                 }
             }
         }
