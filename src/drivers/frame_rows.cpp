@@ -104,7 +104,7 @@ void convert_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
         if (c.src_yuv.sub == Subsampling::s420) inverse_rows(k, c, first, end);
         else inverse_rows_422_444(k, c, first, end);
         break;
-    case PairKind::yuv_move: yuv_move_rows(c, first, end); break;
+    case PairKind::yuv_move: yuv_move_rows(k, c, first, end); break;
     case PairKind::repack: repack_rows(c, first, end); break;
     }
 }

@@ -48,7 +48,7 @@ void forward_rows_packed(const KernelSet &k, const Conversion &c, size_t first, 
             const size_t n = std::min(kChunk, c.width - x0);
             forward_422_row(f, average, c, static_cast<int32_t>(n), src + bpp * x0, buf.y, buf.cb, buf.cr);
             if (n % 2 != 0) buf.y[n] = buf.y[n - 1];  // an odd width's last group repeats its Y
-            moves::pack422(c.dst_yuv.group, (n + 1) / 2, buf.y, buf.cb, buf.cr, out + 2 * x0);
+            k.moves.pack422[static_cast<int>(c.dst_yuv.group)]((n + 1) / 2, buf.y, buf.cb, buf.cr, out + 2 * x0);
         }
     });
 }
@@ -128,7 +128,7 @@ void inverse_rows_422_444(const KernelSet &k, const Conversion &c, size_t first,
             uint8_t *out = c.dst[0].row(r);
             for (size_t x0 = 0; x0 < c.width; x0 += kChunk) {
                 const size_t n = std::min(kChunk, c.width - x0);
-                moves::unpack422(s.group, (n + 1) / 2, in + 2 * x0, buf.y, buf.cb, buf.cr);
+                k.moves.unpack422[static_cast<int>(s.group)]((n + 1) / 2, in + 2 * x0, buf.y, buf.cb, buf.cr);
                 line.run(c, static_cast<int32_t>(n), buf.y, buf.cb, buf.cr, out + bpp * x0);
             }
         });

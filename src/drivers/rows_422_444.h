@@ -13,6 +13,6 @@ namespace wqcsc {
 
 void forward_rows_422_444(const KernelSet &k, const Conversion &c, size_t first, size_t end);
 void inverse_rows_422_444(const KernelSet &k, const Conversion &c, size_t first, size_t end);
-void yuv_move_rows(const Conversion &c, size_t first, size_t end);
+void yuv_move_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end);
 
 }  // namespace wqcsc

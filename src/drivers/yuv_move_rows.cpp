@@ -35,42 +35,43 @@ size_t horizontal_step(Subsampling s) { return s == Subsampling::s444 ? 1 : 2; }
 // The packed groups of pixels [x0, x0 + n) of a row into Y (skipped when
 // null) and planar chroma (skipped when null), never writing Y past the
 // row's `luma` bytes: an odd width's last group carries one.
-void unpack_groups(Packed422 p, const uint8_t *in, size_t luma, size_t x0, size_t n, uint8_t *y, uint8_t *cb,
+void unpack_groups(const MoveKernels &mv, Packed422 p, const uint8_t *in, size_t luma, size_t x0, size_t n, uint8_t *y, uint8_t *cb,
                    uint8_t *cr) {
     const size_t groups = (n + 1) / 2;
     const bool odd_end = x0 + n == luma && n % 2 != 0;
     const size_t whole = odd_end ? groups - 1 : groups;
     in += 2 * x0;
     if (cb == nullptr) {
-        moves::unpack422_luma(p, whole, in, y);
+        mv.unpack422_luma[static_cast<int>(p)](whole, in, y);
         if (odd_end) {
             uint8_t last[2];
-            moves::unpack422_luma(p, 1, in + 4 * whole, last);
+            mv.unpack422_luma[static_cast<int>(p)](1, in + 4 * whole, last);
             y[2 * whole] = last[0];
         }
         return;
     }
     uint8_t spare[kChunk];
     uint8_t *luma_out = y != nullptr ? y : spare;
-    moves::unpack422(p, whole, in, luma_out, cb, cr);
+    mv.unpack422[static_cast<int>(p)](whole, in, luma_out, cb, cr);
     if (odd_end) {
         uint8_t last[2];
-        moves::unpack422(p, 1, in + 4 * whole, last, cb + whole, cr + whole);
+        mv.unpack422[static_cast<int>(p)](1, in + 4 * whole, last, cb + whole, cr + whole);
         luma_out[2 * whole] = last[0];
     }
 }
 
 // The pixels [x0, x0 + n) of a row as packed groups, from `n` Y bytes.
-void pack_groups(Packed422 p, const uint8_t *y, const uint8_t *cb, const uint8_t *cr, size_t n, uint8_t *out) {
+void pack_groups(const MoveKernels &mv, Packed422 p, const uint8_t *y, const uint8_t *cb, const uint8_t *cr, size_t n, uint8_t *out) {
     const size_t whole = n / 2;
-    moves::pack422(p, whole, y, cb, cr, out);
+    mv.pack422[static_cast<int>(p)](whole, y, cb, cr, out);
     if (n % 2 != 0) {
         const uint8_t last[2] = {y[n - 1], y[n - 1]};
-        moves::pack422(p, 1, last, cb + whole, cr + whole, out + 4 * whole);
+        mv.pack422[static_cast<int>(p)](1, last, cb + whole, cr + whole, out + 4 * whole);
     }
 }
 
 class Mover {
+    const MoveKernels &mv;
     const Conversion &c;
     const YuvShape &s = c.src_yuv;
     const YuvShape &d = c.dst_yuv;
@@ -78,7 +79,7 @@ class Mover {
     Buffers buf;
 
   public:
-    explicit Mover(const Conversion &conv) : c(conv) {}
+    Mover(const KernelSet &k, const Conversion &conv) : mv(k.moves), c(conv) {}
 
     // The source chroma of chroma row m for pixels [x0, x0 + n), as planar
     // rows (into buf.src[slot] where it must be copied). A packed source also
@@ -88,12 +89,12 @@ class Mover {
         const size_t at = x0 / hs, count = (x0 + n + hs - 1) / hs - at;
         uint8_t *cb = buf.src[slot][0], *cr = buf.src[slot][1];
         if (s.packed) {
-            unpack_groups(s.group, c.src[0].row(m), c.width, x0, n, y, cb, cr);
+            unpack_groups(mv, s.group, c.src[0].row(m), c.width, x0, n, y, cb, cr);
             return {cb, cr};
         }
         const LayoutInfo l = layout_info(s.layout);
         if (!l.interleaved) return {c.src[1].row(m) + at, c.src[2].row(m) + at};
-        moves::split_pairs(count, c.src[1].row(m) + 2 * at, l.cb_offset == 0 ? cb : cr, l.cb_offset == 0 ? cr : cb);
+        mv.split_pairs(count, c.src[1].row(m) + 2 * at, l.cb_offset == 0 ? cb : cr, l.cb_offset == 0 ? cr : cb);
         return {cb, cr};
     }
 
@@ -107,22 +108,22 @@ class Mover {
         const bool two = b.cb != nullptr;
         if (hs == hd) {
             if (!two) return a;
-            moves::mean_rows(n_in, a.cb, b.cb, cb);
-            moves::mean_rows(n_in, a.cr, b.cr, cr);
+            mv.mean_rows(n_in, a.cb, b.cb, cb);
+            mv.mean_rows(n_in, a.cr, b.cr, cr);
         } else if (hs < hd) {
             if (two) {
-                moves::halve_mean2(n_in, a.cb, b.cb, cb);
-                moves::halve_mean2(n_in, a.cr, b.cr, cr);
+                mv.halve_mean2(n_in, a.cb, b.cb, cb);
+                mv.halve_mean2(n_in, a.cr, b.cr, cr);
             } else if (c.average) {
-                moves::halve_mean(n_in, a.cb, cb);
-                moves::halve_mean(n_in, a.cr, cr);
+                mv.halve_mean(n_in, a.cb, cb);
+                mv.halve_mean(n_in, a.cr, cr);
             } else {
-                moves::halve_first(n_in, a.cb, cb);
-                moves::halve_first(n_in, a.cr, cr);
+                mv.halve_first(n_in, a.cb, cb);
+                mv.halve_first(n_in, a.cr, cr);
             }
         } else {
-            moves::repeat_samples(n_out, a.cb, cb);
-            moves::repeat_samples(n_out, a.cr, cr);
+            mv.repeat_samples(n_out, a.cb, cb);
+            mv.repeat_samples(n_out, a.cr, cr);
         }
         return {cb, cr};
     }
@@ -131,14 +132,14 @@ class Mover {
     // takes row m's luma from `y` with it.
     void write(size_t m, size_t x0, size_t n, Samples v, const uint8_t *y) {
         const size_t at = x0 / hd, count = (x0 + n + hd - 1) / hd - at;
-        if (d.packed) return pack_groups(d.group, y, v.cb, v.cr, n, c.dst[0].row(m) + 2 * x0);
+        if (d.packed) return pack_groups(mv, d.group, y, v.cb, v.cr, n, c.dst[0].row(m) + 2 * x0);
         const LayoutInfo l = layout_info(d.layout);
         if (!l.interleaved) {
             std::memcpy(c.dst[1].row(m) + at, v.cb, count);
             std::memcpy(c.dst[2].row(m) + at, v.cr, count);
             return;
         }
-        moves::merge_pairs(count, l.cb_offset == 0 ? v.cb : v.cr, l.cb_offset == 0 ? v.cr : v.cb,
+        mv.merge_pairs(count, l.cb_offset == 0 ? v.cb : v.cr, l.cb_offset == 0 ? v.cr : v.cb,
                            c.dst[1].row(m) + 2 * at);
     }
 
@@ -161,7 +162,7 @@ class Mover {
             }
             if (!chroma) {
                 for (int i = 0; i < (lower ? 2 : 1); ++i)
-                    if (y_out[i] != nullptr) unpack_groups(s.group, c.src[0].row(r + i), c.width, x0, n, y_out[i],
+                    if (y_out[i] != nullptr) unpack_groups(mv, s.group, c.src[0].row(r + i), c.width, x0, n, y_out[i],
                                                            nullptr, nullptr);
                 continue;
             }
@@ -173,7 +174,7 @@ class Mover {
                 Samples bottom{};
                 if (!src_420 && lower && c.average) bottom = read(r + 1, x0, n, 1, y_out[1]);
                 else if (lower && y_out[1] != nullptr)
-                    unpack_groups(s.group, c.src[0].row(r + 1), c.width, x0, n, y_out[1], nullptr, nullptr);
+                    unpack_groups(mv, s.group, c.src[0].row(r + 1), c.width, x0, n, y_out[1], nullptr, nullptr);
                 write(r / 2, x0, n, resample(top, bottom, x0, n, 0), nullptr);
                 continue;
             }
@@ -211,14 +212,15 @@ void move_same_subsampling(const Conversion &c, size_t first, size_t end) {
 
 }  // namespace
 
-void yuv_move_rows(const Conversion &c, size_t first, size_t end) {
+void yuv_move_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
     const YuvShape &s = c.src_yuv, &d = c.dst_yuv;
     if (s.packed && d.packed) {
         const size_t groups = (c.width + 1) / 2;
         const Packed422Info g = packed422_info(d.group);
         for_each_row(c, first, end, [&](size_t r) {
             uint8_t *out = c.dst[0].row(r);
-            moves::repack422(s.group, d.group, groups, c.src[0].row(r), out);
+            if (s.group == d.group) std::memcpy(out, c.src[0].row(r), 4 * groups);
+            else k.moves.repack422[static_cast<int>(s.group)][static_cast<int>(d.group)](groups, c.src[0].row(r), out);
             // The second Y of an odd width's last group is not read: written
             // as a copy of the first.
             if (c.width % 2 != 0) out[4 * (groups - 1) + g.y1] = out[4 * (groups - 1) + g.y0];
@@ -226,7 +228,7 @@ void yuv_move_rows(const Conversion &c, size_t first, size_t end) {
         return;
     }
     if (s.sub == d.sub && !s.packed && !d.packed) return move_same_subsampling(c, first, end);
-    Mover m(c);
+    Mover m(k, c);
     for_each_pair(c, first, end, [&](size_t r, bool) { m.pair(r, r + 1 < end); });
 }
 

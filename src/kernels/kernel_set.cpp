@@ -70,6 +70,7 @@ KernelSet make_portable() {
     portable::fill_inverse_kernels(k);
     portable::fill_colour_kernels(k);
     portable::fill_full_chroma_kernels(k);
+    portable::fill_move_kernels(k);
     return k;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernels/formats.h"
+#include "kernels/yuv_moves.h"
 
 namespace wqcsc {
 
@@ -75,6 +76,8 @@ struct KernelSet {
     // left null is the portable one.
     Forward444Fn forward444[kLayoutCount][kOrderCount]{};
     Inverse444Fn inverse444[kLayoutCount][kOrderCount]{};
+    // Sample moves between YCbCr layouts and chroma resolutions.
+    MoveKernels moves{};
     // The conversions with colour options other than the defaults (and
     // averaged chroma with any), which the entries above do not take.
     ColourKernels colour{};

@@ -11,36 +11,40 @@
 
 #include "kernels/formats.h"
 
-namespace wqcsc::moves {
+namespace wqcsc {
 
-// a[i] = in[2i], b[i] = in[2i + 1] for i < n.
-void split_pairs(size_t n, const uint8_t *in, uint8_t *a, uint8_t *b);
-// out[2i] = a[i], out[2i + 1] = b[i] for i < n.
-void merge_pairs(size_t n, const uint8_t *a, const uint8_t *b, uint8_t *out);
+// A kernel set's moves: the loops of yuv_moves_body.h compiled with its
+// instruction set's flags.
+struct MoveKernels {
+    // a[i] = in[2i], b[i] = in[2i + 1] for i < n.
+    void (*split_pairs)(size_t n, const uint8_t *in, uint8_t *a, uint8_t *b);
+    // out[2i] = a[i], out[2i + 1] = b[i] for i < n.
+    void (*merge_pairs)(size_t n, const uint8_t *a, const uint8_t *b, uint8_t *out);
+    // Packed 4:2:2 groups to and from Y (2 bytes a group), Cb and Cr (one
+    // each), by group order; Y alone; one group order to another.
+    void (*unpack422[kPacked422Count])(size_t groups, const uint8_t *in, uint8_t *y, uint8_t *cb, uint8_t *cr);
+    void (*pack422[kPacked422Count])(size_t groups, const uint8_t *y, const uint8_t *cb, const uint8_t *cr,
+                                     uint8_t *out);
+    void (*unpack422_luma[kPacked422Count])(size_t groups, const uint8_t *in, uint8_t *y);
+    void (*repack422[kPacked422Count][kPacked422Count])(size_t groups, const uint8_t *in, uint8_t *out);
+    // Chroma at half the horizontal resolution from n_in samples (out has
+    // ceil(n_in / 2)): each pair's first sample, or its mean (a last lone
+    // sample as it is); the mean of each 2x2 group of two rows (of each
+    // vertical pair at an odd last column).
+    void (*halve_first)(size_t n_in, const uint8_t *in, uint8_t *out);
+    void (*halve_mean)(size_t n_in, const uint8_t *in, uint8_t *out);
+    void (*halve_mean2)(size_t n_in, const uint8_t *a, const uint8_t *b, uint8_t *out);
+    // The mean of two rows, sample by sample.
+    void (*mean_rows)(size_t n, const uint8_t *a, const uint8_t *b, uint8_t *out);
+    // Twice the horizontal resolution: out[x] = in[x / 2] for x < n_out.
+    void (*repeat_samples)(size_t n_out, const uint8_t *in, uint8_t *out);
+};
 
-// Packed 4:2:2 groups to and from Y (2 bytes a group), Cb and Cr (one each).
-void unpack422(Packed422 p, size_t groups, const uint8_t *in, uint8_t *y, uint8_t *cb, uint8_t *cr);
-void pack422(Packed422 p, size_t groups, const uint8_t *y, const uint8_t *cb, const uint8_t *cr, uint8_t *out);
-// Y alone out of packed 4:2:2 groups (2 bytes a group).
-void unpack422_luma(Packed422 p, size_t groups, const uint8_t *in, uint8_t *y);
-// One packed 4:2:2 order to another.
-void repack422(Packed422 from, Packed422 to, size_t groups, const uint8_t *in, uint8_t *out);
-
-// Chroma at half the horizontal resolution from n_in samples (out has
-// ceil(n_in / 2)): each pair's first sample, or its mean (a last lone
-// sample as it is).
-void halve_first(size_t n_in, const uint8_t *in, uint8_t *out);
-void halve_mean(size_t n_in, const uint8_t *in, uint8_t *out);
-// Both at once over two rows: the mean of each 2x2 group (of each vertical
-// pair at an odd last column).
-void halve_mean2(size_t n_in, const uint8_t *a, const uint8_t *b, uint8_t *out);
-// The mean of two rows, sample by sample.
-void mean_rows(size_t n, const uint8_t *a, const uint8_t *b, uint8_t *out);
-// Twice the horizontal resolution: out[x] = in[x / 2] for x < n_out.
-void repeat_samples(size_t n_out, const uint8_t *in, uint8_t *out);
+namespace moves {
 
 // A row of 128s, the chroma of grey, at least this long.
 inline constexpr size_t kNeutralSamples = 4096;
 const uint8_t *neutral_chroma();
 
-}  // namespace wqcsc::moves
+}  // namespace moves
+}  // namespace wqcsc

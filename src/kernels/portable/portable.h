@@ -31,6 +31,9 @@ void fill_inverse_kernels(KernelSet &k);
 // Fills the colour table: the reference for every set's colour kernels.
 void fill_colour_kernels(KernelSet &k);
 
+// Fills the moves with the portable build of the move loops.
+void fill_move_kernels(KernelSet &k);
+
 // Fills the 4:4:4 tables, default and colour: the reference for every set's.
 void fill_full_chroma_kernels(KernelSet &k);
 

@@ -5,6 +5,7 @@
 
 #include "kernels/x86/colour_kernels.h"
 #include "kernels/x86/kernels.h"
+#include "kernels/yuv_moves_body.h"
 
 namespace wqcsc::x86 {
 namespace {
@@ -22,6 +23,7 @@ constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming
     // use, made this file take 2.6 times as long to compile.
     fill_colour_forward_table<ColourForwardFamily<I, false>>(k);
     fill_colour_inverse_table<ColourInverseFamily<I, false>>(k);
+    k.moves = moves::move_kernels();  // the move loops built for this instruction set
     k.streaming = streaming;
     if constexpr (kStream) k.drain = &drain_stores;
     return k;
