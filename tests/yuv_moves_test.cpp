@@ -1,0 +1,132 @@
+// Every kernel set's sample moves against the portable build of the same
+// loops, byte for byte, at every length up to 300 and a few long rows, with
+// the inputs against guard pages and canaries around the outputs (the
+// frame tests check the portable moves against the model of every pair).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernels/kernel_set.h"
+#include "support/exhaustive_images.h"
+#include "support/guarded_buffer.h"
+#include "support/offset_row.h"
+
+using namespace wqcsc;
+
+namespace {
+
+using namespace wqtest;
+
+std::vector<size_t> lengths() {
+    std::vector<size_t> n;
+    for (size_t i = 0; i <= 300; i += std::getenv("WQCSC_SLOW") != nullptr ? 3 : 1) n.push_back(i);
+    for (size_t i : {1023u, 2048u, 4097u}) n.push_back(i);
+    return n;
+}
+
+// One move: how many bytes each of its (up to two) inputs and (up to three)
+// outputs has for a length, and the call.
+struct Move {
+    std::string name;
+    std::function<size_t(size_t)> in_bytes[2], out_bytes[3];
+    std::function<void(const MoveKernels &, size_t, const uint8_t *const *, uint8_t *const *)> run;
+};
+
+std::vector<Move> every_move() {
+    auto same = [](size_t n) { return n; };
+    auto twice = [](size_t n) { return 2 * n; };
+    auto half = [](size_t n) { return (n + 1) / 2; };
+    auto groups = [](size_t n) { return 4 * n; };
+    auto none = [](size_t) { return size_t{0}; };
+    std::vector<Move> all = {
+        {"split_pairs", {twice, none}, {same, same, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.split_pairs(n, in[0], out[0], out[1]);
+         }},
+        {"merge_pairs", {same, same}, {twice, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.merge_pairs(n, in[0], in[1], out[0]);
+         }},
+        {"halve_first", {same, none}, {half, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.halve_first(n, in[0], out[0]);
+         }},
+        {"halve_mean", {same, none}, {half, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.halve_mean(n, in[0], out[0]);
+         }},
+        {"halve_mean2", {same, same}, {half, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.halve_mean2(n, in[0], in[1], out[0]);
+         }},
+        {"mean_rows", {same, same}, {same, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.mean_rows(n, in[0], in[1], out[0]);
+         }},
+        {"repeat_samples", {half, none}, {same, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.repeat_samples(n, in[0], out[0]);
+         }},
+    };
+    for (int p = 0; p < kPacked422Count; ++p) {
+        const std::string g = std::to_string(p);
+        all.push_back({"unpack422 " + g, {groups, none}, {twice, same, same},
+                       [p](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+                           m.unpack422[p](n, in[0], out[0], out[1], out[2]);
+                       }});
+        all.push_back({"unpack422_luma " + g, {groups, none}, {twice, none, none},
+                       [p](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+                           m.unpack422_luma[p](n, in[0], out[0]);
+                       }});
+        all.push_back({"pack422 " + g, {twice, same}, {groups, none, none},
+                       [p](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+                           // Cb and Cr from the two halves of the second input.
+                           m.pack422[p](n, in[0], in[1], in[1] + n / 2, out[0]);
+                       }});
+        for (int q = 0; q < kPacked422Count; ++q)
+            all.push_back({"repack422 " + g + " to " + std::to_string(q), {groups, none}, {groups, none, none},
+                           [p, q](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+                               m.repack422[p][q](n, in[0], out[0]);
+                           }});
+    }
+    return all;
+}
+
+TEST(YuvMoves, EverySetMatchesThePortableLoops) {
+    const auto sets = vector_sets();
+    if (sets.empty()) GTEST_SKIP() << "this CPU runs no vector kernel set";
+    const MoveKernels &ref = portable_kernels().moves;
+    for (const Move &mv : every_move())
+        for (size_t n : lengths()) {
+            const Guard guard = n % 2 == 0 ? Guard::after : Guard::before;
+            GuardedBuffer in0(mv.in_bytes[0](n), guard), in1(mv.in_bytes[1](n) * 2, guard);
+            for (GuardedBuffer *b : {&in0, &in1}) {
+                const auto v = random_bytes(b->size(), uint32_t(n * 31 + b->size()));
+                std::copy(v.begin(), v.end(), b->data());
+            }
+            const uint8_t *in[2] = {in0.data(), in1.data()};
+            std::vector<uint8_t> want[3];
+            uint8_t *want_out[3];
+            for (int i = 0; i < 3; ++i) {
+                want[i].assign(mv.out_bytes[i](n), 0);
+                want_out[i] = want[i].data();
+            }
+            mv.run(ref, n, in, want_out);
+            for (const KernelSet *k : sets) {
+                OffsetRow o0(want[0].size(), 1), o1(want[1].size(), 7), o2(want[2].size(), 32);
+                uint8_t *out[3] = {o0.data(), o1.data(), o2.data()};
+                mv.run(k->moves, n, in, out);
+                ASSERT_TRUE(o0.same(want[0]) && o1.same(want[1]) && o2.same(want[2]))
+                    << k->name << " " << mv.name << " length " << n;
+                ASSERT_TRUE(o0.canaries_intact() && o1.canaries_intact() && o2.canaries_intact() &&
+                            in0.canaries_intact() && in1.canaries_intact())
+                    << k->name << " " << mv.name << " wrote outside its rows at length " << n;
+            }
+        }
+}
+
+}  // namespace
