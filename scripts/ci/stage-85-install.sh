@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Install stage: installs the library into a fresh prefix (chosen at install
 # time, so the installed files must be relocatable), checks the soname and
 # the installed files, then builds the C consumer in tests/consumer against
@@ -20,13 +21,14 @@ fail() { echo "stage-85-install: $*" >&2; exit 1; }
 lib="$prefix/lib/libwqcore_csc.so"
 for f in "$lib" lib/libtevimaging.so include/wqcore/csc.h include/wqcore/frame.h include/wqcore/threadpool.h include/wqcore/export.h \
          include/tevimaging/wqimage.h lib/pkgconfig/wqcore_csc.pc lib/cmake/wqcore_csc/wqcore_cscConfig.cmake \
-         lib/cmake/wqcore_csc/wqcore_cscConfigVersion.cmake bin/wqcsc; do
+         lib/cmake/wqcore_csc/wqcore_cscConfigVersion.cmake share/doc/wqcore_csc/LICENSE bin/wqcsc; do
   [[ "$f" = /* ]] || f="$prefix/$f"
   [ -e "$f" ] || fail "not installed: ${f#$prefix/}"
 done
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libwqcore_csc.so ] || fail "soname is '$soname', not libwqcore_csc.so"
 readelf -d "$lib" | grep -q 'NEEDED.*\[libtevimaging.so\]' || fail "libwqcore_csc.so does not need libtevimaging.so"
+grep -qx 'License: BSD-3-Clause' "$prefix/lib/pkgconfig/wqcore_csc.pc" || fail "wqcore_csc.pc names no BSD-3-Clause licence"
 echo "installed into $build/prefix; soname $soname"
 
 # pkg-config and a plain Makefile.
