@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-3-Clause
 # Install stage: installs the library into a fresh prefix (chosen at install
-# time, so the installed files must be relocatable), checks the soname and
-# the installed files, then builds the C consumer in tests/consumer against
+# time, so the installed files must be relocatable), checks the soname, the
+# installed files, the licence in the metadata and that the C interfaces'
+# page names every installed header, then builds the C consumer in tests/consumer against
 # that prefix twice, with pkg-config and with find_package, and runs both.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -29,6 +30,12 @@ soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libwqcore_csc.so ] || fail "soname is '$soname', not libwqcore_csc.so"
 readelf -d "$lib" | grep -q 'NEEDED.*\[libtevimaging.so\]' || fail "libwqcore_csc.so does not need libtevimaging.so"
 grep -qx 'License: BSD-3-Clause' "$prefix/lib/pkgconfig/wqcore_csc.pc" || fail "wqcore_csc.pc names no BSD-3-Clause licence"
+# Every installed header is on the C interfaces' page (its exported names are
+# checked against the page by the exported_symbols test).
+for h in "$prefix"/include/wqcore/*.h "$prefix"/include/tevimaging/*.h; do
+  name="${h#"$prefix"/include/}"
+  grep -qF "\`$name\`" docs/c-interfaces.md || fail "installed but not in docs/c-interfaces.md: $name"
+done
 echo "installed into $build/prefix; soname $soname"
 
 # pkg-config and a plain Makefile.
