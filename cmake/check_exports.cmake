@@ -1,4 +1,6 @@
-# Compares the dynamic symbols that the library defines with the export map.
+# SPDX-License-Identifier: BSD-3-Clause
+# Compares the dynamic symbols that the library defines with the export map,
+# and (with DOC) checks that the page of the C interfaces names each one.
 execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIB}")
@@ -25,4 +27,17 @@ if(NOT defined STREQUAL expected)
   message(FATAL_ERROR "exported symbols differ from the map:\n defined: ${defined}\n expected: ${expected}")
 endif()
 list(LENGTH defined n)
+if(DOC)
+  file(READ ${DOC} doc)
+  set(undocumented "")
+  foreach(name ${expected})
+    string(FIND "${doc}" "`${name}`" at)
+    if(at EQUAL -1)
+      list(APPEND undocumented ${name})
+    endif()
+  endforeach()
+  if(undocumented)
+    message(FATAL_ERROR "exported but not in ${DOC}: ${undocumented}")
+  endif()
+endif()
 message(STATUS "${n} exported symbols, as listed")

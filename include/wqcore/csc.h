@@ -1,15 +1,31 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /** @file
- * Colour-space conversion between packed RGBA and 4:2:0 YCbCr (NV12, NV21,
- * I420) in full-range BT.601, exact to the bit.
+ * The library's first interface (1.0): whole, tightly packed images between
+ * RGBA and the 4:2:0 YCbCr layouts NV12, NV21 and I420, in full-range
+ * BT.601 only, exact to the bit, through entry points, single-pass and
+ * banded drivers, and a converter handle over the imaging library's WQImage
+ * records.
  *
- * Every buffer is tightly packed: no stride, no padding between rows or
- * planes. With w the width, h the height, cw = (w + 1) / 2, ch = (h + 1) / 2:
+ * For anything else use wqcore/frame.h (since 1.1): wqcsc_convert between
+ * any two of its formats (packed RGB in six byte orders, and YCbCr), rows at
+ * any stride (bottom-up images too), in BT.601, BT.709 or BT.2020, full or
+ * limited range, with chroma from each block's top-left pixel or its mean,
+ * on the calling thread or on several, every argument checked before a byte
+ * is written. With its default options it gives the bytes of this header's
+ * converters (all but rgba8888_to_yuv420, which has arithmetic of its own).
+ *
+ * Every buffer of this header is tightly packed: no stride, no padding
+ * between rows or planes. With w the width, h the height, cw = (w + 1) / 2,
+ * ch = (h + 1) / 2:
  *   RGBA  4*w*h bytes, R G B A per pixel.
  *   NV12  w*h luma bytes, then ch chroma rows of 2*cw bytes (Cb Cr pairs).
  *   NV21  as NV12 with Cr Cb pairs.
  *   I420  w*h luma bytes, then a cw*ch Cb plane, then a cw*ch Cr plane.
  * A height of 0 or less converts nothing and touches nothing. Source and
  * destination must not overlap. The converters check nothing else.
+ *
+ * Every name here is in the library since 1.0 unless its comment says
+ * otherwise.
  */
 #ifndef WQCORE_CSC_H
 #define WQCORE_CSC_H
@@ -26,7 +42,9 @@ extern "C" {
 /** Four ASCII characters in memory order, compared as one 32-bit value. */
 typedef uint32_t fourcc;
 /** Enumeration constants, not macros, under names of their own: other imaging
- * libraries' headers define FOURCC_* names of their own. */
+ * libraries' headers define FOURCC_* names of their own.
+ * @since 1.1 (1.0 had them as the macros FOURCC_RGBA, FOURCC_NV12,
+ * FOURCC_NV21 and FOURCC_YUVP, of type fourcc) */
 enum {
     WQ_FOURCC_RGBA = 0x41424752, /**< "RGBA" */
     WQ_FOURCC_NV12 = 0x3231564E, /**< "NV12" */

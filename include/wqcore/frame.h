@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /** @file
  * Frames: any of seventeen pixel formats, rows at any stride (negative for
  * bottom-up images), converted with the library's exact arithmetic on the
@@ -30,6 +31,8 @@
  * 128, to YCbCr with 128 chroma. The
  * default arithmetic is full-range BT.601; options choose BT.709 or BT.2020
  * and limited range.
+ *
+ * @since 1.1, the whole header; later additions say when they came.
  */
 #ifndef WQCORE_FRAME_H
 #define WQCORE_FRAME_H
@@ -44,11 +47,13 @@
 extern "C" {
 #endif
 
+/* The library's version, since 1.1 (wqcsc_version gives it at run time). */
 #define WQCSC_VERSION_MAJOR 1 /**< incompatible interface changes */
 #define WQCSC_VERSION_MINOR 3 /**< additions */
 #define WQCSC_VERSION_PATCH 0 /**< fixes */
 
-/** Byte orders as FFmpeg's pix_fmts of the same name. */
+/** Byte orders as FFmpeg's pix_fmts of the same name.
+ * @since 1.1 (1 to 9); the formats from 10 on since 1.3 */
 enum wqcsc_format {
     WQCSC_FORMAT_RGBA = 1,  /**< R G B A */
     WQCSC_FORMAT_BGRA = 2,  /**< B G R A */
@@ -59,17 +64,17 @@ enum wqcsc_format {
     WQCSC_FORMAT_NV12 = 7,  /**< Y plane, Cb Cr pairs */
     WQCSC_FORMAT_NV21 = 8,  /**< Y plane, Cr Cb pairs */
     WQCSC_FORMAT_I420 = 9,  /**< Y, Cb and Cr planes */
-    WQCSC_FORMAT_YUYV = 10, /**< packed 4:2:2: Y0 Cb Y1 Cr (FFmpeg yuyv422, GStreamer YUY2) */
+    WQCSC_FORMAT_YUYV = 10, /**< packed 4:2:2: Y0 Cb Y1 Cr (FFmpeg yuyv422, GStreamer YUY2); since 1.3 */
     WQCSC_FORMAT_UYVY = 11, /**< packed 4:2:2: Cb Y0 Cr Y1 (uyvy422, UYVY) */
     WQCSC_FORMAT_YVYU = 12, /**< packed 4:2:2: Y0 Cr Y1 Cb (yvyu422, YVYU) */
     WQCSC_FORMAT_I422 = 13, /**< planar 4:2:2: Y, Cb, Cr (yuv422p, Y42B) */
     WQCSC_FORMAT_NV16 = 14, /**< Y plane, Cb Cr pairs, 4:2:2 (nv16, NV16) */
     WQCSC_FORMAT_I444 = 15, /**< planar 4:4:4: Y, Cb, Cr (yuv444p, Y444) */
     WQCSC_FORMAT_NV24 = 16, /**< Y plane, Cb Cr pairs, 4:4:4 (nv24, NV24) */
-    WQCSC_FORMAT_GRAY8 = 17 /**< Y plane alone (gray, GRAY8) */
+    WQCSC_FORMAT_GRAY8 = 17 /**< Y plane alone (gray, GRAY8); 10 to 17 since 1.3 */
 };
 
-/** Result codes of wqcsc_convert. */
+/** Result codes of wqcsc_convert. @since 1.1 */
 #define WQCSC_OK 0
 #define WQCSC_E_ARGUMENT (-1) /**< a null frame, or a null plane that a non-empty frame needs */
 #define WQCSC_E_FORMAT (-2)   /**< an unknown format */
@@ -78,14 +83,14 @@ enum wqcsc_format {
 #define WQCSC_E_OVERLAP (-5)  /**< source and destination planes, or two destination planes, overlap */
 #define WQCSC_E_OPTIONS (-6)  /**< an options record too small, negative threads, an unknown colour value */
 
-/** The YCbCr matrix, by its luma weights Kr and Kb. */
+/** The YCbCr matrix, by its luma weights Kr and Kb. @since 1.2 */
 enum wqcsc_matrix {
     WQCSC_MATRIX_BT601 = 0, /**< Kr 0.299, Kb 0.114: JPEG, camera frames, SD video */
     WQCSC_MATRIX_BT709 = 1, /**< Kr 0.2126, Kb 0.0722: HD video */
     WQCSC_MATRIX_BT2020 = 2 /**< Kr 0.2627, Kb 0.0593, non-constant luminance: UHD video */
 };
 
-/** The range of the YCbCr bytes. */
+/** The range of the YCbCr bytes. @since 1.2 */
 enum wqcsc_range {
     WQCSC_RANGE_FULL = 0,   /**< Y 0-255, Cb and Cr 0-255 around 128 ("pc", JPEG) */
     WQCSC_RANGE_LIMITED = 1 /**< Y 16-235, Cb and Cr 16-240 around 128 ("tv", most video); bytes outside
@@ -95,13 +100,13 @@ enum wqcsc_range {
 /** Where RGB to YCbCr (and a YCbCr move that lowers the chroma resolution)
  * takes each block's chroma from: a 2x2 block in 4:2:0, a pixel pair in
  * 4:2:2 (4:4:4 has a sample per pixel). YCbCr to RGB always gives a block's
- * chroma to its pixels. */
+ * chroma to its pixels. @since 1.2 (YCbCr moves take it since 1.3) */
 enum wqcsc_chroma {
     WQCSC_CHROMA_TOPLEFT = 0, /**< the block's top-left pixel */
     WQCSC_CHROMA_AVERAGE = 1  /**< the mean of the block's pixels (of those that exist at an odd edge) */
 };
 
-/** An image: its format, size and the rows of each of its planes. */
+/** An image: its format, size and the rows of each of its planes. @since 1.1 */
 typedef struct wqcsc_frame {
     int32_t format;       /**< an enum wqcsc_format */
     int32_t width;        /**< pixels; 0 (in either width or height): an empty frame */
@@ -113,7 +118,12 @@ typedef struct wqcsc_frame {
 } wqcsc_frame; /**< see struct wqcsc_frame */
 
 /** How a conversion runs. Null options, or a record of zeros with `size`
- * set, give the defaults. */
+ * set, give the defaults. `size` is sizeof(wqcsc_options) as the caller
+ * compiled it: it must reach at least to the end of `threads` (8 bytes; less
+ * is WQCSC_E_OPTIONS) and end where a field ends; the fields past it take
+ * their defaults, so a caller built against an older header keeps working.
+ * @since 1.1; `matrix`, `range` and `chroma` take values other than 0
+ * since 1.2 (1.1 refused them) */
 typedef struct wqcsc_options {
     uint32_t size;          /**< sizeof(wqcsc_options) as the caller compiled it; fields past it take defaults */
     int32_t threads;        /**< 0 automatic; 1 the calling thread only; n >= 2 at most n threads at once */
@@ -127,16 +137,20 @@ typedef struct wqcsc_options {
  * one too). Everything is checked before any byte is written: on an error
  * the destination is untouched. Once checked, a conversion always completes
  * (threads or memory that cannot be had make it run on the calling thread).
- * opts null: the defaults. Returns WQCSC_OK or a WQCSC_E_* code. */
+ * opts null: the defaults. Returns WQCSC_OK or a WQCSC_E_* code.
+ * @since 1.1 */
 WQCSC_API int32_t wqcsc_convert(const wqcsc_frame *src, const wqcsc_frame *dst, const wqcsc_options *opts);
 
-/** One short English line for every code, "unknown error" otherwise. */
+/** One short English line for every code, "unknown error" otherwise.
+ * @since 1.1 */
 WQCSC_API const char *wqcsc_strerror(int32_t code);
 
-/** The kernel set conversions use: "portable", "sse41", "avx2", "neon", ... */
+/** The kernel set conversions use: "portable", "sse41", "avx2", "neon", ...
+ * @since 1.1 */
 WQCSC_API const char *wqcsc_kernels(void);
 
-/** "MAJOR.MINOR.PATCH", the same as WQCSC_VERSION_MAJOR/_MINOR/_PATCH. */
+/** "MAJOR.MINOR.PATCH", the same as WQCSC_VERSION_MAJOR/_MINOR/_PATCH.
+ * @since 1.1 */
 WQCSC_API const char *wqcsc_version(void);
 
 #ifdef __cplusplus

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Static checks of the library's sources in src/: clang-tidy with the
-# committed .clang-tidy (bugprone, performance, concurrency; every finding an
-# error) and cppcheck. Both read the compile commands of a configured tree:
-# the host's for everything it builds, and two ARMv7 trees' for the NEON
+# SPDX-License-Identifier: BSD-3-Clause
+# Static checks: every source and script file carries the licence's SPDX
+# line; the library's sources in src/ pass clang-tidy with the committed
+# .clang-tidy (bugprone, performance, concurrency; every finding an error)
+# and cppcheck, which both read the compile commands of a configured
+# tree: the host's for everything it builds, and two ARMv7 trees' for the NEON
 # kernels, which the host does not compile (one tree per kernel family).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -32,6 +34,10 @@ arm_fast_files=$(sources "$arm_fast" | grep '/src/kernels/neon/fast_' || true)
 echo "clang-tidy/cppcheck: $(echo "$host_files" | wc -w) host files, $(echo "$arm_files $arm_fast_files" | wc -w) NEON files"
 
 status=0
+# The licence line (scripts/spdx_headers.py adds it to the files named in
+# the message), and the script's own tests.
+python3 scripts/spdx_headers_test.py -q && python3 scripts/spdx_headers.py --check || { echo "spdx: FAILED"; status=1; }
+
 tidy_log="$host/clang-tidy.log"
 : >"$tidy_log"
 run_tidy() {  # <database> <files...>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* A program that uses the installed library the way an application would:
  * it converts a small image with an entry point and through a converter
  * handle over imaging-library records, checks a few bytes, and exits 0. */
