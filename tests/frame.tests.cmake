@@ -2,6 +2,7 @@
 # every colour choice, against the per-pixel model; rejected calls; the
 # informational calls.
 wqcsc_test(frame_test SOURCES frame_test.cpp)
+wqcsc_test(frame_identities_test SOURCES frame_identities_test.cpp)
 # A conversion that waits forever on a pool is a failure, not a hang.
 set_tests_properties(frame_test PROPERTIES TIMEOUT 600)
 
