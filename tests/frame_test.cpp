@@ -278,7 +278,7 @@ TEST(FrameConvert, OptionsFieldsPastTheSizeTakeDefaults) {
         o.size = uint32_t(size);
         o.threads = 3;
         if (size >= upto_pool) o.pool = nullptr;
-        if (size >= sizeof o) o.matrix = o.range = o.chroma = 0;
+        if (size >= sizeof o) o.matrix = o.range = o.chroma = o.upsampling = 0;  // reserved stays garbage
         convert_and_check({WQCSC_FORMAT_BGRA, WQCSC_FORMAT_I420, 33, 300, &kStrides[1], &kStrides[4], Guard::after},
                           &o);
     }
@@ -286,12 +286,14 @@ TEST(FrameConvert, OptionsFieldsPastTheSizeTakeDefaults) {
 
 // ---- Colour options --------------------------------------------------------
 
-// Every matrix x range x chroma choice, the defaults first.
+// Every matrix x range x siting x upsampling choice, the defaults first.
 std::vector<Colour> every_colour() {
     std::vector<Colour> all;
     for (int32_t m : {WQCSC_MATRIX_BT601, WQCSC_MATRIX_BT709, WQCSC_MATRIX_BT2020})
         for (int32_t r : {WQCSC_RANGE_FULL, WQCSC_RANGE_LIMITED})
-            for (int32_t ch : {WQCSC_CHROMA_TOPLEFT, WQCSC_CHROMA_AVERAGE}) all.push_back({m, r, ch});
+            for (int32_t u : {WQCSC_UPSAMPLING_NEAREST, WQCSC_UPSAMPLING_LINEAR})
+                for (int32_t ch : {WQCSC_CHROMA_TOPLEFT, WQCSC_CHROMA_CENTER, WQCSC_CHROMA_LEFT})
+                    all.push_back({m, r, ch, u});
     return all;
 }
 
@@ -300,6 +302,7 @@ wqcsc_options colour_options(int32_t threads, const Colour &c, movra_threadpool 
     o.matrix = c.matrix;
     o.range = c.range;
     o.chroma = c.chroma;
+    o.upsampling = c.upsampling;
     return o;
 }
 
@@ -351,6 +354,7 @@ TEST(FrameColour, MovesAndRepacksIgnoreTheColourOptions) {
                 const Case c{from, to, 33, 17, &kStrides[seed % 5], &kStrides[(seed + 2) % 5], Guard::after};
                 Colour moved{};
                 moved.chroma = format_packed(from) ? WQCSC_CHROMA_TOPLEFT : colour.chroma;
+                moved.upsampling = format_packed(from) ? WQCSC_UPSAMPLING_NEAREST : colour.upsampling;
                 convert_and_check(c, &o, seed, moved);  // against the default matrix and range
                 if (HasFailure()) return;
             }
@@ -373,7 +377,8 @@ TEST(FrameColour, BandsChangeNoByte) {
             ++pairs;
             for (const Colour &colour : colours) {
                 ++n;
-                if (slow() && (n + pairs) % colours.size() != 0) continue;
+                // A third of the choices per pair natively, turning with the pair.
+                if ((n + pairs) % (slow() ? colours.size() : 3) != 0) continue;
                 const Strides &ss = kStrides[n % strides], &ds = kStrides[(n + 3) % strides];
                 SCOPED_TRACE(pair_name(from, to) + " " + colour_name(colour) + ", src " + ss.name + ", dst " + ds.name);
                 const Image in = random_image(from, w, h, uint32_t(n)), want = model_convert(in, to, colour);
@@ -439,6 +444,37 @@ TEST(FrameColour, OlderCallersRecordsTakeTheDefaultColourFields) {
         convert_and_check({WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGR24, 33, 17, &kStrides[1], &kStrides[2], Guard::after},
                           &o, 6, k.want);
     }
+}
+
+// A caller built against the 1.3 record (28 bytes and, on 64-bit targets,
+// 4 of padding, which may hold anything) gets nearest chroma: `upsampling`
+// starts past its size.
+TEST(FrameColour, RecordsOfVersionOnePointThreeGetNearestChroma) {
+    struct Record13 {
+        uint32_t size;
+        int32_t threads;
+        movra_threadpool *pool;
+        int32_t matrix, range, chroma;
+    };
+    union {
+        Record13 old;
+        unsigned char bytes[64];
+    } record;
+    std::memset(record.bytes, 0x01, sizeof record.bytes);  // padding and beyond: upsampling 0x01010101 if read
+    record.old = Record13{};
+    std::memset(record.bytes + offsetof(Record13, chroma) + 4, 0x01, sizeof(Record13) - offsetof(Record13, chroma) - 4);
+    record.old.size = sizeof(Record13);
+    record.old.threads = 1;
+    record.old.matrix = WQCSC_MATRIX_BT709;
+    record.old.range = WQCSC_RANGE_LIMITED;
+    record.old.chroma = WQCSC_CHROMA_CENTER;
+    const auto *o = reinterpret_cast<const wqcsc_options *>(record.bytes);
+    ASSERT_EQ(sizeof(void *) == 8 ? 32u : 24u, sizeof(Record13));
+    const Colour nearest{WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_CENTER, WQCSC_UPSAMPLING_NEAREST};
+    convert_and_check({WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGBA, 33, 17, &kStrides[1], &kStrides[2], Guard::after}, o,
+                      7, nearest);
+    convert_and_check({WQCSC_FORMAT_I422, WQCSC_FORMAT_BGR24, 33, 17, &kStrides[1], &kStrides[2], Guard::after}, o,
+                      8, nearest);
 }
 
 // ---- Rejected calls and edge cases, on planes anywhere in an arena -------
@@ -640,9 +676,31 @@ const EdgeCase kEdgeCases[] = {
          c.opts.chroma = -1;
          c.po = &c.opts;
      }},
-    {"chroma 2 of a conversion without chroma", WQCSC_FORMAT_NV12, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OPTIONS,
+    {"chroma 3 of a conversion without chroma", WQCSC_FORMAT_NV12, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OPTIONS,
      [](Call &c) {
-         c.opts.chroma = 2;
+         c.opts.chroma = 3;
+         c.po = &c.opts;
+     }},
+    {"upsampling 2", WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGBA, 8, 4, WQCSC_E_OPTIONS,
+     [](Call &c) {
+         c.opts.upsampling = 2;
+         c.po = &c.opts;
+     }},
+    {"upsampling -1 of a conversion without upsampling", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4,
+     WQCSC_E_OPTIONS,
+     [](Call &c) {
+         c.opts.upsampling = -1;
+         c.po = &c.opts;
+     }},
+    // A size inside a field would take part of it (half a pool pointer).
+    {"options size inside the pool pointer", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_OPTIONS,
+     [](Call &c) {
+         c.opts.size = uint32_t(offsetof(wqcsc_options, pool) + sizeof(void *) / 2);
+         c.po = &c.opts;
+     }},
+    {"options size inside matrix", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_OPTIONS,
+     [](Call &c) {
+         c.opts.size = uint32_t(offsetof(wqcsc_options, matrix) + 2);
          c.po = &c.opts;
      }},
     // A caller older than the colour fields: whatever lies past its size is

@@ -49,7 +49,7 @@ extern "C" {
 
 /* The library's version, since 1.1 (wqcsc_version gives it at run time). */
 #define WQCSC_VERSION_MAJOR 1 /**< incompatible interface changes */
-#define WQCSC_VERSION_MINOR 3 /**< additions */
+#define WQCSC_VERSION_MINOR 4 /**< additions */
 #define WQCSC_VERSION_PATCH 0 /**< fixes */
 
 /** Byte orders as FFmpeg's pix_fmts of the same name.
@@ -97,13 +97,28 @@ enum wqcsc_range {
                                these decode with saturation */
 };
 
-/** Where RGB to YCbCr (and a YCbCr move that lowers the chroma resolution)
- * takes each block's chroma from: a 2x2 block in 4:2:0, a pixel pair in
- * 4:2:2 (4:4:4 has a sample per pixel). YCbCr to RGB always gives a block's
- * chroma to its pixels. @since 1.2 (YCbCr moves take it since 1.3) */
+/** Where chroma samples sit, for both directions: where RGB to YCbCr (and a
+ * YCbCr move that lowers the chroma resolution) takes each block's chroma
+ * from, and, with linear upsampling, where YCbCr to RGB puts it. A block is
+ * 2x2 pixels in 4:2:0, a horizontal pixel pair in 4:2:2 (4:4:4 has a sample
+ * per pixel). @since 1.2 (YCbCr moves take it since 1.3; LEFT and the
+ * upsampling since 1.4) */
 enum wqcsc_chroma {
-    WQCSC_CHROMA_TOPLEFT = 0, /**< the block's top-left pixel */
-    WQCSC_CHROMA_AVERAGE = 1  /**< the mean of the block's pixels (of those that exist at an odd edge) */
+    WQCSC_CHROMA_TOPLEFT = 0, /**< on the block's top-left pixel, cosited both ways: that pixel's chroma */
+    WQCSC_CHROMA_AVERAGE = 1, /**< at the block's centre (JPEG, MPEG-1): the mean of its pixels (of those that
+                                 exist at an odd edge) */
+    WQCSC_CHROMA_CENTER = 1,  /**< the same as WQCSC_CHROMA_AVERAGE; since 1.4 */
+    WQCSC_CHROMA_LEFT = 2     /**< between the block's two left pixels (MPEG-2, H.264, HEVC 4:2:0; in 4:2:2
+                                 cosited): weights 1 2 1 across columns 2i-1, 2i, 2i+1, both rows alike;
+                                 since 1.4 */
+};
+
+/** How YCbCr to RGB (and a YCbCr move that raises the chroma resolution)
+ * fills the pixels between chroma samples. @since 1.4 */
+enum wqcsc_upsampling {
+    WQCSC_UPSAMPLING_NEAREST = 0, /**< each pixel takes its block's sample (the bytes of 1.3) */
+    WQCSC_UPSAMPLING_LINEAR = 1   /**< each pixel's chroma interpolated from the nearest samples at their
+                                     sites (wqcsc_chroma), rounded to a byte, then converted as 4:4:4 */
 };
 
 /** An image: its format, size and the rows of each of its planes. @since 1.1 */
@@ -130,7 +145,10 @@ typedef struct wqcsc_options {
     movra_threadpool *pool; /**< non-null: bands are queued on this pool (threads is then ignored) */
     int32_t matrix; /**< an enum wqcsc_matrix; 0 (BT.601) the library's own arithmetic */
     int32_t range;  /**< an enum wqcsc_range; 0 full range */
-    int32_t chroma; /**< an enum wqcsc_chroma, for RGB to YCbCr only; 0 each 2x2 block's top-left pixel */
+    int32_t chroma; /**< an enum wqcsc_chroma; 0 each block's top-left pixel */
+    int32_t reserved; /**< never read: a 1.3 caller's record ends with padding here (since 1.4) */
+    int32_t upsampling; /**< an enum wqcsc_upsampling; 0 nearest (since 1.4; on 64-bit targets at byte 32,
+                           so that a record of 1.3, 32 bytes with padding, takes the default) */
 } wqcsc_options; /**< see struct wqcsc_options */
 
 /** Converts src into dst (same width and height; any two formats, the same

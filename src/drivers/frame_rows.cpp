@@ -14,9 +14,8 @@ void place_chroma(const PlaneRows *yuv, Layout layout, size_t row, Cursors &at) 
     at.cells[2][0] = layout_info(layout).interleaved ? nullptr : yuv[2].row(row / 2);
 }
 
-// Averaged chroma: both rows of each pair in one call.
-void average_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
-    const AverageFn average = k.average_for(c.dst_yuv.layout, c.src_order);
+// Averaged or left-sited chroma: both rows of each pair in one call.
+void average_rows(const AverageFn average, const Conversion &c, size_t first, size_t end) {
     const auto w = static_cast<int32_t>(c.width);
     Cursors at;
     uint8_t *src_rows[2] = {};
@@ -32,7 +31,8 @@ void average_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
 }
 
 void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
-    if (c.average) return average_rows(k, c, first, end);
+    if (c.average) return average_rows(k.average_for(c.dst_yuv.layout, c.src_order), c, first, end);
+    if (c.left) return average_rows(k.left_for(c.dst_yuv.layout, c.src_order), c, first, end);
     const ForwardKernels f = forward_kernels(k, c, c.dst_yuv.layout);
     const auto w = static_cast<int32_t>(c.width);
     Cursors at;
@@ -101,7 +101,8 @@ void convert_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
         else forward_rows_422_444(k, c, first, end);
         break;
     case PairKind::inverse:
-        if (c.src_yuv.sub == Subsampling::s420) inverse_rows(k, c, first, end);
+        if (c.linear) inverse_rows_linear(k, c, first, end);
+        else if (c.src_yuv.sub == Subsampling::s420) inverse_rows(k, c, first, end);
         else inverse_rows_422_444(k, c, first, end);
         break;
     case PairKind::yuv_move: yuv_move_rows(k, c, first, end); break;

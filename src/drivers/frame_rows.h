@@ -39,7 +39,11 @@ struct Conversion {
     // coefficients (a matrix or range other than the defaults, or averaged
     // chroma); unset, the default arithmetic's own kernels.
     bool colour = false;
-    bool average = false;  // chroma that loses resolution: each block's mean
+    // Where chroma samples sit; what that means where chroma loses
+    // resolution (average: each block's mean; left: weights 1 2 1 across the
+    // columns), and whether it gains resolution by interpolation.
+    Siting siting = Siting::topleft;
+    bool average = false, left = false, linear = false;
     ForwardColour forward_colour = kForwardColours[0][0];
     InverseColour inverse_colour = kInverseColours[0][0];
 };

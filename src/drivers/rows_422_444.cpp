@@ -18,13 +18,23 @@ namespace {
 constexpr size_t kChunk = 2048;
 static_assert(kChunk % 2 == 0 && kChunk <= moves::kNeutralSamples);
 
+// A chunk and, before it, the pixel pair that left-sited chroma reads.
 struct ChunkBuffers {
-    alignas(64) uint8_t y[kChunk];
-    alignas(64) uint8_t cb[kChunk / 2];
-    alignas(64) uint8_t cr[kChunk / 2];
+    alignas(64) uint8_t y[kChunk + 2];
+    alignas(64) uint8_t cb[kChunk / 2 + 1];
+    alignas(64) uint8_t cr[kChunk / 2 + 1];
 };
 
-// One row's chroma at 4:2:2: top-left (the even pixels) or averaged pairs.
+// The single-row kernel of 4:2:2 chroma from more than one pixel: pairs'
+// means (centre) or weights 1 2 1 (left); null: the even pixel's (top-left).
+AverageFn two_pixel_kernel(const KernelSet &k, const Conversion &c, Layout l) {
+    if (c.average) return k.average_for(l, c.src_order);
+    if (c.left) return k.left_for(l, c.src_order);
+    return nullptr;
+}
+
+// One row's chroma at 4:2:2: top-left (the even pixels), averaged pairs or
+// left-sited.
 void forward_422_row(const ForwardKernels &f, AverageFn average, const Conversion &c, int32_t w,
                      const uint8_t *src, uint8_t *y, uint8_t *c1, uint8_t *c2) {
     uint8_t *src_row[1] = {const_cast<uint8_t *>(src)};
@@ -38,7 +48,7 @@ void forward_422_row(const ForwardKernels &f, AverageFn average, const Conversio
 
 void forward_rows_packed(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
     const ForwardKernels f = forward_kernels(k, c, Layout::yuv420);
-    const AverageFn average = c.average ? k.average_for(Layout::yuv420, c.src_order) : nullptr;
+    const AverageFn average = two_pixel_kernel(k, c, Layout::yuv420);
     const auto bpp = static_cast<size_t>(order_info(c.src_order).bpp);
     ChunkBuffers buf;
     for_each_row(c, first, end, [&](size_t r) {
@@ -46,9 +56,15 @@ void forward_rows_packed(const KernelSet &k, const Conversion &c, size_t first, 
         uint8_t *out = c.dst[0].row(r);
         for (size_t x0 = 0; x0 < c.width; x0 += kChunk) {
             const size_t n = std::min(kChunk, c.width - x0);
-            forward_422_row(f, average, c, static_cast<int32_t>(n), src + bpp * x0, buf.y, buf.cb, buf.cr);
-            if (n % 2 != 0) buf.y[n] = buf.y[n - 1];  // an odd width's last group repeats its Y
-            k.moves.pack422[static_cast<int>(c.dst_yuv.group)]((n + 1) / 2, buf.y, buf.cb, buf.cr, out + 2 * x0);
+            // Left-sited chroma reads the pixel before the chunk: the chunk
+            // converts with the pair before it, whose bytes are dropped.
+            const size_t back = c.left && x0 != 0 ? 2 : 0;
+            forward_422_row(f, average, c, static_cast<int32_t>(n + back), src + bpp * (x0 - back), buf.y, buf.cb,
+                            buf.cr);
+            uint8_t *y = buf.y + back;
+            if (n % 2 != 0) y[n] = y[n - 1];  // an odd width's last group repeats its Y
+            k.moves.pack422[static_cast<int>(c.dst_yuv.group)]((n + 1) / 2, y, buf.cb + back / 2, buf.cr + back / 2,
+                                                               out + 2 * x0);
         }
     });
 }
@@ -59,7 +75,7 @@ void forward_rows_planar(const KernelSet &k, const Conversion &c, size_t first, 
     const auto w = static_cast<int32_t>(c.width);
     const ForwardKernels f = forward_kernels(k, c, l);
     if (c.dst_yuv.sub == Subsampling::s422) {
-        const AverageFn average = c.average ? k.average_for(l, c.src_order) : nullptr;
+        const AverageFn average = two_pixel_kernel(k, c, l);
         for_each_row(c, first, end, [&](size_t r) {
             forward_422_row(f, average, c, w, c.src[0].row(r), c.dst[0].row(r), c.dst[1].row(r),
                             planar ? c.dst[2].row(r) : nullptr);

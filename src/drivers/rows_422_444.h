@@ -13,6 +13,8 @@ namespace wqcsc {
 
 void forward_rows_422_444(const KernelSet &k, const Conversion &c, size_t first, size_t end);
 void inverse_rows_422_444(const KernelSet &k, const Conversion &c, size_t first, size_t end);
+// YCbCr (4:2:0 or 4:2:2) to RGB with linearly interpolated chroma.
+void inverse_rows_linear(const KernelSet &k, const Conversion &c, size_t first, size_t end);
 void yuv_move_rows(const KernelSet &k, const Conversion &c, size_t first, size_t end);
 
 }  // namespace wqcsc

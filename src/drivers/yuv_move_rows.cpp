@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drivers/chroma_upsample.h"
 #include "drivers/row_order.h"
 #include "drivers/rows_422_444.h"
 #include "kernels/moves.h"
@@ -26,7 +27,7 @@ struct Samples {
 // Stack rows for a chunk: the source chroma of up to two rows and the
 // destination chroma of up to two.
 struct Buffers {
-    alignas(64) uint8_t src[2][2][kChunk];
+    alignas(64) uint8_t src[2][2][kChunk + 2];  // a sample of margin on either side (left siting)
     alignas(64) uint8_t dst[2][2][kChunk];
 };
 
@@ -77,9 +78,10 @@ class Mover {
     const YuvShape &d = c.dst_yuv;
     const size_t hs = horizontal_step(s.sub), hd = horizontal_step(d.sub);
     Buffers buf;
+    ChromaUpsampler up;
 
   public:
-    Mover(const KernelSet &k, const Conversion &conv) : mv(k.moves), c(conv) {}
+    Mover(const KernelSet &k, const Conversion &conv) : mv(k.moves), c(conv), up(k, conv) {}
 
     // The source chroma of chroma row m for pixels [x0, x0 + n), as planar
     // rows (into buf.src[slot] where it must be copied). A packed source also
@@ -93,9 +95,30 @@ class Mover {
             return {cb, cr};
         }
         const LayoutInfo l = layout_info(s.layout);
+        if (c.left && hs < hd) return read_with_margin(m, at, count, slot);
         if (!l.interleaved) return {c.src[1].row(m) + at, c.src[2].row(m) + at};
         mv.split_pairs(count, c.src[1].row(m) + 2 * at, l.cb_offset == 0 ? cb : cr, l.cb_offset == 0 ? cr : cb);
         return {cb, cr};
+    }
+
+    // Samples [at, at + count) of a 4:4:4 chroma row with the sample before
+    // and after them (the row's edge samples standing in at its ends), for
+    // left-sited halving.
+    Samples read_with_margin(size_t m, size_t at, size_t count, int slot) {
+        const LayoutInfo l = layout_info(s.layout);
+        const size_t lo = at == 0 ? 0 : at - 1, hi = std::min(at + count + 1, c.width), k = hi - lo;
+        uint8_t *cb = buf.src[slot][0] + (at == 0 ? 1 : 0), *cr = buf.src[slot][1] + (at == 0 ? 1 : 0);
+        if (!l.interleaved) {
+            std::memcpy(cb, c.src[1].row(m) + lo, k);
+            std::memcpy(cr, c.src[2].row(m) + lo, k);
+        } else {
+            mv.split_pairs(k, c.src[1].row(m) + 2 * lo, l.cb_offset == 0 ? cb : cr, l.cb_offset == 0 ? cr : cb);
+        }
+        for (uint8_t *e : {buf.src[slot][0], buf.src[slot][1]}) {
+            if (at == 0) e[0] = e[1];
+            if (hi == at + count) e[count + 1] = e[count];
+        }
+        return {buf.src[slot][0] + 1, buf.src[slot][1] + 1};
     }
 
     // Destination chroma for pixels [x0, x0 + n) from one source row (b
@@ -111,7 +134,15 @@ class Mover {
             mv.mean_rows(n_in, a.cb, b.cb, cb);
             mv.mean_rows(n_in, a.cr, b.cr, cr);
         } else if (hs < hd) {
-            if (two) {
+            if (c.left) {
+                if (two) {
+                    mv.halve_left2(n_in, a.cb, b.cb, cb);
+                    mv.halve_left2(n_in, a.cr, b.cr, cr);
+                } else {
+                    mv.halve_left(n_in, a.cb, cb);
+                    mv.halve_left(n_in, a.cr, cr);
+                }
+            } else if (two) {
                 mv.halve_mean2(n_in, a.cb, b.cb, cb);
                 mv.halve_mean2(n_in, a.cr, b.cr, cr);
             } else if (c.average) {
@@ -143,8 +174,30 @@ class Mover {
                            c.dst[1].row(m) + 2 * at);
     }
 
+    // Image rows r and, when `lower`, r + 1 (r even), with chroma gaining
+    // resolution by interpolation: each destination row's own.
+    void linear_pair(size_t r, bool lower) {
+        const int rows = lower ? 2 : 1;
+        if (!s.packed && !d.packed)
+            for (int i = 0; i < rows; ++i) std::memcpy(c.dst[0].row(r + i), c.src[0].row(r + i), c.width);
+        const bool full = d.sub == Subsampling::s444;
+        for (size_t x0 = 0; x0 < c.width; x0 += kChunk) {
+            const size_t n = std::min(kChunk, c.width - x0);
+            for (int i = 0; i < rows; ++i) {
+                const size_t row = r + static_cast<size_t>(i);
+                if (s.packed)
+                    unpack_groups(mv, s.group, c.src[0].row(row), c.width, x0, n, c.dst[0].row(row) + x0, nullptr,
+                                  nullptr);
+                uint8_t *cb = buf.dst[0][0], *cr = buf.dst[0][1];
+                up.row(row, x0, n, full, cb, cr, nullptr);
+                write(row, x0, n, {cb, cr}, c.src[0].row(row) + x0);
+            }
+        }
+    }
+
     // Image rows r and, when `lower`, r + 1 (r even).
     void pair(size_t r, bool lower) {
+        if (c.linear) return linear_pair(r, lower);
         const bool dst_420 = d.sub == Subsampling::s420, src_420 = s.sub == Subsampling::s420;
         const bool chroma = d.sub != Subsampling::s400;
         // Luma of planar sources moves as whole rows; a packed source gives
@@ -172,7 +225,7 @@ class Mover {
                 // averaging); a packed source's lower luma is read alone.
                 const Samples top = read(src_420 ? r / 2 : r, x0, n, 0, y_out[0]);
                 Samples bottom{};
-                if (!src_420 && lower && c.average) bottom = read(r + 1, x0, n, 1, y_out[1]);
+                if (!src_420 && lower && (c.average || c.left)) bottom = read(r + 1, x0, n, 1, y_out[1]);
                 else if (lower && y_out[1] != nullptr)
                     unpack_groups(mv, s.group, c.src[0].row(r + 1), c.width, x0, n, y_out[1], nullptr, nullptr);
                 write(r / 2, x0, n, resample(top, bottom, x0, n, 0), nullptr);

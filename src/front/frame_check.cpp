@@ -120,6 +120,31 @@ bool overlap(const Span &a, const Span &b) {
     return false;
 }
 
+// A record of 1.3 and earlier is 32 bytes on 64-bit targets (28 and
+// padding): `upsampling` starts past it, so that the size alone tells old
+// records from new ones whatever their padding holds.
+static_assert(sizeof(void *) != 8 || offsetof(wqcsc_options, upsampling) == 32);
+static_assert(sizeof(void *) != 4 || offsetof(wqcsc_options, upsampling) == 28);
+
+// Whether a caller's size ends where a field of the record ends, or covers
+// the whole record (a newer caller's may be longer). A size inside a field
+// would take part of it: half a pool pointer. Every earlier record's
+// sizeof ends at a field's end: 16 and 32 bytes on 64-bit targets (the
+// latter `chroma` and padding, the end of `reserved`), 12 and 24 on 32-bit.
+bool at_field_end(size_t size) {
+    const size_t ends[] = {offsetof(wqcsc_options, threads) + sizeof(int32_t),
+                           offsetof(wqcsc_options, pool) + sizeof(movra_threadpool *),
+                           offsetof(wqcsc_options, matrix) + sizeof(int32_t),
+                           offsetof(wqcsc_options, range) + sizeof(int32_t),
+                           offsetof(wqcsc_options, chroma) + sizeof(int32_t),
+                           offsetof(wqcsc_options, reserved) + sizeof(int32_t),
+                           offsetof(wqcsc_options, upsampling) + sizeof(int32_t)};
+    if (size >= sizeof(wqcsc_options)) return true;
+    for (size_t e : ends)
+        if (size == e) return true;
+    return false;
+}
+
 }  // namespace
 
 int32_t check_options(const wqcsc_options *opts, ThreadChoice &threads, ColourChoice &colour) {
@@ -129,16 +154,19 @@ int32_t check_options(const wqcsc_options *opts, ThreadChoice &threads, ColourCh
     // Fields past the caller's size take their defaults (zero).
     wqcsc_options o{};
     if (opts->size < offsetof(wqcsc_options, threads) + sizeof(o.threads)) return WQCSC_E_OPTIONS;
+    if (!at_field_end(opts->size)) return WQCSC_E_OPTIONS;
     std::memcpy(&o, opts, opts->size < sizeof(o) ? opts->size : sizeof(o));
     if (o.threads < 0) return WQCSC_E_OPTIONS;
     const bool matrix = o.matrix == WQCSC_MATRIX_BT601 || o.matrix == WQCSC_MATRIX_BT709 ||
                         o.matrix == WQCSC_MATRIX_BT2020;
     const bool range = o.range == WQCSC_RANGE_FULL || o.range == WQCSC_RANGE_LIMITED;
-    const bool chroma = o.chroma == WQCSC_CHROMA_TOPLEFT || o.chroma == WQCSC_CHROMA_AVERAGE;
-    if (!matrix || !range || !chroma) return WQCSC_E_OPTIONS;
+    const bool chroma = o.chroma == WQCSC_CHROMA_TOPLEFT || o.chroma == WQCSC_CHROMA_CENTER ||
+                        o.chroma == WQCSC_CHROMA_LEFT;
+    const bool upsampling = o.upsampling == WQCSC_UPSAMPLING_NEAREST || o.upsampling == WQCSC_UPSAMPLING_LINEAR;
+    if (!matrix || !range || !chroma || !upsampling) return WQCSC_E_OPTIONS;
     threads.threads = o.threads;
     threads.pool = o.pool;
-    colour = {o.matrix, o.range, o.chroma};
+    colour = {o.matrix, o.range, o.chroma, o.upsampling};
     return WQCSC_OK;
 }
 
@@ -197,13 +225,27 @@ int32_t check_frames(const wqcsc_frame *src, const wqcsc_frame *dst, Conversion 
         conv.src[i] = {planes[0][i].top, planes[0][i].stride};
         conv.dst[i] = {planes[1][i].top, planes[1][i].stride};
     }
-    // Matrix and range only matter where YCbCr is computed or decoded, the
-    // chroma choice only where chroma loses resolution.
+    // Matrix and range only matter where YCbCr is computed or decoded; the
+    // siting where chroma loses resolution, and with linear upsampling where
+    // it gains resolution.
     const bool arithmetic = conv.kind == PairKind::forward || conv.kind == PairKind::inverse;
-    const bool subsampled = to.yuv.sub == Subsampling::s420 || to.yuv.sub == Subsampling::s422;
-    conv.average = colour.chroma == WQCSC_CHROMA_AVERAGE && subsampled &&
-                   (conv.kind == PairKind::forward || conv.kind == PairKind::yuv_move);
-    conv.colour = arithmetic && (conv.average || colour.matrix != WQCSC_MATRIX_BT601 || colour.range != WQCSC_RANGE_FULL);
+    const bool to_subsampled = to.yuv.sub == Subsampling::s420 || to.yuv.sub == Subsampling::s422;
+    const bool from_subsampled = from.yuv.sub == Subsampling::s420 || from.yuv.sub == Subsampling::s422;
+    const bool reduces = conv.kind == PairKind::forward || conv.kind == PairKind::yuv_move;
+    conv.siting = colour.chroma == WQCSC_CHROMA_LEFT     ? Siting::left
+                  : colour.chroma == WQCSC_CHROMA_CENTER ? Siting::center
+                                                         : Siting::topleft;
+    conv.average = reduces && to_subsampled && conv.siting == Siting::center;
+    conv.left = reduces && to_subsampled && conv.siting == Siting::left;
+    // A move gains resolution where the destination's chroma is finer in
+    // either direction (4:2:0 to 4:2:2 or 4:4:4, 4:2:2 to 4:4:4).
+    const bool gains = conv.kind == PairKind::inverse ||
+                       (conv.kind == PairKind::yuv_move && to.yuv.sub != Subsampling::s400 &&
+                        (to.yuv.sub == Subsampling::s444 || (from.yuv.sub == Subsampling::s420 &&
+                                                             to.yuv.sub == Subsampling::s422)));
+    conv.linear = colour.upsampling == WQCSC_UPSAMPLING_LINEAR && from_subsampled && gains;
+    conv.colour = arithmetic && (conv.average || conv.left || colour.matrix != WQCSC_MATRIX_BT601 ||
+                                 colour.range != WQCSC_RANGE_FULL);
     conv.forward_colour = kForwardColours[colour.matrix][colour.range];
     conv.inverse_colour = kInverseColours[colour.matrix][colour.range];
     return WQCSC_OK;

@@ -17,6 +17,7 @@ struct ColourChoice {
     int32_t matrix = WQCSC_MATRIX_BT601;
     int32_t range = WQCSC_RANGE_FULL;
     int32_t chroma = WQCSC_CHROMA_TOPLEFT;
+    int32_t upsampling = WQCSC_UPSAMPLING_NEAREST;
 };
 
 // WQCSC_OK with `threads` and `colour` filled in, or WQCSC_E_OPTIONS.

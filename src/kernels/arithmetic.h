@@ -253,6 +253,28 @@ constexpr uint8_t colour_cr_block(const ForwardColour &c, int32_t r, int32_t g, 
         (c.cr[0] * block_sum4(r, n) + c.cr[1] * block_sum4(g, n) + c.cr[2] * block_sum4(b, n) + block_bias(c)) >> 18);
 }
 
+// The chroma of a block sited left (between its two left pixels) from the
+// sums of its channels weighted 1 2 1 across columns 2i - 1, 2i, 2i + 1
+// (the nearest column inside the image standing in for a missing one) over
+// its rows: weight 4 from one row, 8 from two. Scaled to weight 8 and
+// rounded once with 19 fraction bits, ties as the range's single-pixel
+// chroma rounds them.
+constexpr int32_t left_sum8(int32_t sum, int weight) { return weight == 8 ? sum : 2 * sum; }
+constexpr int32_t left_bias(const ForwardColour &c) {
+    const int32_t fraction = c.c_bias & 0xFFFF;
+    return (128 << 19) + 8 * fraction + (fraction & 1 ? 7 : 0);
+}
+constexpr uint8_t colour_cb_left(const ForwardColour &c, int32_t r, int32_t g, int32_t b, int weight) {
+    return static_cast<uint8_t>((c.cb[0] * left_sum8(r, weight) + c.cb[1] * left_sum8(g, weight) +
+                                 c.cb[2] * left_sum8(b, weight) + left_bias(c)) >>
+                                19);
+}
+constexpr uint8_t colour_cr_left(const ForwardColour &c, int32_t r, int32_t g, int32_t b, int weight) {
+    return static_cast<uint8_t>((c.cr[0] * left_sum8(r, weight) + c.cr[1] * left_sum8(g, weight) +
+                                 c.cr[2] * left_sum8(b, weight) + left_bias(c)) >>
+                                19);
+}
+
 struct RgbBytes {
     uint8_t r, g, b;
 };

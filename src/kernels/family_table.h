@@ -34,6 +34,10 @@ constexpr void fill_average_layout(Table &t, std::index_sequence<O...>) {
     ((t.average[static_cast<int>(L)][O] = Family::template average<static_cast<Order>(O), L>), ...);
 }
 template <class Family, class Table, Layout L, size_t... O>
+constexpr void fill_left_layout(Table &t, std::index_sequence<O...>) {
+    ((t.left[static_cast<int>(L)][O] = Family::template left<static_cast<Order>(O), L>), ...);
+}
+template <class Family, class Table, Layout L, size_t... O>
 constexpr void fill_inverse_layout(Table &t, std::index_sequence<O...>) {
     ((t.pair[static_cast<int>(L)][O] = Family::template pair<L, static_cast<Order>(O)>), ...);
     ((t.line[static_cast<int>(L)][O] = Family::template line<L, static_cast<Order>(O)>), ...);
@@ -87,6 +91,16 @@ constexpr void fill_colour_forward_table(KernelSet &k) {
                                                                                    family_table_detail::Orders{});
     family_table_detail::fill_average_layout<Family, ColourKernels, Layout::nv21>(k.colour,
                                                                                    family_table_detail::Orders{});
+}
+
+// The left-sited forward entries of a family with
+//   template <Order O, Layout L> static constexpr AverageFn left = ...;
+template <class Family>
+constexpr void fill_left_table(KernelSet &k) {
+    using family_table_detail::Orders;
+    family_table_detail::fill_left_layout<Family, ColourKernels, Layout::yuv420>(k.colour, Orders{});
+    family_table_detail::fill_left_layout<Family, ColourKernels, Layout::nv12>(k.colour, Orders{});
+    family_table_detail::fill_left_layout<Family, ColourKernels, Layout::nv21>(k.colour, Orders{});
 }
 
 // The colour inverse entries.

@@ -69,6 +69,10 @@ constexpr size_t chroma_rows(Subsampling s, size_t h) {
 // The chroma row that image row r uses.
 constexpr size_t chroma_row_of(Subsampling s, size_t r) { return s == Subsampling::s420 ? r / 2 : r; }
 
+// Where chroma samples sit: on a block's top-left pixel, at its centre, or
+// between its two left pixels (cosited horizontally, centred vertically).
+enum class Siting : int { topleft, center, left };
+
 // Packed 4:2:2: one four-byte group per horizontal pixel pair, at these
 // bytes (the second Y of an odd width's last group copies the first).
 enum class Packed422 : int { yuyv, uyvy, yvyu };

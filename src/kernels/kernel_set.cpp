@@ -42,6 +42,9 @@ ColourRowFn KernelSet::colour_luma_for(Order o) const {
 AverageFn KernelSet::average_for(Layout l, Order o) const {
     return own_or_portable(colour.average[at(l)][at(o)], portable_kernels().colour.average[at(l)][at(o)]);
 }
+AverageFn KernelSet::left_for(Layout l, Order o) const {
+    return own_or_portable(colour.left[at(l)][at(o)], portable_kernels().colour.left[at(l)][at(o)]);
+}
 ColourPairFn KernelSet::colour_pair_for(Layout l, Order o) const {
     return own_or_portable(colour.pair[at(l)][at(o)], portable_kernels().colour.pair[at(l)][at(o)]);
 }

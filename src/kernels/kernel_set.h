@@ -58,6 +58,7 @@ struct ColourKernels {
     ColourRowFn forward[kLayoutCount][kOrderCount];  // top-left chroma
     ColourRowFn luma[kOrderCount];
     AverageFn average[kLayoutCount][kOrderCount];
+    AverageFn left[kLayoutCount][kOrderCount];  // chroma sited left: weights 1 2 1 across columns
     ColourPairFn pair[kLayoutCount][kOrderCount];
     ColourLineFn line[kLayoutCount][kOrderCount];
     Colour444Fn forward444[kLayoutCount][kOrderCount];
@@ -95,6 +96,7 @@ struct KernelSet {
     ColourRowFn colour_forward_for(Layout l, Order o) const;
     ColourRowFn colour_luma_for(Order o) const;
     AverageFn average_for(Layout l, Order o) const;
+    AverageFn left_for(Layout l, Order o) const;
     ColourPairFn colour_pair_for(Layout l, Order o) const;
     ColourLineFn colour_line_for(Layout l, Order o) const;
     Forward444Fn forward444_for(Layout l, Order o) const;

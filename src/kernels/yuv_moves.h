@@ -38,6 +38,25 @@ struct MoveKernels {
     void (*mean_rows)(size_t n, const uint8_t *a, const uint8_t *b, uint8_t *out);
     // Twice the horizontal resolution: out[x] = in[x / 2] for x < n_out.
     void (*repeat_samples)(size_t n_out, const uint8_t *in, uint8_t *out);
+
+    // Linear upsampling. widen_rows: s[i] = wa a[i] + wb b[i] (a 4:2:0 row
+    // pair's vertical weights in quarters). The interpolators write n_out
+    // columns from samples s[0..], reading s[-1] and s[(n_out + 1) / 2]
+    // (the caller replicates the edge samples there): centre-sited
+    // out[2i] = (3 s[i] + s[i-1] + 8) >> 4, out[2i+1] = (3 s[i] + s[i+1] + 7) >> 4;
+    // cosited out[2i] = (4 s[i] + 8) >> 4, out[2i+1] = (2 s[i] + 2 s[i+1] + 8) >> 4;
+    // 4:2:2 centre-sited from bytes out[2i] = (3 c[i] + c[i-1] + 1) >> 2,
+    // out[2i+1] = (3 c[i] + c[i+1] + 2) >> 2. narrow_quarters: (s + 2) >> 2.
+    void (*widen_rows)(size_t n, const uint8_t *a, const uint8_t *b, uint16_t wa, uint16_t wb, uint16_t *s);
+    void (*interpolate_center)(size_t n_out, const uint16_t *s, uint8_t *out);
+    void (*interpolate_cosited)(size_t n_out, const uint16_t *s, uint8_t *out);
+    void (*interpolate_center422)(size_t n_out, const uint8_t *c, uint8_t *out);
+    void (*narrow_quarters)(size_t n, const uint16_t *s, uint8_t *out);
+    // Left-sited halving: out[j] from in[2j - 1], in[2j], in[2j + 1] with
+    // weights 1 2 1 (in[-1] and in[n_in] readable: the caller replicates the
+    // edges there), over one row ((sum + 2) >> 2) or two ((sum + 4) >> 3).
+    void (*halve_left)(size_t n_in, const uint8_t *in, uint8_t *out);
+    void (*halve_left2)(size_t n_in, const uint8_t *a, const uint8_t *b, uint8_t *out);
 };
 
 namespace moves {

@@ -111,6 +111,55 @@ constexpr auto packed_tables(std::index_sequence<I...>) {
                   {&unpack_luma<static_cast<Packed422>(I)>...}};
 }
 
+void widen_rows(size_t n, const uint8_t *a, const uint8_t *b, uint16_t wa, uint16_t wb, uint16_t *s) {
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(wa * a[i] + wb * b[i]);
+}
+
+void interpolate_center(size_t n_out, const uint16_t *s, uint8_t *out) {
+    const size_t pairs = n_out / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+        out[2 * i] = static_cast<uint8_t>((3 * s[i] + s[i - 1] + 8) >> 4);
+        out[2 * i + 1] = static_cast<uint8_t>((3 * s[i] + s[i + 1] + 7) >> 4);
+    }
+    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((3 * s[pairs] + s[pairs - 1] + 8) >> 4);
+}
+
+void interpolate_cosited(size_t n_out, const uint16_t *s, uint8_t *out) {
+    const size_t pairs = n_out / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+        out[2 * i] = static_cast<uint8_t>((4 * s[i] + 8) >> 4);
+        out[2 * i + 1] = static_cast<uint8_t>((2 * s[i] + 2 * s[i + 1] + 8) >> 4);
+    }
+    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((4 * s[pairs] + 8) >> 4);
+}
+
+void interpolate_center422(size_t n_out, const uint8_t *c, uint8_t *out) {
+    const size_t pairs = n_out / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+        out[2 * i] = static_cast<uint8_t>((3 * c[i] + c[i - 1] + 1) >> 2);
+        out[2 * i + 1] = static_cast<uint8_t>((3 * c[i] + c[i + 1] + 2) >> 2);
+    }
+    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((3 * c[pairs] + c[pairs - 1] + 1) >> 2);
+}
+
+void narrow_quarters(size_t n, const uint16_t *s, uint8_t *out) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((s[i] + 2) >> 2);
+}
+
+void halve_left(size_t n_in, const uint8_t *in, uint8_t *out) {
+    const size_t n = (n_in + 1) / 2;
+    for (size_t j = 0; j < n; ++j)
+        out[j] = static_cast<uint8_t>((in[2 * j - 1] + 2 * in[2 * j] + in[2 * j + 1] + 2) >> 2);
+}
+
+void halve_left2(size_t n_in, const uint8_t *a, const uint8_t *b, uint8_t *out) {
+    const size_t n = (n_in + 1) / 2;
+    for (size_t j = 0; j < n; ++j)
+        out[j] = static_cast<uint8_t>((a[2 * j - 1] + 2 * a[2 * j] + a[2 * j + 1] + b[2 * j - 1] + 2 * b[2 * j] +
+                                       b[2 * j + 1] + 4) >>
+                                      3);
+}
+
 using RepackFn = void (*)(size_t, const uint8_t *, uint8_t *);
 template <Packed422 From, size_t... I>
 constexpr void fill_repack(RepackFn (&row)[kPacked422Count], std::index_sequence<I...>) {
@@ -137,6 +186,13 @@ constexpr MoveKernels move_kernels() {
     m.halve_mean2 = &halve_mean2;
     m.mean_rows = &mean_rows;
     m.repeat_samples = &repeat_samples;
+    m.widen_rows = &widen_rows;
+    m.interpolate_center = &interpolate_center;
+    m.interpolate_cosited = &interpolate_cosited;
+    m.interpolate_center422 = &interpolate_center422;
+    m.narrow_quarters = &narrow_quarters;
+    m.halve_left = &halve_left;
+    m.halve_left2 = &halve_left2;
     return m;
 }
 

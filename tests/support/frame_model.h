@@ -179,12 +179,63 @@ inline void set_chroma(Image &im, size_t bx, size_t by, int cb, int cr) {
 // are the defaults. Only valid values (those wqcsc_convert accepts).
 struct Colour {
     int32_t matrix = WQCSC_MATRIX_BT601, range = WQCSC_RANGE_FULL, chroma = WQCSC_CHROMA_TOPLEFT;
+    int32_t upsampling = WQCSC_UPSAMPLING_NEAREST;
 };
 
 inline const char *matrix_name(int32_t m) { return m == 0 ? "BT.601" : m == 1 ? "BT.709" : "BT.2020"; }
 inline std::string colour_name(const Colour &c) {
-    return std::string(matrix_name(c.matrix)) + (c.range ? " limited" : " full") +
-           (c.chroma ? ", averaged chroma" : "");
+    static const char *const sitings[] = {"", ", averaged chroma", ", chroma sited left"};
+    return std::string(matrix_name(c.matrix)) + (c.range ? " limited" : " full") + sitings[c.chroma] +
+           (c.upsampling ? ", linear" : "");
+}
+
+inline int clamp_index(long i, long n) { return int(i < 0 ? 0 : i >= n ? n - 1 : i); }
+
+// Linear upsampling, written from its definition: the chroma of pixel
+// (x, y) of a 4:2:0 or 4:2:2 image from the samples around it at their
+// sites (edges replicate the nearest sample). `vertical_only`: a 4:2:0
+// image's sample column x / 2 brought to row y's resolution alone.
+inline void model_linear_chroma(const Image &im, size_t x, size_t y, int32_t siting, bool vertical_only, int &cb,
+                                int &cr) {
+    const YuvLayout l = yuv_layout(im.format);
+    const long cw = long((size_t(im.w) + 1) / 2), ch = long((size_t(im.h) + size_t(l.vs) - 1) / size_t(l.vs));
+    // Vertical: the samples of chroma column i at row y in quarters.
+    auto column = [&](long i, int plane) {
+        int b, r;
+        if (l.vs == 1) {
+            chroma_at(im, size_t(clamp_index(i, cw)), y, b, r);
+            return 4 * (plane == 0 ? b : r);
+        }
+        const long m = long(y / 2);
+        long other;
+        int wa, wb;
+        if (siting == WQCSC_CHROMA_TOPLEFT) {
+            other = y % 2 ? m + 1 : m;
+            wa = y % 2 ? 2 : 4, wb = y % 2 ? 2 : 0;
+        } else {
+            other = y % 2 ? m + 1 : m - 1;
+            wa = 3, wb = 1;
+        }
+        int b2, r2;
+        chroma_at(im, size_t(clamp_index(i, cw)), size_t(clamp_index(m, ch)), b, r);
+        chroma_at(im, size_t(clamp_index(i, cw)), size_t(clamp_index(other, ch)), b2, r2);
+        return plane == 0 ? wa * b + wb * b2 : wa * r + wb * r2;
+    };
+    int out[2];
+    for (int p = 0; p < 2; ++p) {
+        const long i = long(x / 2);
+        if (vertical_only) {
+            out[p] = (column(long(x), p) + 2) >> 2;
+        } else if (siting == WQCSC_CHROMA_CENTER && l.vs == 1) {
+            const int c = column(i, p) / 4, c2 = column(x % 2 ? i + 1 : i - 1, p) / 4;
+            out[p] = (3 * c + c2 + (x % 2 ? 2 : 1)) >> 2;
+        } else if (siting == WQCSC_CHROMA_CENTER) {
+            out[p] = (3 * column(i, p) + column(x % 2 ? i + 1 : i - 1, p) + (x % 2 ? 7 : 8)) >> 4;
+        } else {
+            out[p] = x % 2 ? (2 * column(i, p) + 2 * column(i + 1, p) + 8) >> 4 : (4 * column(i, p) + 8) >> 4;
+        }
+    }
+    cb = out[0], cr = out[1];
 }
 
 // The chroma of the hs x vs block with pixel (x0, y0) at its top left: from
@@ -197,6 +248,20 @@ inline void model_block_chroma(const Image &src, size_t x0, size_t y0, size_t hs
         const uint8_t *p = src.row(0, y0) + ps.bpp * x0;
         cb = wqcsc::colour_cb(f, p[ps.r], p[ps.g], p[ps.b]);
         cr = wqcsc::colour_cr(f, p[ps.r], p[ps.g], p[ps.b]);
+        return;
+    }
+    if (c.chroma == WQCSC_CHROMA_LEFT) {
+        // Weights 1 2 1 across columns x0 - 1, x0, x0 + 1, each row alike.
+        int32_t r = 0, g = 0, b = 0;
+        int rows = 0;
+        for (size_t y = y0; y < y0 + vs && y < size_t(src.h); ++y, ++rows)
+            for (long k = -1; k <= 1; ++k) {
+                const int weight = k == 0 ? 2 : 1;
+                const uint8_t *p = src.row(0, y) + ps.bpp * size_t(clamp_index(long(x0) + k, src.w));
+                r += weight * p[ps.r], g += weight * p[ps.g], b += weight * p[ps.b];
+            }
+        cb = wqcsc::colour_cb_left(f, r, g, b, 4 * rows);
+        cr = wqcsc::colour_cr_left(f, r, g, b, 4 * rows);
         return;
     }
     int32_t r = 0, g = 0, b = 0;
@@ -221,7 +286,26 @@ inline void model_moved_chroma(const Image &src, size_t x0, size_t y0, size_t hd
         return;
     }
     const size_t hs = size_t(s.hs), vs = size_t(s.vs);
+    if (c.upsampling == WQCSC_UPSAMPLING_LINEAR && (hs > hd || vs > vd)) {
+        // Gaining resolution: interpolated (4:2:0 to 4:2:2 vertically only).
+        return model_linear_chroma(src, hd == 1 ? x0 : x0 / 2, y0, c.chroma, hd != 1, cb, cr);
+    }
     if (c.chroma == WQCSC_CHROMA_TOPLEFT) return chroma_at(src, x0 / hs, y0 / vs, cb, cr);
+    if (c.chroma == WQCSC_CHROMA_LEFT && hs < hd) {
+        // 4:4:4 losing horizontal resolution: weights 1 2 1 across the
+        // columns around the site, rows alike.
+        int sb = 0, sr = 0, weight = 0;
+        for (size_t sy = y0; sy < y0 + vd && sy < size_t(src.h); ++sy)
+            for (long k = -1; k <= 1; ++k) {
+                int b, r;
+                chroma_at(src, size_t(clamp_index(long(x0) + k, src.w)), sy, b, r);
+                const int w = k == 0 ? 2 : 1;
+                sb += w * b, sr += w * r, weight += w;
+            }
+        cb = (sb + weight / 2) / weight;
+        cr = (sr + weight / 2) / weight;
+        return;
+    }
     int sum_b = 0, sum_r = 0, n = 0;
     for (size_t sy = y0 / vs; sy * vs < y0 + vd && sy * vs < size_t(src.h); ++sy)
         for (size_t sx = x0 / hs; sx * hs < x0 + hd && sx * hs < size_t(src.w); ++sx, ++n) {
@@ -271,7 +355,9 @@ inline Image model_convert(const Image &src, int32_t to, const Colour &colour = 
                 }
             } else {
                 int cb = 128, cr = 128;
-                if (ys.hs != 0) chroma_at(src, x / size_t(ys.hs), y / size_t(ys.vs), cb, cr);
+                const bool linear = colour.upsampling == WQCSC_UPSAMPLING_LINEAR && ys.hs == 2;
+                if (linear && to_packed) model_linear_chroma(src, x, y, colour.chroma, false, cb, cr);
+                else if (ys.hs != 0) chroma_at(src, x / size_t(ys.hs), y / size_t(ys.vs), cb, cr);
                 const int luma = luma_at(src, x, y);
                 if (to_packed) {
                     Rgb c;

@@ -53,6 +53,36 @@ void average_rows(int32_t width, int32_t rows, row_list src, cursor_table cursor
     }
 }
 
+// Both rows' Y, and each block's chroma sited left: weights 1 2 1 across
+// columns 2j - 1, 2j, 2j + 1 (the nearest column inside the row for a
+// missing one), every row alike.
+template <Order O, Layout L>
+void left_rows(int32_t width, int32_t rows, row_list src, cursor_table cursors, const ForwardColour &c) {
+    constexpr OrderInfo o = order_info(O);
+    constexpr size_t bpp = static_cast<size_t>(o.bpp);
+    const auto w = static_cast<size_t>(width);
+    uint8_t *c1 = cursors[1][0];
+    uint8_t *c2 = cr_cell<L>(cursors, 0);
+    for (int32_t i = 0; i < rows; ++i) {
+        const uint8_t *s = src[i];
+        uint8_t *y = cursors[i == 0 ? 0 : 3][0];
+        for (size_t x = 0; x < w; ++x) y[x] = colour_luma(c, s[bpp * x + o.r], s[bpp * x + o.g], s[bpp * x + o.b]);
+    }
+    for (size_t x = 0; x < w; x += 2) {
+        const size_t cols[3] = {x == 0 ? 0 : x - 1, x, x + 1 < w ? x + 1 : x};
+        constexpr int32_t weights[3] = {1, 2, 1};
+        int32_t r = 0, g = 0, b = 0;
+        for (int32_t i = 0; i < rows; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const uint8_t *p = src[i] + bpp * cols[k];
+                r += weights[k] * p[o.r];
+                g += weights[k] * p[o.g];
+                b += weights[k] * p[o.b];
+            }
+        store_chroma<L>(c1, c2, x / 2, colour_cb_left(c, r, g, b, 4 * rows), colour_cr_left(c, r, g, b, 4 * rows));
+    }
+}
+
 template <Order O>
 inline void store_rgb(uint8_t *p, RgbBytes v) {
     constexpr OrderInfo o = order_info(O);
@@ -99,6 +129,8 @@ struct ColourForwardFamily {
     static constexpr ColourRowFn luma = &colour_row<O, Layout::nv12, false>;
     template <Order O, Layout L>
     static constexpr AverageFn average = &average_rows<O, L>;
+    template <Order O, Layout L>
+    static constexpr AverageFn left = &left_rows<O, L>;
 };
 
 struct ColourInverseFamily {
@@ -112,6 +144,7 @@ struct ColourInverseFamily {
 
 void fill_colour_kernels(KernelSet &k) {
     fill_colour_forward_table<ColourForwardFamily>(k);
+    fill_left_table<ColourForwardFamily>(k);
     fill_colour_inverse_table<ColourInverseFamily>(k);
 }
 

@@ -1,0 +1,33 @@
+// YCbCr to RGB with linear chroma: each chunk of a row gets its chroma
+// interpolated to a sample per pixel, then converts as 4:4:4 with the 4:4:4
+// kernels of the conversion's matrix and range.
+#include <algorithm>
+
+#include "drivers/chroma_upsample.h"
+#include "drivers/row_order.h"
+#include "drivers/rows_422_444.h"
+
+namespace wqcsc {
+
+void inverse_rows_linear(const KernelSet &k, const Conversion &c, size_t first, size_t end) {
+    constexpr size_t kChunk = ChromaUpsampler::kChunk;
+    const Inverse444Fn plain = c.colour ? nullptr : k.inverse444_for(Layout::yuv420, c.dst_order);
+    const ColourInverse444Fn coloured = c.colour ? k.colour_inverse444_for(Layout::yuv420, c.dst_order) : nullptr;
+    const auto bpp = static_cast<size_t>(order_info(c.dst_order).bpp);
+    ChromaUpsampler up(k, c);
+    alignas(64) uint8_t cb[kChunk], cr[kChunk];
+    for_each_row(c, first, end, [&](size_t r) {
+        const uint8_t *y_row = c.src[0].row(r);
+        uint8_t *out = c.dst[0].row(r);
+        for (size_t x0 = 0; x0 < c.width; x0 += kChunk) {
+            const size_t n = std::min(kChunk, c.width - x0);
+            const uint8_t *luma = y_row + x0;
+            up.row(r, x0, n, true, cb, cr, c.src_yuv.packed ? &luma : nullptr);
+            const auto w = static_cast<int32_t>(n);
+            if (coloured != nullptr) coloured(w, luma, cb, cr, out + bpp * x0, c.inverse_colour);
+            else plain(w, luma, cb, cr, out + bpp * x0);
+        }
+    });
+}
+
+}  // namespace wqcsc
