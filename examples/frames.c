@@ -20,7 +20,7 @@ int32_t camera_to_nv12(uint8_t *bgra, ptrdiff_t stride, int32_t w, int32_t h, ui
      * 720 rows and BT.709 from 720 on; averaged chroma keeps edges free of
      * false colour. */
     wqcsc_options video = { sizeof(wqcsc_options), 0, NULL, h >= 720 ? WQCSC_MATRIX_BT709 : WQCSC_MATRIX_BT601,
-                            WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE };
+                            WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE, 0, WQCSC_UPSAMPLING_NEAREST };
     return wqcsc_convert(&src, &dst, &video); /* WQCSC_OK or a code for wqcsc_strerror */
 }
 
@@ -64,7 +64,7 @@ int main(void) {
     const ptrdiff_t row = 4 * W;
     wqcsc_frame bottom_up = {WQCSC_FORMAT_RGBA, W, H, {rgba + (H - 1) * row, NULL, NULL}, {-row, 0, 0}};
     wqcsc_frame i420 = {WQCSC_FORMAT_I420, W, H, {yp, cb, cr}, {W, W / 2, W / 2}};
-    wqcsc_options one_thread = {sizeof(wqcsc_options), 1, NULL, 0, 0, 0};
+    wqcsc_options one_thread = {sizeof(wqcsc_options), 1, NULL, 0, 0, 0, 0, 0};
     rc = wqcsc_convert(&bottom_up, &i420, &one_thread);
     if (rc != WQCSC_OK) {
         fprintf(stderr, "frames: %s\n", wqcsc_strerror(rc));

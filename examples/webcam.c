@@ -17,7 +17,7 @@ int32_t webcam_to_nv12(const uint8_t *yuyv, ptrdiff_t stride, int32_t w, int32_t
     wqcsc_frame dst = { WQCSC_FORMAT_NV12, w, h, { y, uv, 0 }, { w, 2 * ((w + 1) / 2), 0 } };
     /* Matrix and range do not change a move; they are named for the reader. */
     wqcsc_options encoder = { sizeof(wqcsc_options), 0, NULL, h >= 720 ? WQCSC_MATRIX_BT709 : WQCSC_MATRIX_BT601,
-                              WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE };
+                              WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE, 0, WQCSC_UPSAMPLING_NEAREST };
     return wqcsc_convert(&src, &dst, &encoder);
 }
 

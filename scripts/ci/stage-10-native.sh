@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/ci/need.sh build-essential cmake libgtest-dev libbenchmark-dev pkg-config libpng-dev libyuv-dev \
-  libswscale-dev libavutil-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base \
+  libswscale-dev libavutil-dev libturbojpeg0-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base \
   gstreamer1.0-plugins-good gstreamer1.0-tools
 cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=Release
 cmake --build build-ci -j "${WQCSC_JOBS:-2}"

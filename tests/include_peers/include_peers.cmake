@@ -30,3 +30,16 @@ else()
     COMMAND ${CMAKE_COMMAND} -E echo "include_peers: libyuv.h not found (install libyuv-dev); skipped")
   set_tests_properties(include_peers PROPERTIES SKIP_REGULAR_EXPRESSION "skipped")
 endif()
+
+# Centre-sited linear upsampling against libjpeg-turbo's decoder
+# (libturbojpeg0-dev), where it is there.
+find_path(WQCSC_TURBOJPEG_INCLUDE_DIR turbojpeg.h)
+find_library(WQCSC_TURBOJPEG_LIBRARY turbojpeg)
+if(WQCSC_TURBOJPEG_INCLUDE_DIR AND WQCSC_TURBOJPEG_LIBRARY)
+  wqcsc_test(turbojpeg_upsampling_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/turbojpeg_upsampling_test.cpp)
+  target_link_libraries(turbojpeg_upsampling_test PRIVATE ${WQCSC_TURBOJPEG_LIBRARY})
+else()
+  add_test(NAME turbojpeg_upsampling
+    COMMAND ${CMAKE_COMMAND} -E echo "turbojpeg_upsampling: turbojpeg.h not found (install libturbojpeg0-dev); skipped")
+  set_tests_properties(turbojpeg_upsampling PROPERTIES SKIP_REGULAR_EXPRESSION "skipped")
+endif()
