@@ -88,13 +88,14 @@ void run(benchmark::State &state, const std::function<void()> &convert, size_t b
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
-wqcsc_options options(int32_t matrix, int32_t range, int32_t chroma) {
+wqcsc_options options(int32_t matrix, int32_t range, int32_t chroma, int32_t upsampling = 0) {
     wqcsc_options o{};
     o.size = sizeof o;
     o.threads = 1;
     o.matrix = matrix;
     o.range = range;
     o.chroma = chroma;
+    o.upsampling = upsampling;
     return o;
 }
 
@@ -163,6 +164,15 @@ void register_all() {
         {"NV16->I422", WQCSC_FORMAT_NV16, WQCSC_FORMAT_I422, def},
         {"I444->NV24", WQCSC_FORMAT_I444, WQCSC_FORMAT_NV24, def},
         {"I444->I420 average", WQCSC_FORMAT_I444, WQCSC_FORMAT_I420, average},
+        // Linear chroma beside the nearest conversions and libyuv's bilinear filters.
+        {"I420->BGRA", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, def},
+        {"I420->BGRA linear", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, options(0, 0, 1, 1)},
+        {"I420->BGRA bt709 limited", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, hd},
+        {"I420->BGRA bt709 limited linear left", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, options(1, 1, 2, 1)},
+        {"I422->BGRA linear", WQCSC_FORMAT_I422, WQCSC_FORMAT_BGRA, options(0, 0, 1, 1)},
+        {"NV12->BGRA", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, def},
+        {"NV12->BGRA bt709 limited linear left", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, options(1, 1, 2, 1)},
+        {"BGRA->NV12 bt709 limited left", WQCSC_FORMAT_BGRA, WQCSC_FORMAT_NV12, options(1, 1, 2)},
     };
     for (const Row &r : rows) {
         ours(r.name, r.from, r.to, r.o);
@@ -223,6 +233,26 @@ void register_all() {
     });
     libyuv_row("I422->YUYV", WQCSC_FORMAT_I422, WQCSC_FORMAT_YUYV, [](F s, F d) {
         libyuv::I422ToYUY2(s.p(0), s.s(0), s.p(1), s.s(1), s.p(2), s.s(2), d.p(0), d.s(0), kW, kH);
+    });
+    libyuv_row("I420->BGRA", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, [](F s, F d) {
+        libyuv::I420ToARGBMatrix(s.p(0), s.s(0), s.p(1), s.s(1), s.p(2), s.s(2), d.p(0), d.s(0),
+                                 &libyuv::kYuvJPEGConstants, kW, kH);
+    });
+    libyuv_row("I420->BGRA linear", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, [](F s, F d) {
+        libyuv::I420ToARGBMatrixFilter(s.p(0), s.s(0), s.p(1), s.s(1), s.p(2), s.s(2), d.p(0), d.s(0),
+                                       &libyuv::kYuvJPEGConstants, kW, kH, libyuv::kFilterBilinear);
+    });
+    libyuv_row("I420->BGRA bt709 limited linear left", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, [](F s, F d) {
+        libyuv::I420ToARGBMatrixFilter(s.p(0), s.s(0), s.p(1), s.s(1), s.p(2), s.s(2), d.p(0), d.s(0),
+                                       &libyuv::kYuvH709Constants, kW, kH, libyuv::kFilterBilinear);
+    });
+    libyuv_row("I422->BGRA linear", WQCSC_FORMAT_I422, WQCSC_FORMAT_BGRA, [](F s, F d) {
+        libyuv::I422ToARGBMatrixFilter(s.p(0), s.s(0), s.p(1), s.s(1), s.p(2), s.s(2), d.p(0), d.s(0),
+                                       &libyuv::kYuvJPEGConstants, kW, kH, libyuv::kFilterBilinear);
+    });
+    libyuv_row("NV12->BGRA bt709 limited linear left", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, [](F s, F d) {
+        // libyuv has no NV12 filter: its nearest conversion.
+        libyuv::NV12ToARGBMatrix(s.p(0), s.s(0), s.p(1), s.s(1), d.p(0), d.s(0), &libyuv::kYuvH709Constants, kW, kH);
     });
 #endif
 }
