@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t upto_threads = offsetof(wqcsc_options, threads) + 4;
     const size_t upto_pool = offsetof(wqcsc_options, pool) + sizeof(void *);
     const size_t sizes[] = {0, 3, upto_threads - 1, upto_threads, upto_pool, offsetof(wqcsc_options, matrix) + 4,
-                            offsetof(wqcsc_options, range) + 4, sizeof opts, sizeof record};
+                            offsetof(wqcsc_options, chroma) + 4, offsetof(wqcsc_options, reserved) + 4, sizeof record};
     const wqcsc_options *po = nullptr;
     if (ob & 7) {
         opts.size = uint32_t(sizes[(ob >> 3) % 9]);
@@ -194,10 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const uint8_t colour = in.u8();
         static const int32_t matrices[8] = {0, 1, 2, 0, 1, 2, 3, -1};
         static const int32_t ranges[4] = {0, 1, 0, 2};
-        static const int32_t chromas[8] = {0, 1, 0, 1, 0, 1, -1, 2};
+        static const int32_t chromas[8] = {0, 1, 2, 1, 0, 2, -1, 3};
+        static const int32_t upsamplings[4] = {0, 1, 1, 2};
         opts.matrix = matrices[colour & 7];
         opts.range = ranges[(colour >> 3) & 3];
         opts.chroma = chromas[(colour >> 5) & 7];
+        opts.upsampling = upsamplings[in.u8() & 3];
         if (opts.size < upto_pool) std::memset(reinterpret_cast<uint8_t *>(&opts) + upto_threads, 0xEE,
                                                sizeof opts - upto_threads);
         else if (opts.size < sizeof opts)
@@ -222,9 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (po->size >= offsetof(wqcsc_options, matrix) + 4) colour.matrix = po->matrix;
         if (po->size >= offsetof(wqcsc_options, range) + 4) colour.range = po->range;
         if (po->size >= offsetof(wqcsc_options, chroma) + 4) colour.chroma = po->chroma;
+        if (po->size >= offsetof(wqcsc_options, upsampling) + 4) colour.upsampling = po->upsampling;
         const bool known = colour.matrix >= WQCSC_MATRIX_BT601 && colour.matrix <= WQCSC_MATRIX_BT2020 &&
                            colour.range >= WQCSC_RANGE_FULL && colour.range <= WQCSC_RANGE_LIMITED &&
-                           colour.chroma >= WQCSC_CHROMA_TOPLEFT && colour.chroma <= WQCSC_CHROMA_AVERAGE;
+                           colour.chroma >= WQCSC_CHROMA_TOPLEFT && colour.chroma <= WQCSC_CHROMA_LEFT &&
+                           colour.upsampling >= WQCSC_UPSAMPLING_NEAREST &&
+                           colour.upsampling <= WQCSC_UPSAMPLING_LINEAR;
         if (po->size < upto_threads || po->threads < 0 || !known) options_code = WQCSC_E_OPTIONS;
     }
     int32_t code = WQCSC_OK, also = WQCSC_OK;
