@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -71,6 +72,47 @@ std::vector<Move> every_move() {
          [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
              m.repeat_samples(n, in[0], out[0]);
          }},
+        // Those that read a sample before and after their range: inputs with
+        // a margin on either side; 16-bit sums as pairs of bytes.
+        {"halve_left", {[](size_t n) { return n + 2; }, none}, {half, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.halve_left(n, in[0] + 1, out[0]);
+         }},
+        {"halve_left2", {[](size_t n) { return n + 2; }, [](size_t n) { return n + 2; }}, {half, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.halve_left2(n, in[0] + 1, in[1] + 1, out[0]);
+         }},
+        {"widen_rows", {same, same}, {twice, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             uint16_t s[4200] = {};
+             m.widen_rows(n, in[0], in[1], 3, 1, s);
+             std::memcpy(out[0], s, 2 * n);
+         }},
+        {"interpolate_center", {[](size_t n) { return 2 * ((n + 1) / 2 + 2); }, none}, {same, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             uint16_t s[4200] = {};
+             std::memcpy(s, in[0], 2 * ((n + 1) / 2 + 2));
+             for (uint16_t &v : s) v %= 1021;  // sums of four bytes in quarters
+             m.interpolate_center(n, s + 1, out[0]);
+         }},
+        {"interpolate_cosited", {[](size_t n) { return 2 * ((n + 1) / 2 + 2); }, none}, {same, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             uint16_t s[4200] = {};
+             std::memcpy(s, in[0], 2 * ((n + 1) / 2 + 2));
+             for (uint16_t &v : s) v %= 1021;
+             m.interpolate_cosited(n, s + 1, out[0]);
+         }},
+        {"interpolate_center422", {[](size_t n) { return (n + 1) / 2 + 2; }, none}, {same, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             m.interpolate_center422(n, in[0] + 1, out[0]);
+         }},
+        {"narrow_quarters", {twice, none}, {same, none, none},
+         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+             uint16_t s[4200] = {};
+             std::memcpy(s, in[0], 2 * n);
+             for (uint16_t &v : s) v %= 1021;
+             m.narrow_quarters(n, s, out[0]);
+         }},
     };
     for (int p = 0; p < kPacked422Count; ++p) {
         const std::string g = std::to_string(p);
@@ -103,7 +145,7 @@ TEST(YuvMoves, EverySetMatchesThePortableLoops) {
     for (const Move &mv : every_move())
         for (size_t n : lengths()) {
             const Guard guard = n % 2 == 0 ? Guard::after : Guard::before;
-            GuardedBuffer in0(mv.in_bytes[0](n), guard), in1(mv.in_bytes[1](n) * 2, guard);
+            GuardedBuffer in0(mv.in_bytes[0](n), guard), in1(std::max(mv.in_bytes[1](n), 2 * n), guard);
             for (GuardedBuffer *b : {&in0, &in1}) {
                 const auto v = random_bytes(b->size(), uint32_t(n * 31 + b->size()));
                 std::copy(v.begin(), v.end(), b->data());

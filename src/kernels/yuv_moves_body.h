@@ -117,11 +117,12 @@ void widen_rows(size_t n, const uint8_t *a, const uint8_t *b, uint16_t wa, uint1
 
 void interpolate_center(size_t n_out, const uint16_t *s, uint8_t *out) {
     const size_t pairs = n_out / 2;
+    const uint16_t *before = s - 1;  // s[-1], indexed without an unsigned wrap
     for (size_t i = 0; i < pairs; ++i) {
-        out[2 * i] = static_cast<uint8_t>((3 * s[i] + s[i - 1] + 8) >> 4);
+        out[2 * i] = static_cast<uint8_t>((3 * s[i] + before[i] + 8) >> 4);
         out[2 * i + 1] = static_cast<uint8_t>((3 * s[i] + s[i + 1] + 7) >> 4);
     }
-    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((3 * s[pairs] + s[pairs - 1] + 8) >> 4);
+    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((3 * s[pairs] + before[pairs] + 8) >> 4);
 }
 
 void interpolate_cosited(size_t n_out, const uint16_t *s, uint8_t *out) {
@@ -135,11 +136,12 @@ void interpolate_cosited(size_t n_out, const uint16_t *s, uint8_t *out) {
 
 void interpolate_center422(size_t n_out, const uint8_t *c, uint8_t *out) {
     const size_t pairs = n_out / 2;
+    const uint8_t *before = c - 1;
     for (size_t i = 0; i < pairs; ++i) {
-        out[2 * i] = static_cast<uint8_t>((3 * c[i] + c[i - 1] + 1) >> 2);
+        out[2 * i] = static_cast<uint8_t>((3 * c[i] + before[i] + 1) >> 2);
         out[2 * i + 1] = static_cast<uint8_t>((3 * c[i] + c[i + 1] + 2) >> 2);
     }
-    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((3 * c[pairs] + c[pairs - 1] + 1) >> 2);
+    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((3 * c[pairs] + before[pairs] + 1) >> 2);
 }
 
 void narrow_quarters(size_t n, const uint16_t *s, uint8_t *out) {
@@ -148,14 +150,16 @@ void narrow_quarters(size_t n, const uint16_t *s, uint8_t *out) {
 
 void halve_left(size_t n_in, const uint8_t *in, uint8_t *out) {
     const size_t n = (n_in + 1) / 2;
+    const uint8_t *before = in - 1;
     for (size_t j = 0; j < n; ++j)
-        out[j] = static_cast<uint8_t>((in[2 * j - 1] + 2 * in[2 * j] + in[2 * j + 1] + 2) >> 2);
+        out[j] = static_cast<uint8_t>((before[2 * j] + 2 * in[2 * j] + in[2 * j + 1] + 2) >> 2);
 }
 
 void halve_left2(size_t n_in, const uint8_t *a, const uint8_t *b, uint8_t *out) {
     const size_t n = (n_in + 1) / 2;
+    const uint8_t *a_before = a - 1, *b_before = b - 1;
     for (size_t j = 0; j < n; ++j)
-        out[j] = static_cast<uint8_t>((a[2 * j - 1] + 2 * a[2 * j] + a[2 * j + 1] + b[2 * j - 1] + 2 * b[2 * j] +
+        out[j] = static_cast<uint8_t>((a_before[2 * j] + 2 * a[2 * j] + a[2 * j + 1] + b_before[2 * j] + 2 * b[2 * j] +
                                        b[2 * j + 1] + 4) >>
                                       3);
 }
