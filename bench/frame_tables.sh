@@ -3,7 +3,8 @@
 # kept in <out dir>:
 #   bench/frame_tables.sh <build dir> <out dir> [core]
 # core: the processor the single-thread rows are pinned to (default 13); the
-# threaded program runs pinned to 0-3 and then unpinned. REPS: repetitions
+# threaded program runs pinned to 0-3 and then unpinned, the processor time
+# of automatic threads pinned to 0-7. REPS: repetitions
 # of the side-by-side rows (25; short ones, so that a burst of interference
 # spoils fewer); the padded and bottom-up rows get a run of their own with
 # ROW_REPS (15), at 1920x1080 and at 3840x2160 (beyond the last-level cache).
@@ -30,5 +31,7 @@ threads=$build/bench/wqcsc_frame_threads
 taskset -c 0-3 "$threads" --only single --repeats 9 >"$out/single-pinned.txt"
 "$threads" --only single --repeats 9 >"$out/single-unpinned.txt"
 "$threads" --only callers --repeats 11 >"$out/callers.txt"
+taskset -c 0-7 "$build/bench/wqcsc_frame_cpu" --repeats 9 >"$out/cpu-pinned.txt"
 uptime >"$out/load.txt"
-cat "$out/tables.md" "$out"/row-order-*.txt "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt"
+cat "$out/tables.md" "$out"/row-order-*.txt "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt" \
+  "$out/cpu-pinned.txt"
