@@ -10,14 +10,15 @@ namespace {
 constexpr size_t kPoolPixelsPerThread = size_t{1} << 19;
 constexpr int32_t kPoolMaxThreads = 8;
 
-// Automatic threads, from the CPU time against wall time of threads 0 and
-// 1 at 1280x720, 1920x1080 and 3840x2160 (bench/frame_cpu.cpp): one thread
-// of RGBA <-> NV12 moves 20-27 bytes a nanosecond and a second thread costs
-// 1.2-1.9 times the processor time; the inverse conversions to RGB24 move
-// 4.5-7.5 and four threads cost 1.03-1.22 times.
+// Automatic threads, from processor against wall time of threads 1 to 8 at
+// 1280x720, 1920x1080 and 3840x2160 (bench/frame_cpu.cpp, AVX2): one thread
+// of RGBA <-> NV12 moves 20-27 bytes a nanosecond, and a second thread costs
+// 1.2-1.9 times the processor time of one; the inverse conversions to RGB24
+// move 4.5-7.5, and three threads cost 1.03-1.26 times from 1920x1080 on
+// (1.6 at 1280x720, where each thread has too little of the frame).
 constexpr size_t kAutoMinPixels = size_t{1} << 19;  // smaller frames are not even timed
 constexpr uint64_t kMemoryBytesPerNs = 20;          // all threads of a frame together
-constexpr uint64_t kAutoWorkPerThreadNs = 600000;
+constexpr uint64_t kAutoWorkPerThreadNs = 500000;
 constexpr int32_t kAutoMaxThreads = 3;
 
 int32_t clamp_threads(uint64_t n, int32_t most) { return static_cast<int32_t>(std::min<uint64_t>(n, most)); }

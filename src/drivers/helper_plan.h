@@ -40,10 +40,11 @@ bool auto_may_help(const HelperDemand &d);
 //   threads 0, library's pool: helpers only where they pay in processor
 //     time. A conversion whose first band ran at memory speed gains little
 //     from more threads but pays for each in stalls, so the frame's threads
-//     together stay within one thread's memory rate; each thread needs
-//     500 us of the frame's estimated work (waking a helper costs tens of
-//     microseconds of two threads' time); at most 4; and within the share
-//     of the processors as above.
+//     together move at most 20 bytes a nanosecond (as fast as one thread of
+//     RGBA <-> NV12 goes on its own); each thread needs 500 us of the
+//     frame's estimated work (waking a helper costs tens of microseconds of
+//     two threads' time); at most 3; and within the share of the processors
+//     as above.
 int32_t helpers_for(const HelperDemand &d);
 
 }  // namespace wqcsc
