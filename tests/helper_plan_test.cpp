@@ -78,12 +78,15 @@ const PlanCase kCases[] = {
     {"threads 64, 14 lanes", with_threads(frame(3840, 2160, 5.5), 64), 14},
     {"threads 4, no lanes started", with_threads(frame(1920, 1080, 5.5), 4, 0), 0},
     // A caller's pool: a thread per 512 Ki pixels, within the pool's share
-    // and the processors' share among the calls running.
+    // (the callers' own threads among it when several share the pool) and
+    // the processors' share among the calls running.
     {"8 callers on an 8-worker pool, 1920x1200", on_pool(frame(1920, 1200, 5.5), 8, 8), 0},
-    {"8 callers on an 8-worker pool, 16 processors", cpus(on_pool(frame(1920, 1200, 5.5), 8, 8), 16), 1},
+    {"8 callers on an 8-worker pool, 16 processors", cpus(on_pool(frame(1920, 1200, 5.5), 8, 8), 16), 0},
+    {"4 callers on an 8-worker pool, 1920x1200", on_pool(frame(1920, 1200, 5.5), 8, 4), 1},
     {"2 callers on an 8-worker pool, 1920x1200", on_pool(frame(1920, 1200, 5.5), 8, 2), 3},
     {"4 callers on a 2-worker pool, 3840x2160", on_pool(frame(3840, 2160, 5.5), 2, 4), 0},
-    {"2 callers on a 3-worker pool, 3840x2160", on_pool(frame(3840, 2160, 5.5), 3, 2), 1},
+    {"2 callers on a 3-worker pool, 3840x2160", on_pool(frame(3840, 2160, 5.5), 3, 2), 0},
+    {"one 3840x2160 caller on a 1-worker pool", on_pool(frame(3840, 2160, 5.5), 1, 1), 1},
     {"one 3840x2160 caller on a 4-worker pool", on_pool(frame(3840, 2160, 5.5), 4, 1), 4},
     {"one 3840x2160 caller on a 14-worker pool", on_pool(frame(3840, 2160, 5.5), 14, 1), 7},
     {"one 3840x2160 caller on a 4-worker pool, threads 3", on_pool(frame(3840, 2160, 5.5), 4, 1, 3), 2},

@@ -103,10 +103,11 @@ typedef struct wqcsc_frame {
  *   threads 1, no pool: the calling thread only.
  *   threads n >= 2, no pool: at most n threads.
  *   pool: helpers on the caller's pool, a thread per 512 Ki pixels of the
- *     frame (at most 8, none below 1 Mi pixels), no more than the pool's
- *     workers divided among the calls queueing on it at that moment, nor
- *     than the processors divided among the calls taking helpers; threads
- *     0 and 1 leave the count to this rule, n >= 2 caps it at n - 1.
+ *     frame (at most 8, none below 1 Mi pixels); a lone call on the pool
+ *     up to one helper per worker, calls sharing it at most the workers
+ *     divided among them (their own threads included); and no more than
+ *     the processors divided among the calls taking helpers. threads 0 and
+ *     1 leave the count to this rule, n >= 2 caps it at n - 1.
  * Changed in 1.3.0: a pool took one helper per worker whatever the frame
  * and the load, and ignored threads; threads 0 took helpers for every frame
  * of 1 Mi pixels or more. */

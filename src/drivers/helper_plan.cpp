@@ -45,7 +45,12 @@ int32_t helpers_for(const HelperDemand &d) {
     if (d.callers_pool) {
         const int32_t by_size = clamp_threads(d.pixels / kPoolPixelsPerThread, kPoolMaxThreads);
         if (by_size < 2) return 0;
-        int32_t helpers = std::min({most, by_size - 1, by_cpus, d.workers / std::max(1, d.pool_calls)});
+        // A lone caller has the pool to itself; where several share it, each
+        // call's own thread counts against its share, so that callers that
+        // already fill the pool queue nothing (every task queued wakes all
+        // of a pool's idle workers).
+        const int32_t calls = std::max(1, d.pool_calls), share = d.workers / calls;
+        int32_t helpers = std::min({most, by_size - 1, by_cpus, calls == 1 ? share : share - 1});
         if (d.threads >= 2) helpers = std::min(helpers, d.threads - 1);
         return std::max(0, helpers);
     }

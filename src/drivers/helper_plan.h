@@ -33,8 +33,9 @@ bool auto_may_help(const HelperDemand &d);
 //   threads n >= 2, library's pool: n - 1 (as the frame's bands and the
 //     pool's workers allow).
 //   a caller's pool (threads 0 or 1 alike; n >= 2 caps the helpers at n - 1):
-//     a thread per 512 Ki pixels, at most 8, within the pool's workers
-//     divided among the calls on that pool and within the processors
+//     a thread per 512 Ki pixels, at most 8; a lone call on the pool up to
+//     one helper per worker, calls sharing it threads (their own included)
+//     up to the workers divided among them; and within the processors
 //     divided among the calls planning helpers (each converts on its own
 //     thread too).
 //   threads 0, library's pool: helpers only where they pay in processor
