@@ -12,6 +12,7 @@
 //   cpu ms       processor time a frame (CLOCK_PROCESS_CPUTIME_ID)
 //   x cpu, x fps the ratios to threads 1
 //   wqcsc_frame_cpu [--frames N] [--ring N] [--repeats N] [--threads 1,0,2,...] [--sizes 1920x1080,...]
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -19,8 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sched.h>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "wqcore/frame.h"
