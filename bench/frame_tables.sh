@@ -3,9 +3,9 @@
 # kept in <out dir>:
 #   bench/frame_tables.sh <build dir> <out dir> [core]
 # core: the processor the single-thread rows are pinned to (default 13); the
-# threaded program runs pinned to 0-3 and then unpinned. REPS: repetitions
-# of the side-by-side rows (25; short ones, so that a burst of interference
-# spoils fewer); the padded and bottom-up rows get a run of their own with
+# threads tables come from bench/threads_tables.sh (into <out dir>/threads).
+# REPS: repetitions of the side-by-side rows (25; short ones, so that a burst
+# of interference spoils fewer); the padded and bottom-up rows get a run of their own with
 # ROW_REPS (15), at 1920x1080 and at 3840x2160 (beyond the last-level cache).
 set -euo pipefail
 build=${1:?build directory}
@@ -26,9 +26,6 @@ python3 "$here/frame_tables.py" "$out/frames.json" "$out/counts.txt" "$out/rows.
 taskset -c "$core" "$build/bench/wqcsc_row_order" 3840 2160 41 >"$out/row-order-3840x2160.txt"
 taskset -c "$core" "$build/bench/wqcsc_row_order" 1920 1080 101 >"$out/row-order-1920x1080.txt"
 
-threads=$build/bench/wqcsc_frame_threads
-taskset -c 0-3 "$threads" --only single --repeats 9 >"$out/single-pinned.txt"
-"$threads" --only single --repeats 9 >"$out/single-unpinned.txt"
-"$threads" --only callers --repeats 11 >"$out/callers.txt"
+bash "$here/threads_tables.sh" "$build" "$out/threads" >/dev/null
 uptime >"$out/load.txt"
-cat "$out/tables.md" "$out"/row-order-*.txt "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt"
+cat "$out/tables.md" "$out"/row-order-*.txt "$out"/threads/{single-pinned,single-unpinned,callers,cpu-pinned}.txt

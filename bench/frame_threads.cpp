@@ -2,12 +2,13 @@
 // the machine and when one caller has it to itself, through the exported
 // library only:
 //   callers   8 threads each converting --frames frames of 1920x1200, with
-//             wqcsc_convert threads 0 (automatic) and threads 1, and with the
-//             old entry point rgba8888_to_nv12 (banded from 1200 rows)
+//             wqcsc_convert threads 1, threads 0 (automatic) and on one
+//             8-worker pool of theirs that all share, and with the old entry
+//             point rgba8888_to_nv12 (banded from 1200 rows)
 //   single    one caller converting --single-frames frames of 3840x2160
-//             with threads 0 and threads 1
+//             with threads 1, threads 0 and on a 4-worker pool of its own
 // Each measurement is repeated --repeats times, the kinds interleaved; the
-// median is printed with the minimum and maximum. Run it pinned as well,
+// median is printed with the minimum and maximum, as Markdown tables. Run it pinned as well,
 // e.g. taskset -c 0-3 wqcsc_frame_threads --only single: threads 0 sizes
 // its share of the processors from the affinity mask.
 //   wqcsc_frame_threads [--frames N] [--single-frames N] [--repeats N] [--only callers|single]
@@ -44,11 +45,17 @@ struct Buffers {
     }
 };
 
-enum class Way { frame_auto, frame_one, entry };
+enum class Way { frame_auto, frame_one, frame_pool, entry };
 const char *way_name(Way w) {
-    return w == Way::frame_auto ? "wqcsc_convert threads=0" : w == Way::frame_one ? "wqcsc_convert threads=1"
-                                                                                   : "rgba8888_to_nv12";
+    switch (w) {
+    case Way::frame_auto: return "`wqcsc_convert`, `threads = 0`";
+    case Way::frame_one: return "`wqcsc_convert`, `threads = 1`";
+    case Way::frame_pool: return "`wqcsc_convert`, on the pool";
+    default: return "`rgba8888_to_nv12`";
+    }
 }
+
+movra_threadpool *g_pool = nullptr;  // the pool of Way::frame_pool
 
 void convert(Way way, Buffers &b) {
     if (way == Way::entry) return rgba8888_to_nv12(b.w, b.h, b.rgba.data(), b.nv12.data());
@@ -65,7 +72,8 @@ void convert(Way way, Buffers &b) {
     dst.stride[1] = ptrdiff_t((b.w + 1) / 2) * 2;
     wqcsc_options o{};
     o.size = sizeof o;
-    o.threads = way == Way::frame_auto ? 0 : 1;
+    o.threads = way == Way::frame_one ? 1 : 0;
+    o.pool = way == Way::frame_pool ? g_pool : nullptr;
     if (wqcsc_convert(&src, &dst, &o) != WQCSC_OK) std::abort();
 }
 
@@ -143,36 +151,50 @@ int main(int argc, char **argv) {
         constexpr int kCallers = 8;
         std::vector<Buffers> bufs;
         for (int i = 0; i < kCallers; ++i) bufs.emplace_back(1920, 1200);
-        const Way ways[] = {Way::frame_one, Way::frame_auto, Way::entry};
-        std::vector<double> t[3];
+        g_pool = movra_threadpool_init(kCallers);
+        if (g_pool == nullptr) return 1;
+        const Way ways[] = {Way::frame_one, Way::frame_auto, Way::frame_pool, Way::entry};
+        constexpr int kWays = 4;
+        std::vector<double> t[kWays];
         for (Way w : ways) run_callers(w, bufs, 2);  // warm-up: pages, the library's pool
         for (int r = 0; r < repeats; ++r)
-            for (int k = 0; k < 3; ++k) t[k].push_back(run_callers(ways[k], bufs, frames));
-        std::printf("\n%d callers x %d frames of 1920x1200 RGBA -> NV12 (wall time of all)\n", kCallers, frames);
-        std::printf("%-26s %10s %10s %10s %14s %10s\n", "", "median s", "min s", "max s", "ms/frame/call", "x threads=1");
+            for (int k = 0; k < kWays; ++k) t[k].push_back(run_callers(ways[k], bufs, frames));
+        std::printf("\n%d callers x %d frames of 1920x1200 RGBA -> NV12 (wall time of all; the pool: %d workers "
+                    "shared by all callers)\n",
+                    kCallers, frames, kCallers);
+        std::printf("\n| way | median s | min s | max s | ms a frame per caller | time / threads = 1 |\n");
+        std::printf("| --- | ---: | ---: | ---: | ---: | ---: |\n");
         const double base = stats(t[0]).median;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kWays; ++k) {
             const Stats s = stats(t[k]);
-            std::printf("%-26s %10.3f %10.3f %10.3f %14.3f %10.3f\n", way_name(ways[k]), s.median, s.min, s.max,
+            std::printf("| %s | %.3f | %.3f | %.3f | %.3f | %.3f |\n", way_name(ways[k]), s.median, s.min, s.max,
                         s.median / frames * 1e3, s.median / base);
         }
+        movra_threadpool_free(g_pool, 1);
     }
 
     if (only.empty() || only == "single") {
+        constexpr int kWorkers = 4;
+        g_pool = movra_threadpool_init(kWorkers);
+        if (g_pool == nullptr) return 1;
         Buffers b(3840, 2160);
-        const Way ways[] = {Way::frame_one, Way::frame_auto};
-        std::vector<double> t[2];
+        const Way ways[] = {Way::frame_one, Way::frame_auto, Way::frame_pool};
+        constexpr int kWays = 3;
+        std::vector<double> t[kWays];
         for (Way w : ways) run_single(w, b, 2);
         for (int r = 0; r < repeats; ++r)
-            for (int k = 0; k < 2; ++k) t[k].push_back(run_single(ways[k], b, single_frames));
-        std::printf("\none caller x %d frames of 3840x2160 RGBA -> NV12\n", single_frames);
-        std::printf("%-26s %10s %10s %10s %10s\n", "", "ms/frame", "min", "max", "speed-up");
+            for (int k = 0; k < kWays; ++k) t[k].push_back(run_single(ways[k], b, single_frames));
+        std::printf("\none caller x %d frames of 3840x2160 RGBA -> NV12 (the pool: %d workers)\n", single_frames,
+                    kWorkers);
+        std::printf("\n| way | ms a frame, median | min | max | speed-up |\n");
+        std::printf("| --- | ---: | ---: | ---: | ---: |\n");
         const double base = stats(t[0]).median;
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kWays; ++k) {
             const Stats s = stats(t[k]);
-            std::printf("%-26s %10.3f %10.3f %10.3f %10.2f\n", way_name(ways[k]), s.median / single_frames * 1e3,
+            std::printf("| %s | %.3f | %.3f | %.3f | %.2f |\n", way_name(ways[k]), s.median / single_frames * 1e3,
                         s.min / single_frames * 1e3, s.max / single_frames * 1e3, base / s.median);
         }
+        movra_threadpool_free(g_pool, 1);
     }
     return 0;
 }

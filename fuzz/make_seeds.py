@@ -217,3 +217,7 @@ write(f, "argb-nv12-matrix-3", frame_seed(0, 10, 6, 3, 7, tight, opts(7, 1, colo
 write(f, "i420-rgba-range-2-past-size", frame_seed(0, 5, 3, 9, 1, tight, opts(5, 1, colour(1, 3))))
 write(f, "nv21-i420-colour-ignored", frame_seed(0, 21, 9, 8, 9, [plane(1 | 16 * 3, 8)] * 6, opts(7, 2, colour(1, 1, 1))))
 write(f, "rgb24-bgra-chroma-minus-1", frame_seed(0, 4, 4, 5, 2, tight, opts(7, 1, colour(0, 0, 6))))
+# A destination whose planes are not neighbours in the check's order but
+# share bytes: I420 with its Cr rows inside its own Y plane (both in the
+# shared buffer, Cr 8 bytes in).
+write(f, "rgba-i420-cr-inside-y", frame_seed(0, 8, 4, 1, 9, [plane()] * 3 + [plane(0, 5, 0), plane(), plane(0, 5, 8)]))

@@ -5,6 +5,8 @@ wqcsc_test(frame_test SOURCES frame_test.cpp)
 wqcsc_test(frame_identities_test SOURCES frame_identities_test.cpp)
 # A conversion that waits forever on a pool is a failure, not a hang.
 set_tests_properties(frame_test PROPERTIES TIMEOUT 600)
+# How many helpers a conversion queues, by frame, pool and load.
+wqcsc_test(helper_plan_test SOURCES helper_plan_test.cpp)
 
 # The threaded cases again on their own, for the ThreadSanitizer stage.
 add_test(NAME frame_threads_test COMMAND frame_test

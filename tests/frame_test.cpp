@@ -522,6 +522,44 @@ struct EdgeCase {
 
 constexpr ptrdiff_t kHugeStride = PTRDIFF_MAX / 2 + 1;
 
+// One past the highest address a plane may reach: 64-bit Linux has no user
+// address at or above 2^63 (AArch64, whose top byte is a tag, none at or
+// above 2^56); a 32-bit process may use every address.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+#if defined(__aarch64__)
+constexpr uintptr_t kAddressEnd = (uintptr_t{1} << 56) - 1;
+#else
+constexpr uintptr_t kAddressEnd = uintptr_t{1} << 63;
+#endif
+#else
+constexpr uintptr_t kAddressEnd = UINTPTR_MAX;
+#endif
+
+// A stride that puts row 1 of a plane `before` bytes short of the end of
+// the addresses (or as far as a stride goes).
+ptrdiff_t stride_to_the_end(const uint8_t *top, uintptr_t before) {
+    const uintptr_t gap = kAddressEnd - before - reinterpret_cast<uintptr_t>(top);
+    return ptrdiff_t(std::min<uintptr_t>(gap, uintptr_t(PTRDIFF_MAX)));
+}
+
+// A negative stride that puts row 1 of a plane `below` bytes under address 0.
+ptrdiff_t stride_below_zero(const uint8_t *top, uintptr_t below) {
+    const uintptr_t gap = reinterpret_cast<uintptr_t>(top) + below;
+    return -ptrdiff_t(std::min<uintptr_t>(gap, uintptr_t(PTRDIFF_MAX)));
+}
+
+// Two planes given bytes in common: plane i of `a` at the scratch buffer's
+// start and plane j of `b` from its fifth byte, rows tight.
+void share_bytes(Call &c, wqcsc_frame Call::*a, int i, wqcsc_frame Call::*b, int j) {
+    Call::place(c.*a, i, c.scratch, (c.*a).stride[i]);
+    Call::place(c.*b, j, c.scratch + 4, (c.*b).stride[j]);
+}
+
+EdgeCase sharing(const char *name, wqcsc_frame Call::*a, int i, wqcsc_frame Call::*b, int j) {
+    return {name, WQCSC_FORMAT_I420, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OVERLAP,
+            [=](Call &c) { share_bytes(c, a, i, b, j); }};
+}
+
 const EdgeCase kEdgeCases[] = {
     // Null frames and planes.
     {"null source frame", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 4, WQCSC_E_ARGUMENT, [](Call &c) { c.ps = nullptr; }},
@@ -559,6 +597,26 @@ const EdgeCase kEdgeCases[] = {
      [](Call &c) { c.dst.stride[0] = -kHugeStride; }},
     {"chroma rows overflow", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_I420, 8, 6, WQCSC_E_SIZE,
      [](Call &c) { c.dst.stride[2] = kHugeStride; }},
+    // A plane's reach (rows x |stride| + row bytes) must fit ptrdiff_t and
+    // the address space, upward and downward.
+    {"source stride PTRDIFF_MAX, two rows", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 2, WQCSC_E_SIZE,
+     [](Call &c) { c.src.stride[0] = PTRDIFF_MAX; }},
+    {"source stride -PTRDIFF_MAX, two rows", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, 8, 2, WQCSC_E_SIZE,
+     [](Call &c) { c.src.stride[0] = -PTRDIFF_MAX; }},
+    {"destination chroma stride PTRDIFF_MAX", WQCSC_FORMAT_BGR24, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_SIZE,
+     [](Call &c) { c.dst.stride[2] = PTRDIFF_MAX; }},
+    {"source chroma reach a byte past PTRDIFF_MAX", WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGBA, 8, 4, WQCSC_E_SIZE,
+     [](Call &c) { c.src.stride[1] = PTRDIFF_MAX - 7; }},  // 1 x stride + 8 row bytes
+    {"destination rows past the highest address", WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGBA, 8, 2, WQCSC_E_SIZE,
+     [](Call &c) { c.dst.stride[0] = stride_to_the_end(c.dst.plane[0], 16); }},
+    {"destination rows up to the highest address", WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGBA, 8, 1, WQCSC_OK,
+     [](Call &c) { c.dst.stride[0] = stride_to_the_end(c.dst.plane[0], 16); }},  // one row: never used
+    {"source rows past the highest address", WQCSC_FORMAT_I420, WQCSC_FORMAT_NV21, 8, 4, WQCSC_E_SIZE,
+     [](Call &c) { c.src.stride[0] = stride_to_the_end(c.src.plane[0], 1); }},
+    {"bottom-up source rows below address 0", WQCSC_FORMAT_RGB24, WQCSC_FORMAT_NV12, 8, 2, WQCSC_E_SIZE,
+     [](Call &c) { c.src.stride[0] = stride_below_zero(c.src.plane[0], 1); }},
+    {"bottom-up destination chroma below address 0", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV21, 8, 4, WQCSC_E_SIZE,
+     [](Call &c) { c.dst.stride[1] = stride_below_zero(c.dst.plane[1], 64); }},
     {"largest sizes", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_ABGR, 8, 4, WQCSC_E_SIZE,
      [](Call &c) {
          c.src.width = c.dst.width = c.src.height = c.dst.height = INT32_MAX;
@@ -635,6 +693,23 @@ const EdgeCase kEdgeCases[] = {
      }},
     {"destination Cb and Cr the same", WQCSC_FORMAT_NV12, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OVERLAP,
      [](Call &c) { c.dst.plane[2] = c.dst.plane[1]; }},
+    {"destination Cr rows inside its Y plane", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_I420, 8, 4, WQCSC_E_OVERLAP,
+     [](Call &c) { c.dst.plane[2] = c.dst.plane[0] + 8; }},
+    // Every pair of planes, not only neighbours: each destination plane
+    // against each source plane and each other destination plane.
+    sharing("destination Y and Cb share bytes", &Call::dst, 0, &Call::dst, 1),
+    sharing("destination Y and Cr share bytes", &Call::dst, 0, &Call::dst, 2),
+    sharing("destination Cb and Cr share bytes", &Call::dst, 1, &Call::dst, 2),
+    sharing("destination Cr and Y share bytes", &Call::dst, 2, &Call::dst, 0),
+    sharing("source Y and destination Y share bytes", &Call::src, 0, &Call::dst, 0),
+    sharing("source Y and destination Cb share bytes", &Call::src, 0, &Call::dst, 1),
+    sharing("source Y and destination Cr share bytes", &Call::src, 0, &Call::dst, 2),
+    sharing("source Cb and destination Y share bytes", &Call::src, 1, &Call::dst, 0),
+    sharing("source Cb and destination Cb share bytes", &Call::src, 1, &Call::dst, 1),
+    sharing("source Cb and destination Cr share bytes", &Call::src, 1, &Call::dst, 2),
+    sharing("source Cr and destination Y share bytes", &Call::src, 2, &Call::dst, 0),
+    sharing("source Cr and destination Cb share bytes", &Call::src, 2, &Call::dst, 1),
+    sharing("source Cr and destination Cr share bytes", &Call::src, 2, &Call::dst, 2),
     // The source is only read: its planes may share bytes.
     {"source Cb and Cr the same", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, 8, 4, WQCSC_OK,
      [](Call &c) { c.src.plane[2] = c.src.plane[1]; }},

@@ -78,7 +78,8 @@ enum wqcsc_format {
 #define WQCSC_OK 0
 #define WQCSC_E_ARGUMENT (-1) /**< a null frame, or a null plane that a non-empty frame needs */
 #define WQCSC_E_FORMAT (-2)   /**< an unknown format */
-#define WQCSC_E_SIZE (-3)     /**< a negative size, sizes that differ, byte counts that overflow */
+#define WQCSC_E_SIZE (-3)     /**< a negative size, sizes that differ, byte counts that overflow, a plane
+                                 reaching beyond ptrdiff_t or the address space */
 #define WQCSC_E_STRIDE (-4)   /**< a plane of two rows or more whose |stride| is below its row bytes */
 #define WQCSC_E_OVERLAP (-5)  /**< source and destination planes, or two destination planes, overlap */
 #define WQCSC_E_OPTIONS (-6)  /**< an options record too small, negative threads, an unknown colour value */
@@ -138,11 +139,33 @@ typedef struct wqcsc_frame {
  * is WQCSC_E_OPTIONS) and end where a field ends; the fields past it take
  * their defaults, so a caller built against an older header keeps working.
  * @since 1.1; `matrix`, `range` and `chroma` take values other than 0
- * since 1.2 (1.1 refused them) */
+ * since 1.2 (1.1 refused them)
+ *
+ * Threads: the calling thread always converts part of the frame itself and
+ * queues helpers for the rest; whatever runs where, the bytes are those of
+ * one thread.
+ *   threads 0, no pool: helpers on the library's own threads only where
+ *     they pay for themselves in processor time (frames of 512 Ki pixels or
+ *     more whose conversion computes more than it waits for memory, within
+ *     the processors left by other such calls); otherwise the calling
+ *     thread alone.
+ *   threads 1, no pool: the calling thread only.
+ *   threads n >= 2, no pool: at most n threads.
+ *   pool: helpers on the caller's pool, a thread per 512 Ki pixels of the
+ *     frame (at most 8, none below 1 Mi pixels); a lone call on the pool
+ *     up to one helper per worker, calls sharing it at most the workers
+ *     divided among them (their own threads included); and no more than
+ *     the processors divided among the calls taking helpers. threads 0 and
+ *     1 leave the count to this rule, n >= 2 caps it at n - 1.
+ * Changed in 1.3.0: a pool took one helper per worker whatever the frame
+ * and the load, and ignored threads; threads 0 took helpers for every frame
+ * of 1 Mi pixels or more. */
 typedef struct wqcsc_options {
     uint32_t size;          /**< sizeof(wqcsc_options) as the caller compiled it; fields past it take defaults */
-    int32_t threads;        /**< 0 automatic; 1 the calling thread only; n >= 2 at most n threads at once */
-    movra_threadpool *pool; /**< non-null: bands are queued on this pool (threads is then ignored) */
+    int32_t threads;        /**< 0 automatic; 1 the calling thread only; n >= 2 at most n threads at once
+                               (with a pool: at most n - 1 helpers on it, since 1.3.0) */
+    movra_threadpool *pool; /**< non-null: helpers are queued on this pool, as many as the frame and the
+                               pool's other calls allow (since 1.3.0; see above) */
     int32_t matrix; /**< an enum wqcsc_matrix; 0 (BT.601) the library's own arithmetic */
     int32_t range;  /**< an enum wqcsc_range; 0 full range */
     int32_t chroma; /**< an enum wqcsc_chroma; 0 each block's top-left pixel */

@@ -1,5 +1,6 @@
 #include "front/frame_check.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -88,20 +89,40 @@ bool plane_shapes(const FormatInfo &f, size_t w, size_t h, Plane *p) {
     return true;
 }
 
-// The address range of a plane; false when it overflows the address space
-// or a row offset does not fit ptrdiff_t.
+// The highest address (one past the last byte) a plane may reach, and the
+// address bits that count towards it. On 64-bit Linux user space ends far
+// below 2^63, and AArch64 ignores the top byte (tagged pointers), so a plane
+// that would run past 2^63 (2^56 on AArch64) cannot exist, and its far rows
+// would be addresses of nothing. A 32-bit process may use all of its
+// addresses: there the plane must only not wrap.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+#if defined(__aarch64__)
+constexpr uintptr_t kAddressBits = (uintptr_t{1} << 56) - 1;
+#else
+constexpr uintptr_t kAddressBits = UINTPTR_MAX;
+#endif
+constexpr uintptr_t kAddressEnd = std::min<uintptr_t>(uintptr_t{1} << 63, kAddressBits);
+#else
+constexpr uintptr_t kAddressBits = UINTPTR_MAX;
+constexpr uintptr_t kAddressEnd = UINTPTR_MAX;
+#endif
+
+// The address range of a plane; false when its reach (rows x |stride| + row
+// bytes) does not fit ptrdiff_t or runs out of the address space, upward
+// from its top row or downward for a negative stride.
 bool span_of(Plane &p) {
     const size_t magnitude = p.stride < 0 ? 0 - static_cast<size_t>(p.stride) : static_cast<size_t>(p.stride);
     const size_t step = p.rows < 2 ? p.row_bytes : magnitude;
     size_t reach = 0, extent = 0;
     if (__builtin_mul_overflow(p.rows - 1, magnitude, &reach) || reach > static_cast<size_t>(PTRDIFF_MAX)) return false;
-    if (__builtin_add_overflow(reach, p.row_bytes, &extent)) return false;
+    if (__builtin_add_overflow(reach, p.row_bytes, &extent) || extent > static_cast<size_t>(PTRDIFF_MAX)) return false;
     const auto top = reinterpret_cast<uintptr_t>(p.top);
     uintptr_t lo = top;
-    if (p.stride < 0 && __builtin_sub_overflow(top, reach, &lo)) return false;
+    if (p.stride < 0 && __builtin_sub_overflow(top & kAddressBits, reach, &lo)) return false;
     uintptr_t hi = 0;
-    if (__builtin_add_overflow(lo, extent, &hi)) return false;
-    p.span = {lo, hi, step, p.rows, p.row_bytes};
+    if (__builtin_add_overflow(lo & kAddressBits, extent, &hi) || hi > kAddressEnd) return false;
+    lo = top - (top & kAddressBits) + (lo & kAddressBits);  // the tag, if any, back on
+    p.span = {lo, lo + extent, step, p.rows, p.row_bytes};
     return true;
 }
 

@@ -66,17 +66,28 @@ const Pair kPairs[] = {{WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, {}},
                        {WQCSC_FORMAT_BGRA, WQCSC_FORMAT_I420,
                         {WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE}}};
 
-// 200x1201: four bands, enough for helpers with a thread count or a pool.
+// Automatic threads take helpers only for conversions that compute more
+// than they move (the inverse ones to three-byte pixels), and only for
+// frames of several milliseconds' work.
+const Pair kComputingPairs[] = {{WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGB24, {}},
+                                {WQCSC_FORMAT_I420, WQCSC_FORMAT_BGR24, {}},
+                                {WQCSC_FORMAT_NV21, WQCSC_FORMAT_RGB24,
+                                 {WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_TOPLEFT}}};
+
+// 200x1201: four bands, enough for helpers with a thread count.
 constexpr int32_t kW = 200, kH = 1201;
-// Automatic threads take helpers from 1 Mi pixels on.
-constexpr int32_t kAutoW = 1024, kAutoH = 1201;
+// A caller's pool takes helpers from 1 Mi pixels on.
+constexpr int32_t kPoolW = 1024, kPoolH = 1201;
+constexpr int32_t kAutoW = 3840, kAutoH = 1201;
 
 bool several_cpus() { return std::thread::hardware_concurrency() > 1; }
 
 // expect_allocs: the job of a banded conversion is expected to be allocated.
-void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs, int32_t w = kW, int32_t h = kH) {
+template <size_t N = sizeof kPairs / sizeof kPairs[0]>
+void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs, int32_t w = kW, int32_t h = kH,
+                  const Pair (&pairs)[N] = kPairs) {
     const PointPicker pick = slow_environment() ? sampled_points(3, 2) : every_point;
-    for (const Pair &p : kPairs) {
+    for (const Pair &p : pairs) {
         SCOPED_TRACE(testing::Message() << label << " " << format_name(p.from) << "->" << format_name(p.to) << " "
                                         << colour_name(p.colour));
         FrameConversion conv(p.from, p.to, w, h, o, p.colour);
@@ -116,7 +127,7 @@ void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs,
 
 TEST(FrameFaults, AutomaticThreadsSurviveEveryFailure) {
     // One core: the automatic choice is the calling thread alone.
-    sweep_frames("threads 0", options(0), several_cpus(), kAutoW, kAutoH);
+    sweep_frames("threads 0", options(0), several_cpus(), kAutoW, kAutoH, kComputingPairs);
 }
 
 TEST(FrameFaults, FourThreadsSurviveEveryFailure) { sweep_frames("threads 4", options(4), true); }
@@ -133,7 +144,7 @@ TEST(FrameFaults, CallingThreadOnlyMakesNoCallThatCanFail) {
 TEST(FrameFaults, CallersPoolSurvivesEveryFailure) {
     movra_threadpool *pool = movra_threadpool_init(3);
     ASSERT_NE(nullptr, pool);
-    sweep_frames("pool", options(0, pool), true);
+    sweep_frames("pool", options(0, pool), true, kPoolW, kPoolH);
     movra_threadpool_free(pool, 1);
 }
 
