@@ -12,7 +12,7 @@ int use_both(const wqcsc_frame *src, const wqcsc_frame *dst);
 int use_both(const wqcsc_frame *src, const wqcsc_frame *dst) {
     const enum FourCC peers[] = {FOURCC_NV12, FOURCC_NV21, FOURCC_RGBA, FOURCC_I420};
     const csc_convert_fn ours = rgba8888_to_nv12;
-    const wqcsc_options opts = {sizeof(wqcsc_options), 0, 0, 0, 0, 0};
+    const wqcsc_options opts = {sizeof(wqcsc_options), 0, 0, 0, 0, 0, 0, 0};
     (void)ours;
     if (CanonicalFourCC(peers[0]) != (uint32_t)FOURCC_NV12) return -1;
     return (int)wqcsc_convert(src, dst, &opts) + (int)(sizeof peers / sizeof peers[0]) - 4;
