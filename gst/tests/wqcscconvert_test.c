@@ -278,7 +278,12 @@ static const struct {
     {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=BGRA", YES},
     {"video/x-raw,format=YUY2,width=64,height=48", "video/x-raw", NO},
     {"video/x-raw(memory:DMABuf),format=NV12,width=64,height=48", "video/x-raw(memory:DMABuf)", NO},
-    {"video/x-raw,format=RGBA,width=64,height=48,interlace-mode=interleaved", "video/x-raw", NO},
+    /* interlaced: converted field by field, the output keeps the interlace mode */
+    {"video/x-raw,format=RGBA,width=64,height=48,interlace-mode=interleaved", "video/x-raw,format=NV12,interlace-mode=interleaved", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,interlace-mode=mixed,colorimetry=bt709", "video/x-raw,format=BGRx,interlace-mode=mixed", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,interlace-mode=interleaved", "video/x-raw,format=NV12,interlace-mode=progressive", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48", "video/x-raw,format=NV12,interlace-mode=interleaved", NO},
+    {"video/x-raw(format:Interlaced),format=NV12,width=64,height=48,interlace-mode=alternate", "video/x-raw", NO},
 };
 
 GST_START_TEST(test_transform_caps)
@@ -307,8 +312,9 @@ GST_START_TEST(test_transform_caps)
 }
 GST_END_TEST;
 
-/* Runs a launch line to EOS or an error; returns the error text (or NULL). */
-static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
+/* Runs a launch line to EOS or an error; returns the error text (or NULL).
+ * `warnings`: if given, the warnings posted on the way, one a line. */
+static gchar *run_pipeline_warned(const gchar *line, gchar **sink_caps, gchar **warnings)
 {
     GError *err = NULL;
     GstElement *p = gst_parse_launch_full(line, NULL, GST_PARSE_FLAG_FATAL_ERRORS, &err);
@@ -318,7 +324,21 @@ static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
     gst_element_set_state(p, GST_STATE_PLAYING);
     GstBus *bus = gst_element_get_bus(p);
     /* a bound, not a timing: these pipelines end in milliseconds */
-    GstMessage *m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
+    GString *warned = g_string_new(NULL);
+    GstMessage *m;
+    while ((m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
+                                           GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_WARNING)) &&
+           GST_MESSAGE_TYPE(m) == GST_MESSAGE_WARNING) {
+        GError *e = NULL;
+        gst_message_parse_warning(m, &e, NULL);
+        g_string_append_printf(warned, "%s: %s\n", GST_OBJECT_NAME(GST_MESSAGE_SRC(m)), e->message);
+        g_error_free(e);
+        gst_message_unref(m);
+    }
+    if (warnings)
+        *warnings = g_string_free(warned, FALSE);
+    else
+        g_string_free(warned, TRUE);
     gchar *res = NULL;
     if (!m) {
         res = g_strdup("no EOS and no error");
@@ -352,6 +372,11 @@ static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
     gst_element_set_state(p, GST_STATE_NULL);
     gst_object_unref(p);
     return res;
+}
+
+static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
+{
+    return run_pipeline_warned(line, sink_caps, NULL);
 }
 
 #define SRC "videotestsrc num-buffers=2 ! "
@@ -447,7 +472,22 @@ static const struct {
 } refused[] = {
     /* a matrix the library does not have, on either side */
     {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=smpte240m", "video/x-raw,format=RGBA",
-     "cannot convert NV12 64x48 colorimetry smpte240m into anything downstream accepts (same size, formats "},
+     "cannot take NV12 64x48 colorimetry smpte240m: colorimetry smpte240m (YCbCr: BT.601, BT.709 or BT.2020, full "
+     "or limited range)"},
+    /* what it cannot take whatever is downstream: the format, the interlacing */
+    {"video/x-raw,format=GRAY16_BE,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA",
+     "cannot take GRAY16_BE 64x48 colorimetry 1:4:0:0: format GRAY16_BE (it takes RGBA, BGRA, ARGB, ABGR, RGBx, "
+     "BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420)"},
+    {"video/x-raw(format:Interlaced),format=NV12,width=64,height=48,framerate=30/1,interlace-mode=alternate,"
+     "colorimetry=bt709",
+     "video/x-raw(format:Interlaced),format=RGBA",
+     "cannot take NV12 64x48 alternate colorimetry bt709: interlace-mode alternate, a field a buffer (it takes "
+     "progressive, interleaved, mixed)"},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1,colorimetry=2:0:0:0", "video/x-raw,format=NV12",
+     "colorimetry 2:0:0:0 (RGB: full range)"},
+    /* the same size and formats, but downstream takes only another size */
+    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709", "video/x-raw,format=RGBA,width=32",
+     "cannot convert NV12 64x48 colorimetry bt709 into anything downstream accepts"},
     {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=NV12,colorimetry=smpte240m",
      "BT.601, BT.709 or BT.2020, full or limited range"},
     /* YCbCr to YCbCr keeps the matrix and range */
