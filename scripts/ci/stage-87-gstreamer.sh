@@ -57,12 +57,13 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 plugin="$prefix/$libdir/gstreamer-1.0/libgstwqcsc.so"
 [ -f "$plugin" ] || fail "libgstwqcsc.so is not in $libdir/gstreamer-1.0 under the prefix: $(find "$prefix" -name libgstwqcsc.so)"
 readelf -d "$plugin" | grep -q 'RUNPATH.*\[\$ORIGIN/\.\.\]' || fail "the installed plugin's rpath is not \$ORIGIN/..: $(readelf -d "$plugin" | grep -i path)"
-[ "$(ldd "$plugin" | sed -n 's/.*libwqcore_csc.so => \([^ ]*\).*/\1/p')" = "$prefix/$libdir/libwqcore_csc.so" ] \
+loaded=$(ldd "$plugin" | sed -n 's/.*libwqcore_csc.so => \([^ ]*\).*/\1/p')
+[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$prefix/$libdir/libwqcore_csc.so")" ] \
   || fail "the installed plugin does not load the prefix's libwqcore_csc.so: $(ldd "$plugin" | grep wqcore)"
 echo "installed ${plugin#$PWD/}"
 export GST_REGISTRY="$PWD/$build/gst/registry-installed.bin"
-GST_PLUGIN_PATH="$prefix/$libdir/gstreamer-1.0" gst-inspect-1.0 wqcscconvert | grep -q "$plugin" \
-  || fail "gst-inspect-1.0 does not find the installed plugin"
+inspect=$(GST_PLUGIN_PATH="$prefix/$libdir/gstreamer-1.0" gst-inspect-1.0 wqcscconvert)
+grep -q "Filename *$plugin\$" <<<"$inspect" || fail "gst-inspect-1.0 does not find the installed plugin: $inspect"
 GST_PLUGIN_PATH="$prefix/$libdir/gstreamer-1.0" gst-launch-1.0 -q videotestsrc num-buffers=5 \
   ! video/x-raw,format=I420,colorimetry=1:4:0:0 ! wqcscconvert ! video/x-raw,format=RGBA ! fakesink
 
