@@ -16,8 +16,8 @@ static void fill_alpha(uint8_t *base, ptrdiff_t stride, int32_t width, int32_t r
     m[a] = 255;
     memcpy(&mask, m, sizeof mask);
     for (int32_t y = 0; y < rows; y++) {
-        uint8_t *row = base + y * stride;
-        for (int32_t x = 0; x < width; x++) {
+        uint8_t *row = base + (ptrdiff_t)y * stride;
+        for (size_t x = 0; x < (size_t)width; x++) {
             uint32_t v;
             memcpy(&v, row + 4 * x, sizeof v);
             v |= mask;
@@ -59,14 +59,14 @@ static void *run_band(void *data)
  * either side is set to 255 afterwards. On one thread that pass costs more
  * than the conversion, so with more than one thread the frame is cut into
  * bands, each converted by one thread of the library's pool alone and filled
- * while it is in the cache; `threads` 0 takes a band per 512 Ki pixels, as
- * the library does, within the processors. */
+ * while it is in the cache; `threads` 0 takes a band per 512 Ki pixels, at
+ * most 8, within the processors (the library's automatic rule). */
 int32_t wq_convert_and_fill(movra_threadpool **pool, const wqcsc_frame *src, const wqcsc_frame *dst,
                             const wqcsc_options *opts, int alpha)
 {
     int64_t cpus = MIN((int64_t)g_get_num_processors(), (int64_t)WQ_MAX_BANDS);
     int64_t pixels = (int64_t)src->width * src->height;
-    int64_t n = opts->threads > 0 ? opts->threads : MIN(pixels / (512 * 1024), cpus);
+    int64_t n = opts->threads > 0 ? opts->threads : MIN(MIN(pixels / (512 * 1024), cpus), 8);
     n = CLAMP(n, 1, MIN((int64_t)WQ_MAX_BANDS, (int64_t)src->height));
     if (n > 1 && !*pool && cpus > 1)
         *pool = movra_threadpool_init((int32_t)cpus - 1);
@@ -90,8 +90,8 @@ int32_t wq_convert_and_fill(movra_threadpool **pool, const wqcsc_frame *src, con
         b->src = *src;
         b->dst = *dst;
         b->src.height = b->dst.height = y1 - y0;
-        b->src.plane[0] += y0 * src->stride[0];
-        b->dst.plane[0] += y0 * dst->stride[0];
+        b->src.plane[0] += (ptrdiff_t)y0 * src->stride[0];
+        b->dst.plane[0] += (ptrdiff_t)y0 * dst->stride[0];
         b->opts = &one;
         b->alpha = alpha;
         b->lock = &lock;
