@@ -266,8 +266,13 @@ static GstPadProbeReturn caps_probe(GstPad *pad, GstPadProbeInfo *info, gpointer
     self->in_caps_probe = TRUE;
     gboolean ok = gst_pad_query_accept_caps(pad, caps);
     self->in_caps_probe = FALSE;
-    if (!ok)
+    if (!ok) {
+        /* the pad's own check asks again next: no warning after the error */
+        GST_OBJECT_LOCK(self);
+        gst_caps_replace(&self->warned, caps);
+        GST_OBJECT_UNLOCK(self);
         post_refusal(self, caps, FALSE);
+    }
     return GST_PAD_PROBE_OK;
 }
 

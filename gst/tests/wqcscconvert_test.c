@@ -458,6 +458,19 @@ static gchar *error_of(GstHarness *h)
     return res;
 }
 
+/* Warnings the element posted (one is enough to fail a direct refusal,
+ * which is an error alone). */
+static gboolean warned(GstHarness *h)
+{
+    GstBus *bus = gst_element_get_bus(h->element);
+    GstMessage *m = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING);
+    gboolean any = m != NULL;
+    if (m)
+        gst_message_unref(m);
+    gst_object_unref(bus);
+    return any;
+}
+
 static GstHarness *harness_with_bus(void)
 {
     GstHarness *h = gst_harness_new("wqcscconvert");
@@ -516,6 +529,7 @@ GST_START_TEST(test_refused_with_message)
         fail_unless_equals_int(fr, GST_FLOW_NOT_NEGOTIATED);
         gchar *err = error_of(h);
         fail_unless(err && strstr(err, refused[i].message), "%s -> %s: %s", refused[i].in, refused[i].out, err);
+        fail_if(warned(h), "%s -> %s: a warning besides the error", refused[i].in, refused[i].out);
         g_free(err);
         gst_harness_teardown(h);
     }
