@@ -8,7 +8,10 @@
 #define PLANAR_420 {{1, 0, 0}, {1, 1, 1}, {1, 1, 1}}
 
 /* In the order caps list them (and fixation falls back to). A format the
- * library gains is one row here. */
+ * library gains is one row here: caps, messages and plane checks follow.
+ * (The chroma-site RGB to YCbCr announces, wqcsc_caps.c and produced_site in
+ * wqcscconvert.c, is worked out for 4:2:0; 4:2:2 averaged chroma sits
+ * elsewhere.) */
 const WqFormat wq_formats[] = {
     {GST_VIDEO_FORMAT_RGBA, WQCSC_FORMAT_RGBA, FALSE, 3, FALSE, PACKED(4)},
     {GST_VIDEO_FORMAT_BGRA, WQCSC_FORMAT_BGRA, FALSE, 3, FALSE, PACKED(4)},

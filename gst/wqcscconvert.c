@@ -39,7 +39,7 @@ struct _GstWqcscConvert {
     int32_t wq_range;
     int32_t wq_chroma;
     gboolean error_posted;       /* this caps event's refusal is on the bus already */
-    gboolean in_caps_probe;      /* the caps probe asks accept-caps itself and posts the error */
+    gint in_caps_probe;          /* atomic: the caps probe asks accept-caps itself and posts the error */
     GstCaps *warned;             /* the caps last refused with a warning, under the object lock */
     movra_threadpool *fill_pool; /* bands of conversions that fill padding; made on first use */
 };
@@ -263,9 +263,9 @@ static GstPadProbeReturn caps_probe(GstPad *pad, GstPadProbeInfo *info, gpointer
     GstCaps *caps;
     gst_event_parse_caps(event, &caps);
     self->error_posted = FALSE;
-    self->in_caps_probe = TRUE;
+    g_atomic_int_set(&self->in_caps_probe, 1);
     gboolean ok = gst_pad_query_accept_caps(pad, caps);
-    self->in_caps_probe = FALSE;
+    g_atomic_int_set(&self->in_caps_probe, 0);
     if (!ok) {
         /* the pad's own check asks again next: no warning after the error */
         GST_OBJECT_LOCK(self);
@@ -285,7 +285,8 @@ static gboolean gst_wqcsc_convert_query(GstBaseTransform *trans, GstPadDirection
 {
     GstWqcscConvert *self = GST_WQCSC_CONVERT(trans);
     gboolean ret = GST_BASE_TRANSFORM_CLASS(gst_wqcsc_convert_parent_class)->query(trans, direction, query);
-    if (direction != GST_PAD_SINK || GST_QUERY_TYPE(query) != GST_QUERY_ACCEPT_CAPS || self->in_caps_probe)
+    if (direction != GST_PAD_SINK || GST_QUERY_TYPE(query) != GST_QUERY_ACCEPT_CAPS ||
+        g_atomic_int_get(&self->in_caps_probe))
         return ret;
     gboolean accepted = TRUE;
     GstCaps *caps = NULL;
