@@ -41,6 +41,14 @@ GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=5 \
   ! video/x-raw,format=I420,width=1920,height=1080,interlace-mode=interleaved,colorimetry=bt709 \
   ! wqcscconvert n-threads=0 dither=none chroma-mode=none ! video/x-raw,format=BGRx,interlace-mode=interleaved \
   ! fakesink
+# A 1080i transport stream (x264enc interlaced, mpegtsmux) behind decodebin.
+GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=10 \
+  ! video/x-raw,format=I420,width=1920,height=1080,framerate=25/1,interlace-mode=interleaved,field-order=top-field-first \
+  ! x264enc interlaced=true speed-preset=superfast ! h264parse ! mpegtsmux ! filesink location="$build/gst/1080i.ts"
+caps=$(GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -v filesrc location="$build/gst/1080i.ts" ! decodebin \
+  ! wqcscconvert n-threads=0 ! video/x-raw,format=BGRx ! fakesink 2>&1 | grep 'fakesink0.GstPad:sink: caps') \
+  || fail "the 1080i stream did not reach fakesink"
+grep -q 'interlace-mode=(string)interleaved' <<<"$caps" || fail "1080i output not interleaved: $caps"
 # A value it does not implement stops the pipeline with its name.
 out=$(GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 videotestsrc num-buffers=1 ! wqcscconvert dither=bayer \
   ! fakesink 2>&1) && fail "dither=bayer ran"
