@@ -11,6 +11,9 @@ void wq_settings_init(WqSettings *s)
     s->matrix_mode = WQ_DEFAULT_MATRIX_MODE;
     s->gamma_mode = WQ_DEFAULT_GAMMA_MODE;
     s->primaries_mode = WQ_DEFAULT_PRIMARIES_MODE;
+    s->alpha_mode = WQ_DEFAULT_ALPHA_MODE;
+    s->alpha_value = WQ_DEFAULT_ALPHA_VALUE;
+    s->dither_quantization = WQ_DEFAULT_DITHER_QUANTIZATION;
 }
 
 static const gchar *nick(GType type, gint value)
@@ -44,6 +47,15 @@ gchar *wq_settings_refusal(const WqSettings *s)
         return g_strdup_printf("primaries-mode=%s is not implemented: wqcscconvert converts no primaries, the "
                                "input's are carried over (primaries-mode=none)",
                                nick(GST_TYPE_VIDEO_PRIMARIES_MODE, s->primaries_mode));
+    if (s->dither_quantization > 1)
+        return g_strdup_printf("dither-quantization=%u is not implemented: wqcscconvert keeps every value to the "
+                               "last bit (dither-quantization=1)",
+                               s->dither_quantization);
+    /* Alpha goes over as it is (255 from formats without it): videoconvert's copy. */
+    if (s->alpha_mode != GST_VIDEO_ALPHA_MODE_COPY)
+        return g_strdup_printf("alpha-mode=%s is not implemented: wqcscconvert copies alpha, 255 where the input "
+                               "has none (alpha-mode=copy)",
+                               nick(GST_TYPE_VIDEO_ALPHA_MODE, s->alpha_mode));
     /* Taking the top-left pixel's chroma is no filtering; the mean is. */
     if (s->chroma == GST_WQCSC_CHROMA_AVERAGE &&
         (s->chroma_mode == GST_VIDEO_CHROMA_MODE_UPSAMPLE_ONLY || s->chroma_mode == GST_VIDEO_CHROMA_MODE_NONE))

@@ -21,6 +21,9 @@ typedef struct {
     GstVideoMatrixMode matrix_mode;
     GstVideoGammaMode gamma_mode;
     GstVideoPrimariesMode primaries_mode;
+    GstVideoAlphaMode alpha_mode;
+    gdouble alpha_value;
+    guint dither_quantization;
 } WqSettings;
 
 /* What the element does (and videoconvert's defaults where they agree). */
@@ -32,6 +35,9 @@ typedef struct {
 #define WQ_DEFAULT_MATRIX_MODE GST_VIDEO_MATRIX_MODE_FULL
 #define WQ_DEFAULT_GAMMA_MODE GST_VIDEO_GAMMA_MODE_NONE
 #define WQ_DEFAULT_PRIMARIES_MODE GST_VIDEO_PRIMARIES_MODE_NONE
+#define WQ_DEFAULT_ALPHA_MODE GST_VIDEO_ALPHA_MODE_COPY
+#define WQ_DEFAULT_ALPHA_VALUE 1.0
+#define WQ_DEFAULT_DITHER_QUANTIZATION 1
 
 void wq_settings_init(WqSettings *s);
 

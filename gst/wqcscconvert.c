@@ -55,6 +55,9 @@ enum {
     PROP_MATRIX_MODE,
     PROP_GAMMA_MODE,
     PROP_PRIMARIES_MODE,
+    PROP_ALPHA_MODE,
+    PROP_ALPHA_VALUE,
+    PROP_DITHER_QUANTIZATION,
 };
 
 G_DEFINE_TYPE(GstWqcscConvert, gst_wqcsc_convert, GST_TYPE_VIDEO_FILTER)
@@ -462,6 +465,15 @@ static void gst_wqcsc_convert_set_property(GObject *object, guint prop_id, const
     case PROP_PRIMARIES_MODE:
         s->primaries_mode = (GstVideoPrimariesMode)g_value_get_enum(value);
         break;
+    case PROP_ALPHA_MODE:
+        s->alpha_mode = (GstVideoAlphaMode)g_value_get_enum(value);
+        break;
+    case PROP_ALPHA_VALUE:
+        s->alpha_value = g_value_get_double(value);
+        break;
+    case PROP_DITHER_QUANTIZATION:
+        s->dither_quantization = g_value_get_uint(value);
+        break;
     default:
         GST_OBJECT_UNLOCK(self);
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
@@ -504,6 +516,15 @@ static void gst_wqcsc_convert_get_property(GObject *object, guint prop_id, GValu
         break;
     case PROP_PRIMARIES_MODE:
         g_value_set_enum(value, s->primaries_mode);
+        break;
+    case PROP_ALPHA_MODE:
+        g_value_set_enum(value, s->alpha_mode);
+        break;
+    case PROP_ALPHA_VALUE:
+        g_value_set_double(value, s->alpha_value);
+        break;
+    case PROP_DITHER_QUANTIZATION:
+        g_value_set_uint(value, s->dither_quantization);
         break;
     default:
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
@@ -595,6 +616,23 @@ static void install_properties(GObjectClass *gobject_class)
                           "none: the primaries are carried over, not converted; other values are refused when the "
                           "pipeline starts",
                           GST_TYPE_VIDEO_PRIMARIES_MODE, WQ_DEFAULT_PRIMARIES_MODE, PROP_FLAGS));
+    g_object_class_install_property(
+        gobject_class, PROP_DITHER_QUANTIZATION,
+        g_param_spec_uint("dither-quantization", "Dither quantization",
+                          "1: every value kept to the last bit; more is refused when the pipeline starts", 0,
+                          G_MAXUINT, WQ_DEFAULT_DITHER_QUANTIZATION, PROP_FLAGS));
+    g_object_class_install_property(
+        gobject_class, PROP_ALPHA_MODE,
+        g_param_spec_enum("alpha-mode", "Alpha mode",
+                          "copy: alpha goes over as it is, 255 where the input has none; set and mult are refused "
+                          "when the pipeline starts",
+                          GST_TYPE_VIDEO_ALPHA_MODE, WQ_DEFAULT_ALPHA_MODE, PROP_FLAGS));
+    g_object_class_install_property(
+        gobject_class, PROP_ALPHA_VALUE,
+        g_param_spec_double("alpha-value", "Alpha value",
+                            "Used by alpha-mode set and mult only, which are refused: taken and kept for "
+                            "videoconvert's pipelines",
+                            0.0, 1.0, WQ_DEFAULT_ALPHA_VALUE, PROP_FLAGS));
 }
 
 static void gst_wqcsc_convert_class_init(GstWqcscConvertClass *klass)

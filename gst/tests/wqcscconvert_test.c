@@ -1147,7 +1147,13 @@ static const struct {
     {"chroma=average chroma-mode=none", "chroma=average filters the chroma of RGB to 4:2:0, chroma-mode=none "
                                         "filters none"},
     {"chroma=average chroma-mode=upsample-only", "chroma-mode=upsample-only filters none"},
+    {"dither-quantization=4", "dither-quantization=4 is not implemented: wqcscconvert keeps every value to the last "
+                              "bit (dither-quantization=1)"},
+    {"alpha-mode=set alpha-value=0.5", "alpha-mode=set is not implemented: wqcscconvert copies alpha, 255 where the "
+                                       "input has none (alpha-mode=copy)"},
+    {"alpha-mode=mult", "alpha-mode=mult is not implemented"},
     {"n-threads=0", NULL},
+    {"alpha-mode=copy alpha-value=0.5 dither-quantization=1", NULL},
     {"n-threads=4 chroma-resampler=nearest chroma-mode=none dither=none matrix-mode=full gamma-mode=none "
      "primaries-mode=none",
      NULL},
