@@ -234,7 +234,10 @@ static void post_refusal(GstWqcscConvert *self, GstCaps *caps, gboolean warning)
                             ("wqcscconvert cannot convert %s into anything downstream accepts", in),
                             ("libwqcore_csc %s", wqcsc_version()));
     } else {
-        GstCaps *mine = wq_transform_caps(GST_OBJECT(self), caps, TRUE, GST_VIDEO_CHROMA_SITE_UNKNOWN);
+        GST_OBJECT_LOCK(self);
+        GstVideoChromaSite site = produced_site(self->settings.chroma);
+        GST_OBJECT_UNLOCK(self);
+        GstCaps *mine = wq_transform_caps(GST_OBJECT(self), caps, TRUE, site);
         GstCaps *peer = gst_pad_peer_query_caps(GST_BASE_TRANSFORM_SRC_PAD(self), NULL);
         gchar *p = gst_caps_to_string(peer);
         gchar *m = gst_caps_to_string(mine);
