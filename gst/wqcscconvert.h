@@ -1,5 +1,6 @@
 /* wqcscconvert: a GstVideoFilter that converts between packed RGB and 4:2:0
- * YCbCr through wqcsc_convert, on the mapped frames' own planes and strides. */
+ * YCbCr through wqcsc_convert, on the mapped frames' own planes and strides
+ * (an interlaced frame a field at a time). */
 #ifndef GST_WQCSC_CONVERT_H
 #define GST_WQCSC_CONVERT_H
 

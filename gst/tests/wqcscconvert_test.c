@@ -6,6 +6,7 @@
 #include <gst/base/gstbasetransform.h>
 #include <gst/video/video.h>
 
+#include <glib/gstdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -278,7 +279,12 @@ static const struct {
     {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=BGRA", YES},
     {"video/x-raw,format=YUY2,width=64,height=48", "video/x-raw", NO},
     {"video/x-raw(memory:DMABuf),format=NV12,width=64,height=48", "video/x-raw(memory:DMABuf)", NO},
-    {"video/x-raw,format=RGBA,width=64,height=48,interlace-mode=interleaved", "video/x-raw", NO},
+    /* interlaced: converted field by field, the output keeps the interlace mode */
+    {"video/x-raw,format=RGBA,width=64,height=48,interlace-mode=interleaved", "video/x-raw,format=NV12,interlace-mode=interleaved", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,interlace-mode=mixed,colorimetry=bt709", "video/x-raw,format=BGRx,interlace-mode=mixed", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,interlace-mode=interleaved", "video/x-raw,format=NV12,interlace-mode=progressive", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48", "video/x-raw,format=NV12,interlace-mode=interleaved", NO},
+    {"video/x-raw(format:Interlaced),format=NV12,width=64,height=48,interlace-mode=alternate", "video/x-raw", NO},
 };
 
 GST_START_TEST(test_transform_caps)
@@ -307,8 +313,9 @@ GST_START_TEST(test_transform_caps)
 }
 GST_END_TEST;
 
-/* Runs a launch line to EOS or an error; returns the error text (or NULL). */
-static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
+/* Runs a launch line to EOS or an error; returns the error text (or NULL).
+ * `warnings`: if given, the warnings posted on the way, one a line. */
+static gchar *run_pipeline_warned(const gchar *line, gchar **sink_caps, gchar **warnings)
 {
     GError *err = NULL;
     GstElement *p = gst_parse_launch_full(line, NULL, GST_PARSE_FLAG_FATAL_ERRORS, &err);
@@ -318,7 +325,21 @@ static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
     gst_element_set_state(p, GST_STATE_PLAYING);
     GstBus *bus = gst_element_get_bus(p);
     /* a bound, not a timing: these pipelines end in milliseconds */
-    GstMessage *m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
+    GString *warned = g_string_new(NULL);
+    GstMessage *m;
+    while ((m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
+                                           GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_WARNING)) &&
+           GST_MESSAGE_TYPE(m) == GST_MESSAGE_WARNING) {
+        GError *e = NULL;
+        gst_message_parse_warning(m, &e, NULL);
+        g_string_append_printf(warned, "%s: %s\n", GST_OBJECT_NAME(GST_MESSAGE_SRC(m)), e->message);
+        g_error_free(e);
+        gst_message_unref(m);
+    }
+    if (warnings)
+        *warnings = g_string_free(warned, FALSE);
+    else
+        g_string_free(warned, TRUE);
     gchar *res = NULL;
     if (!m) {
         res = g_strdup("no EOS and no error");
@@ -352,6 +373,11 @@ static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
     gst_element_set_state(p, GST_STATE_NULL);
     gst_object_unref(p);
     return res;
+}
+
+static gchar *run_pipeline(const gchar *line, gchar **sink_caps)
+{
+    return run_pipeline_warned(line, sink_caps, NULL);
 }
 
 #define SRC "videotestsrc num-buffers=2 ! "
@@ -432,6 +458,19 @@ static gchar *error_of(GstHarness *h)
     return res;
 }
 
+/* Warnings the element posted (one is enough to fail a direct refusal,
+ * which is an error alone). */
+static gboolean warned(GstHarness *h)
+{
+    GstBus *bus = gst_element_get_bus(h->element);
+    GstMessage *m = gst_bus_pop_filtered(bus, GST_MESSAGE_WARNING);
+    gboolean any = m != NULL;
+    if (m)
+        gst_message_unref(m);
+    gst_object_unref(bus);
+    return any;
+}
+
 static GstHarness *harness_with_bus(void)
 {
     GstHarness *h = gst_harness_new("wqcscconvert");
@@ -447,7 +486,22 @@ static const struct {
 } refused[] = {
     /* a matrix the library does not have, on either side */
     {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=smpte240m", "video/x-raw,format=RGBA",
-     "cannot convert NV12 64x48 colorimetry smpte240m into anything downstream accepts (same size, formats "},
+     "cannot take NV12 64x48 colorimetry smpte240m: colorimetry smpte240m (YCbCr: BT.601, BT.709 or BT.2020, full "
+     "or limited range)"},
+    /* what it cannot take whatever is downstream: the format, the interlacing */
+    {"video/x-raw,format=GRAY16_BE,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA",
+     "cannot take GRAY16_BE 64x48 colorimetry 1:4:0:0: format GRAY16_BE (it takes RGBA, BGRA, ARGB, ABGR, RGBx, "
+     "BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420)"},
+    {"video/x-raw(format:Interlaced),format=NV12,width=64,height=48,framerate=30/1,interlace-mode=alternate,"
+     "colorimetry=bt709",
+     "video/x-raw(format:Interlaced),format=RGBA",
+     "cannot take NV12 64x48 alternate colorimetry bt709: interlace-mode alternate, a field a buffer (it takes "
+     "progressive, interleaved, mixed)"},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1,colorimetry=2:0:0:0", "video/x-raw,format=NV12",
+     "colorimetry 2:0:0:0 (RGB: full range)"},
+    /* the same size and formats, but downstream takes only another size */
+    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709", "video/x-raw,format=RGBA,width=32",
+     "cannot convert NV12 64x48 colorimetry bt709 into anything downstream accepts"},
     {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=NV12,colorimetry=smpte240m",
      "BT.601, BT.709 or BT.2020, full or limited range"},
     /* YCbCr to YCbCr keeps the matrix and range */
@@ -475,6 +529,7 @@ GST_START_TEST(test_refused_with_message)
         fail_unless_equals_int(fr, GST_FLOW_NOT_NEGOTIATED);
         gchar *err = error_of(h);
         fail_unless(err && strstr(err, refused[i].message), "%s -> %s: %s", refused[i].in, refused[i].out, err);
+        fail_if(warned(h), "%s -> %s: a warning besides the error", refused[i].in, refused[i].out);
         g_free(err);
         gst_harness_teardown(h);
     }
@@ -949,6 +1004,268 @@ GST_START_TEST(test_videoconvert_difference)
 }
 GST_END_TEST;
 
+/* The rows of field `field` (0 top, 1 bottom) of an interlaced frame copied
+ * into a progressive frame of their own (to_field), or back. */
+static void copy_field(GstVideoFrame *interlaced, GstVideoFrame *single, int field, gboolean to_field)
+{
+    const Fmt *f = fmt_of(GST_VIDEO_FRAME_FORMAT(single));
+    int w = GST_VIDEO_FRAME_WIDTH(single), fh = GST_VIDEO_FRAME_HEIGHT(single);
+    for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(single); p++) {
+        int rows = p == 0 ? fh : (fh + 1) / 2;
+        gsize n = row_bytes(f, p, w);
+        for (int r = 0; r < rows; r++) {
+            guint8 *a = (guint8 *)GST_VIDEO_FRAME_PLANE_DATA(interlaced, p) +
+                        (gssize)(2 * r + field) * GST_VIDEO_FRAME_PLANE_STRIDE(interlaced, p);
+            guint8 *b = (guint8 *)GST_VIDEO_FRAME_PLANE_DATA(single, p) + (gssize)r * GST_VIDEO_FRAME_PLANE_STRIDE(single, p);
+            memcpy(to_field ? b : a, to_field ? a : b, n);
+        }
+    }
+}
+
+/* One field of `buf` (laid out as `info`, interlaced) as a buffer of its own,
+ * with `field_info` filled: the same format and colorimetry. */
+static GstBuffer *field_of(GstBuffer *buf, const GstVideoInfo *info, int field, GstVideoInfo *field_info)
+{
+    int h = GST_VIDEO_INFO_HEIGHT(info);
+    gst_video_info_set_format(field_info, GST_VIDEO_INFO_FORMAT(info), GST_VIDEO_INFO_WIDTH(info),
+                              field ? h / 2 : (h + 1) / 2);
+    field_info->colorimetry = info->colorimetry;
+    field_info->chroma_site = info->chroma_site;
+    GstBuffer *out = gst_buffer_new_allocate(NULL, GST_VIDEO_INFO_SIZE(field_info), NULL);
+    GstVideoFrame a, b;
+    GstVideoInfo layout = *info;
+    fail_unless(gst_video_frame_map(&a, &layout, buf, GST_MAP_READ));
+    fail_unless(gst_video_frame_map(&b, field_info, out, GST_MAP_WRITE));
+    copy_field(&a, &b, field, TRUE);
+    gst_video_frame_unmap(&b);
+    gst_video_frame_unmap(&a);
+    return out;
+}
+
+/* Interlaced input: each field converted on its own (4:2:0 chroma rows
+ * belong to one field), checked against wqcsc_convert on each field copied
+ * out as a frame of its own; a progressive buffer of a mixed stream is
+ * converted whole. The output caps keep interlace-mode and field-order. */
+static const struct {
+    GstVideoFormat in, out;
+    int w, h;
+    GstVideoInterlaceMode mode;
+    gboolean flagged; /* the buffer is interlaced (always so in interleaved mode) */
+    guint threads;
+} interlaced_cases[] = {
+    {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_RGBA, 64, 48, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_BGRx, 65, 46, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_NV12, 64, 47, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_RGB, GST_VIDEO_FORMAT_I420, 33, 14, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_NV21, GST_VIDEO_FORMAT_I420, 64, 48, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_xRGB, GST_VIDEO_FORMAT_RGBA, 64, 600, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 4},
+    {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_NV12, 640, 1300, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 0},
+    {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_BGRA, 64, 48, GST_VIDEO_INTERLACE_MODE_MIXED, TRUE, 1},
+    {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_BGRA, 64, 48, GST_VIDEO_INTERLACE_MODE_MIXED, FALSE, 1},
+};
+
+GST_START_TEST(test_interlaced)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(interlaced_cases); i++) {
+        GstVideoInfo in_info, out_info;
+        gst_video_info_set_interlaced_format(&in_info, interlaced_cases[i].in, interlaced_cases[i].mode,
+                                             interlaced_cases[i].w, interlaced_cases[i].h);
+        GST_VIDEO_INFO_FIELD_ORDER(&in_info) = GST_VIDEO_FIELD_ORDER_TOP_FIELD_FIRST;
+        gst_video_colorimetry_from_string(&in_info.colorimetry, fmt_of(interlaced_cases[i].in)->yuv ? "bt709" : "sRGB");
+        GstCaps *ic = gst_video_info_to_caps(&in_info);
+        gchar *in_caps = gst_caps_to_string(ic);
+        gst_caps_unref(ic);
+        gchar *what = g_strdup_printf("%s -> %s, %s buffer", in_caps, gst_video_format_to_string(interlaced_cases[i].out),
+                                      interlaced_cases[i].flagged ? "interlaced" : "progressive");
+
+        GstHarness *hn = gst_harness_new("wqcscconvert");
+        g_object_set(hn->element, "n-threads", interlaced_cases[i].threads, NULL);
+        gchar *out_caps = g_strdup_printf("video/x-raw,format=%s", gst_video_format_to_string(interlaced_cases[i].out));
+        gst_harness_set_caps_str(hn, in_caps, out_caps);
+        GstBuffer *in = random_buffer(&in_info, i + 70);
+        if (interlaced_cases[i].flagged)
+            GST_BUFFER_FLAG_SET(in, GST_VIDEO_BUFFER_FLAG_INTERLACED | GST_VIDEO_BUFFER_FLAG_TFF);
+        GstBuffer *out = gst_harness_push_and_pull(hn, gst_buffer_ref(in));
+        fail_unless(out != NULL, "%s: no output", what);
+        GstCaps *oc = gst_pad_get_current_caps(hn->sinkpad);
+        fail_unless(gst_video_info_from_caps(&out_info, oc), "%s", what);
+        const GstStructure *os = gst_caps_get_structure(oc, 0);
+        fail_unless_equals_string(gst_structure_get_string(os, "interlace-mode"),
+                                  gst_video_interlace_mode_to_string(interlaced_cases[i].mode));
+        if (interlaced_cases[i].mode == GST_VIDEO_INTERLACE_MODE_INTERLEAVED)
+            fail_unless_equals_string(gst_structure_get_string(os, "field-order"), "top-field-first");
+        gst_caps_unref(oc);
+
+        if (!interlaced_cases[i].flagged) {
+            GstBuffer *exp = expected_output(in, &in_info, &out_info, 1);
+            assert_same_pixels(out, exp, &out_info, what);
+            gst_buffer_unref(exp);
+        }
+        for (int field = 0; field < 2 && interlaced_cases[i].flagged; field++) {
+            GstVideoInfo fi, fo;
+            GstBuffer *src = field_of(in, &in_info, field, &fi);
+            GstBuffer *got = field_of(out, &out_info, field, &fo);
+            GstBuffer *exp = expected_output(src, &fi, &fo, 1);
+            gchar *which = g_strdup_printf("%s, %s field", what, field ? "bottom" : "top");
+            assert_same_pixels(got, exp, &fo, which);
+            g_free(which);
+            gst_buffer_unref(exp);
+            gst_buffer_unref(got);
+            gst_buffer_unref(src);
+        }
+        gst_buffer_unref(out);
+        gst_buffer_unref(in);
+        gst_harness_teardown(hn);
+        g_free(out_caps);
+        g_free(what);
+        g_free(in_caps);
+    }
+}
+GST_END_TEST;
+
+/* Properties that videoconvert pipelines set: the values the element does
+ * are taken, every other one stops the pipeline when it starts, with an
+ * element error that names the value and what the element does instead. */
+static const struct {
+    const gchar *props;
+    const gchar *message; /* NULL: the pipeline runs */
+} settings_cases[] = {
+    {"chroma-resampler=linear", "chroma-resampler=linear is not implemented: wqcscconvert repeats each 4:2:0 chroma "
+                                "sample over its 2x2 block (chroma-resampler=nearest)"},
+    {"chroma-resampler=lanczos", "chroma-resampler=lanczos is not implemented"},
+    {"dither=bayer", "dither=bayer is not implemented: wqcscconvert does not dither, its arithmetic rounds every "
+                     "value exactly (dither=none)"},
+    {"dither=floyd-steinberg", "dither=floyd-steinberg is not implemented"},
+    {"matrix-mode=none", "matrix-mode=none is not implemented: wqcscconvert always converts with the matrices of "
+                         "both caps (matrix-mode=full)"},
+    {"matrix-mode=output-only", "matrix-mode=output-only is not implemented"},
+    {"gamma-mode=remap", "gamma-mode=remap is not implemented: wqcscconvert converts no transfer function, the "
+                         "input's is carried over (gamma-mode=none)"},
+    {"primaries-mode=fast", "primaries-mode=fast is not implemented: wqcscconvert converts no primaries, the "
+                            "input's are carried over (primaries-mode=none)"},
+    {"primaries-mode=merge-only", "primaries-mode=merge-only is not implemented"},
+    {"chroma=average chroma-mode=none", "chroma=average filters the chroma of RGB to 4:2:0, chroma-mode=none "
+                                        "filters none"},
+    {"chroma=average chroma-mode=upsample-only", "chroma-mode=upsample-only filters none"},
+    {"dither-quantization=4", "dither-quantization=4 is not implemented: wqcscconvert keeps every value to the last "
+                              "bit (dither-quantization=1)"},
+    {"alpha-mode=set alpha-value=0.5", "alpha-mode=set is not implemented: wqcscconvert copies alpha, 255 where the "
+                                       "input has none (alpha-mode=copy)"},
+    {"alpha-mode=mult", "alpha-mode=mult is not implemented"},
+    {"n-threads=0", NULL},
+    {"alpha-mode=copy alpha-value=0.5 dither-quantization=1", NULL},
+    {"n-threads=4 chroma-resampler=nearest chroma-mode=none dither=none matrix-mode=full gamma-mode=none "
+     "primaries-mode=none",
+     NULL},
+    {"threads=3 chroma-mode=upsample-only", NULL},
+    {"chroma=average chroma-mode=downsample-only", NULL},
+};
+
+GST_START_TEST(test_settings)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(settings_cases); i++) {
+        gchar *line = g_strdup_printf("videotestsrc num-buffers=2 ! video/x-raw,format=RGBA,width=64,height=48 ! "
+                                      "wqcscconvert name=conv %s ! video/x-raw,format=NV12 ! fakesink name=sink",
+                                      settings_cases[i].props);
+        gchar *caps = NULL;
+        gchar *err = run_pipeline(line, &caps);
+        if (settings_cases[i].message) {
+            fail_unless(err && g_str_has_prefix(err, "conv: ") && strstr(err, settings_cases[i].message),
+                        "%s: %s", line, err);
+        } else {
+            fail_unless(err == NULL, "%s: %s", line, err);
+        }
+        g_free(err);
+        g_free(caps);
+        g_free(line);
+    }
+
+    /* defaults as videoconvert's where the element does what they say;
+     * threads is n-threads by another name */
+    GstElement *e = gst_element_factory_make("wqcscconvert", NULL);
+    guint n = 99, t = 99;
+    gint dither = -1, resampler = -1;
+    g_object_get(e, "n-threads", &n, "dither", &dither, "chroma-resampler", &resampler, NULL);
+    fail_unless_equals_int(n, 1);
+    fail_unless_equals_int(dither, GST_VIDEO_DITHER_NONE);
+    fail_unless_equals_int(resampler, GST_VIDEO_RESAMPLER_METHOD_NEAREST);
+    g_object_set(e, "threads", 6, NULL);
+    g_object_get(e, "n-threads", &n, "threads", &t, NULL);
+    fail_unless_equals_int(n, 6);
+    fail_unless_equals_int(t, 6);
+    gst_object_unref(e);
+
+    /* set while playing: refused before the next frame is converted */
+    GstHarness *h = harness_with_bus();
+    gst_harness_set_caps_str(h, "video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709",
+                             "video/x-raw,format=RGBA");
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, GST_VIDEO_FORMAT_NV12, 64, 48);
+    fail_unless_equals_int(gst_harness_push(h, random_buffer(&info, 1)), GST_FLOW_OK);
+    g_object_set(h->element, "gamma-mode", GST_VIDEO_GAMMA_MODE_REMAP, NULL);
+    fail_unless_equals_int(gst_harness_push(h, random_buffer(&info, 2)), GST_FLOW_ERROR);
+    gchar *err = error_of(h);
+    fail_unless(err && strstr(err, "gamma-mode=remap is not implemented"), "%s", err);
+    g_free(err);
+    gst_harness_teardown(h);
+}
+GST_END_TEST;
+
+/* A format the element refuses behind decodebin and uridecodebin (a 16-bit
+ * grey PNG: pngdec gives GRAY16_BE): the element's warning names the format
+ * and what it takes, beside the decoder's not-negotiated. An RGBA PNG goes
+ * through the same pipelines without a word from the element. */
+GST_START_TEST(test_refused_behind_decodebin)
+{
+    gchar *dir = g_dir_make_tmp("wqcsc-gst-XXXXXX", NULL);
+    fail_unless(dir != NULL);
+    static const struct {
+        const gchar *format;
+        const gchar *warning; /* NULL: converted */
+    } files[] = {
+        {"GRAY16_BE", "conv: wqcscconvert cannot take GRAY16_BE 64x48 colorimetry 1:4:0:0: format GRAY16_BE "
+                      "(it takes RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420)"},
+        {"RGBA", NULL},
+    };
+    for (guint i = 0; i < G_N_ELEMENTS(files); i++) {
+        gchar *name = g_strdup_printf("%s.png", files[i].format);
+        gchar *path = g_build_filename(dir, name, NULL);
+        gchar *uri = gst_filename_to_uri(path, NULL);
+        gchar *make = g_strdup_printf("videotestsrc num-buffers=1 ! video/x-raw,format=%s,width=64,height=48 ! "
+                                      "pngenc ! filesink location=\"%s\"",
+                                      files[i].format, path);
+        gchar *err = run_pipeline(make, NULL);
+        fail_unless(err == NULL, "%s: %s", make, err);
+        gchar *lines[] = {
+            g_strdup_printf("filesrc location=\"%s\" ! decodebin ! wqcscconvert name=conv ! video/x-raw,format=NV12 ! fakesink", path),
+            g_strdup_printf("uridecodebin uri=\"%s\" ! wqcscconvert name=conv ! video/x-raw,format=NV12 ! fakesink", uri),
+        };
+        for (guint l = 0; l < G_N_ELEMENTS(lines); l++) {
+            gchar *warnings = NULL;
+            gchar *e = run_pipeline_warned(lines[l], NULL, &warnings);
+            if (files[i].warning) {
+                fail_unless(e != NULL, "%s: ran", lines[l]);
+                fail_unless(strstr(warnings, files[i].warning) != NULL, "%s: warnings '%s', error %s", lines[l],
+                            warnings, e);
+            } else {
+                fail_unless(e == NULL, "%s: %s", lines[l], e);
+                fail_unless(strstr(warnings, "wqcscconvert") == NULL, "%s: %s", lines[l], warnings);
+            }
+            g_free(e);
+            g_free(warnings);
+            g_free(lines[l]);
+        }
+        g_remove(path);
+        g_free(make);
+        g_free(uri);
+        g_free(path);
+        g_free(name);
+    }
+    g_rmdir(dir);
+    g_free(dir);
+}
+GST_END_TEST;
+
 static Suite *wqcscconvert_suite(void)
 {
     Suite *s = suite_create("wqcscconvert");
@@ -966,22 +1283,45 @@ static Suite *wqcscconvert_suite(void)
     tcase_add_test(tc, test_colorimetry_table);
     tcase_add_test(tc, test_chroma_average);
     tcase_add_test(tc, test_videoconvert_difference);
+    tcase_add_test(tc, test_interlaced);
+    tcase_add_test(tc, test_settings);
+    tcase_add_test(tc, test_refused_behind_decodebin);
     return s;
 }
 
+/* The plugins these tests use, from GStreamer's plugin directory; nothing
+ * else is loaded, so that the other plugins of the machine (a sanitizer
+ * tripping in one, a higher-ranked decoder) cannot change a result. */
+static const gchar *used_plugins[] = {
+    "coreelements",      /* capsfilter, fakesink, filesrc, filesink, queue, typefind */
+    "videotestsrc",      /* */
+    "videoconvertscale", /* videoconvert */
+    "app",               /* the harness's appsrc */
+    "playback",          /* decodebin, uridecodebin */
+    "typefindfunctions", /* what decodebin finds a file to be */
+    "png",               /* pngenc, pngdec (plugins-good) */
+};
+
 int main(int argc, char **argv)
 {
+    /* Hermetic: no system plugin path, no forked scanner; the registry file
+     * (GST_REGISTRY) and GST_PLUGIN_PATH (the build's plugin) come from CTest. */
+    g_setenv("GST_PLUGIN_SYSTEM_PATH_1_0", "", TRUE);
+    g_setenv("GST_REGISTRY_FORK", "no", TRUE);
     gst_check_init(&argc, &argv);
-    /* GStreamer's own elements come from Debian's plugins-base/-good: without
-     * them these tests cannot run (77: skipped); the element itself must load. */
-    const gchar *base[] = {"videotestsrc", "capsfilter", "fakesink"};
-    for (guint i = 0; i < G_N_ELEMENTS(base); i++) {
-        GstElementFactory *f = gst_element_factory_find(base[i]);
-        if (!f) {
-            g_print("skipped: GStreamer element %s is not installed\n", base[i]);
+    for (guint i = 0; i < G_N_ELEMENTS(used_plugins); i++) {
+        gchar *name = g_strdup_printf("libgst%s.so", used_plugins[i]);
+        gchar *path = g_build_filename(WQCSC_GST_SYSTEM_PLUGINS, name, NULL);
+        GError *err = NULL;
+        GstPlugin *p = g_file_test(path, G_FILE_TEST_EXISTS) ? gst_plugin_load_file(path, &err) : NULL;
+        if (!p) {
+            /* Debian's plugins-base and -good: without them these tests cannot run (77: skipped) */
+            g_print("skipped: GStreamer plugin %s cannot be loaded: %s\n", path, err ? err->message : "not installed");
             return 77;
         }
-        gst_object_unref(f);
+        gst_object_unref(p);
+        g_free(path);
+        g_free(name);
     }
     GstElementFactory *f = gst_element_factory_find("wqcscconvert");
     if (!f) {

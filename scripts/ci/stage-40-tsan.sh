@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # ThreadSanitizer stage: builds the tree with -fsanitize=thread and runs every
-# test labelled "tsan" (the thread pool and the code that drives it).
+# test labelled "tsan" (the thread pool and the code that drives it, the
+# GStreamer element's bands among them, beside the common plugin sets).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 start=$(date +%s)
-scripts/ci/need.sh build-essential cmake libgtest-dev
+source scripts/ci/gst-packages.sh
+scripts/ci/need.sh build-essential cmake libgtest-dev "${gst_packages[@]}"
 
 # The sanitizer flags live in the "tsan" preset.
 cmake --preset tsan -B build-ci-tsan

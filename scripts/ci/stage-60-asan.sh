@@ -3,13 +3,14 @@
 # with the "asan" preset's flags (every report fatal: -fno-sanitize-recover=all)
 # and every test run, heavy loops scaled down with WQCSC_SLOW=1. GStreamer's
 # development packages are installed so that the element's tests (a short
-# buffer among them) run under the sanitizers too.
+# buffer among them) run under the sanitizers too, with the common plugin
+# sets beside them (the tests load none of those).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 start=$(date +%s)
-scripts/ci/need.sh build-essential cmake libgtest-dev pkg-config libpng-dev libgstreamer1.0-dev \
-  libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+source scripts/ci/gst-packages.sh
+scripts/ci/need.sh build-essential cmake libgtest-dev libpng-dev "${gst_packages[@]}"
 
 build=build-ci-asan
 cmake --preset asan -B "$build" -DWQCSC_BUILD_BENCH=OFF >/dev/null

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # GStreamer stage: builds the wqcscconvert element (plugin wqcsc, gst/)
-# against Debian's GStreamer, runs its GstCheck tests, installs it into a
-# fresh prefix (GStreamer's plugin directory under it) and runs gst-launch-1.0
+# against Debian's GStreamer, runs its GstCheck tests (hermetic: the common
+# plugin sets are installed beside them), installs it into a fresh prefix
+# (<libdir>/gstreamer-1.0 beside the library) and runs gst-launch-1.0
 # pipelines with the built and the installed plugin through GST_PLUGIN_PATH.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 start=$(date +%s)
-scripts/ci/need.sh build-essential cmake pkg-config libgtest-dev libgstreamer1.0-dev \
-  libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+source scripts/ci/gst-packages.sh
+scripts/ci/need.sh build-essential cmake libgtest-dev "${gst_packages[@]}"
 
 fail() { echo "stage-87-gstreamer: $*" >&2; exit 1; }
 # The native stage's build (the same configuration: only what it lacks is built).
@@ -35,24 +36,43 @@ GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=5 \
 GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=5 \
   ! video/x-raw,format=RGBA,width=1280,height=720,colorimetry=sRGB ! wqcscconvert chroma=average \
   ! video/x-raw,format=NV12,colorimetry=bt709,chroma-site=jpeg ! fakesink
+# 1080i: interleaved fields converted one by one, videoconvert's properties.
+GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=5 \
+  ! video/x-raw,format=I420,width=1920,height=1080,interlace-mode=interleaved,colorimetry=bt709 \
+  ! wqcscconvert n-threads=0 dither=none chroma-mode=none ! video/x-raw,format=BGRx,interlace-mode=interleaved \
+  ! fakesink
+# A 1080i transport stream (x264enc interlaced, mpegtsmux) behind decodebin.
+GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=10 \
+  ! video/x-raw,format=I420,width=1920,height=1080,framerate=25/1,interlace-mode=interleaved,field-order=top-field-first \
+  ! x264enc interlaced=true speed-preset=superfast ! h264parse ! mpegtsmux ! filesink location="$build/gst/1080i.ts"
+caps=$(GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -v filesrc location="$build/gst/1080i.ts" ! decodebin \
+  ! wqcscconvert n-threads=0 ! video/x-raw,format=BGRx ! fakesink 2>&1 | grep 'fakesink0.GstPad:sink: caps') \
+  || fail "the 1080i stream did not reach fakesink"
+grep -q 'interlace-mode=(string)interleaved' <<<"$caps" || fail "1080i output not interleaved: $caps"
+# A value it does not implement stops the pipeline with its name.
+out=$(GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 videotestsrc num-buffers=1 ! wqcscconvert dither=bayer \
+  ! fakesink 2>&1) && fail "dither=bayer ran"
+grep -q 'dither=bayer is not implemented' <<<"$out" || fail "dither=bayer refused without its name: $out"
 # What gst_videoconvert_difference measured against videoconvert.
 grep -h '^wqcscconvert vs' "$build/Testing/Temporary/LastTest.log" || fail "no difference to videoconvert printed"
 
-# Installed: the plugin under the prefix, finding libwqcore_csc.so by its rpath.
+# Installed: the plugin in <libdir>/gstreamer-1.0 beside the library, finding
+# libwqcore_csc.so there by its rpath (the build tree's copy is not looked at).
 prefix="$PWD/$build/prefix"
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-plugin=$(find "$prefix" -name libgstwqcsc.so)
-[ -n "$plugin" ] || fail "libgstwqcsc.so not installed"
-pluginsdir=$(pkg-config --variable=pluginsdir gstreamer-1.0)
-gst_prefix=$(pkg-config --variable=prefix gstreamer-1.0)
-if [[ "$pluginsdir" == "$gst_prefix"/* ]]; then
-  [ "$plugin" = "$prefix/${pluginsdir#"$gst_prefix"/}/libgstwqcsc.so" ] \
-    || fail "installed as ${plugin#"$prefix"/}, not in GStreamer's plugin directory under the prefix"
-fi
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+plugin="$prefix/$libdir/gstreamer-1.0/libgstwqcsc.so"
+[ -f "$plugin" ] || fail "libgstwqcsc.so is not in $libdir/gstreamer-1.0 under the prefix: $(find "$prefix" -name libgstwqcsc.so)"
+readelf -d "$plugin" | grep -q 'RUNPATH.*\[\$ORIGIN/\.\.\]' || fail "the installed plugin's rpath is not \$ORIGIN/..: $(readelf -d "$plugin" | grep -i path)"
+loaded=$(ldd "$plugin" | sed -n 's/.*libwqcore_csc.so => \([^ ]*\).*/\1/p')
+[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$prefix/$libdir/libwqcore_csc.so")" ] \
+  || fail "the installed plugin does not load the prefix's libwqcore_csc.so: $(ldd "$plugin" | grep wqcore)"
 echo "installed ${plugin#$PWD/}"
-GST_REGISTRY="$PWD/$build/gst/registry-installed.bin" GST_PLUGIN_PATH="$(dirname "$plugin")" \
-  gst-launch-1.0 -q videotestsrc num-buffers=5 ! video/x-raw,format=I420,colorimetry=1:4:0:0 ! wqcscconvert \
-  ! video/x-raw,format=RGBA ! fakesink
+export GST_REGISTRY="$PWD/$build/gst/registry-installed.bin"
+inspect=$(GST_PLUGIN_PATH="$prefix/$libdir/gstreamer-1.0" gst-inspect-1.0 wqcscconvert)
+grep -q "Filename *$plugin\$" <<<"$inspect" || fail "gst-inspect-1.0 does not find the installed plugin: $inspect"
+GST_PLUGIN_PATH="$prefix/$libdir/gstreamer-1.0" gst-launch-1.0 -q videotestsrc num-buffers=5 \
+  ! video/x-raw,format=I420,colorimetry=1:4:0:0 ! wqcscconvert ! video/x-raw,format=RGBA ! fakesink
 
 echo "stage-87-gstreamer: build $(( built - start )) s, all $(( $(date +%s) - start )) s"
