@@ -31,6 +31,7 @@ public:
         opts_.matrix = colour.matrix;
         opts_.range = colour.range;
         opts_.chroma = colour.chroma;
+        opts_.upsampling = colour.upsampling;
         src_.write(in_);
         dst_.fill(0x5A);
     }
@@ -64,7 +65,16 @@ const Pair kPairs[] = {{WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, {}},
                        {WQCSC_FORMAT_RGB24, WQCSC_FORMAT_ABGR, {}},
                        // The colour kernels, from a bottom-up source with averaged chroma.
                        {WQCSC_FORMAT_BGRA, WQCSC_FORMAT_I420,
-                        {WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE}}};
+                        {WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_AVERAGE}},
+                       // Packed 4:2:2 through its stack chunks, 4:4:4, grey, a move
+                       // between subsamplings, linear chroma.
+                       {WQCSC_FORMAT_BGRA, WQCSC_FORMAT_YUYV, {}},
+                       {WQCSC_FORMAT_UYVY, WQCSC_FORMAT_RGB24, {}},
+                       {WQCSC_FORMAT_I444, WQCSC_FORMAT_ABGR, {}},
+                       {WQCSC_FORMAT_GRAY8, WQCSC_FORMAT_BGRA, {}},
+                       {WQCSC_FORMAT_YUYV, WQCSC_FORMAT_NV12, {0, 0, WQCSC_CHROMA_AVERAGE}},
+                       {WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGBA,
+                        {WQCSC_MATRIX_BT709, WQCSC_RANGE_LIMITED, WQCSC_CHROMA_LEFT, WQCSC_UPSAMPLING_LINEAR}}};
 
 // Automatic threads take helpers only for conversions that compute more
 // than they move (the inverse ones to three-byte pixels), and only for
