@@ -5,9 +5,9 @@
 //       writes DIR/source.i420 and DIR/source.nv12 (the same planes) for
 //       decoders run outside this program
 //   wqcsc_chroma_psnr [--peer DECODER HOW FILE]... [--dump DIR]
-//       prints the Markdown table; each --peer adds a row for an RGB24 file
-//       another decoder made of source.i420; --dump writes every decoder's
-//       and the reference's RGB as DIR/<row>.ppm
+//       prints the Markdown table and its notes; each --peer adds a row
+//       for an RGB24 file another decoder made of the source; --dump writes
+//       the picture, the reference and every row's RGB as PPM files in DIR
 //
 // The picture (chroma_psnr_picture.cpp): HD bars, blue banners, red strokes
 // of 1 to 3 pixels, 1920x1080. The source: this library's RGB24 to I420,
@@ -104,9 +104,11 @@ std::vector<uint8_t> ours(const I420 &s, int32_t chroma, int32_t upsampling) {
     return out;
 }
 
-// swscale I420 to RGB24, BT.709 limited to full, with the chroma position
-// (h, v in 1/256 of a luma pixel; -513 leaves it unset).
-std::vector<uint8_t> swscale(const I420 &s, int filter, int h_pos, int v_pos) {
+// swscale from the I420 source to RGB24 (BT.709 limited to full) or to
+// YUV444P (its chroma upsampling alone), with the chroma position (h, v in
+// 1/256 of a luma pixel; -513 leaves it unset).
+void swscale_to(const I420 &s, int filter, int h_pos, int v_pos, AVPixelFormat to, uint8_t *const dst[3],
+                const int dst_stride[3]) {
     SwsContext *c = sws_alloc_context();
     if (c == nullptr) fail("sws_alloc_context failed");
     const struct {
@@ -117,24 +119,31 @@ std::vector<uint8_t> swscale(const I420 &s, int filter, int h_pos, int v_pos) {
                 {"dstw", kWidth},
                 {"dsth", kHeight},
                 {"src_format", AV_PIX_FMT_YUV420P},
-                {"dst_format", AV_PIX_FMT_RGB24},
+                {"dst_format", to},
                 {"sws_flags", filter | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT},
                 {"src_range", 0},
-                {"dst_range", 1},
+                {"dst_range", to == AV_PIX_FMT_RGB24 ? 1 : 0},
                 {"src_h_chr_pos", h_pos},
                 {"src_v_chr_pos", v_pos}};
     for (const auto &o : opts)
         if (av_opt_set_int(c, o.name, o.value, 0) < 0) fail(o.name);
     if (sws_init_context(c, nullptr, nullptr) < 0) fail("sws_init_context failed");
-    const int *k = sws_getCoefficients(SWS_CS_ITU709);
-    if (sws_setColorspaceDetails(c, k, 0, k, 1, 0, 1 << 16, 1 << 16) < 0) fail("sws_setColorspaceDetails failed");
-    std::vector<uint8_t> out(kRgbBytes);
+    if (to == AV_PIX_FMT_RGB24) {
+        const int *k = sws_getCoefficients(SWS_CS_ITU709);
+        if (sws_setColorspaceDetails(c, k, 0, k, 1, 0, 1 << 16, 1 << 16) < 0) fail("sws_setColorspaceDetails failed");
+    }
     const uint8_t *src[4] = {s.y.data(), s.cb.data(), s.cr.data(), nullptr};
     const int src_stride[4] = {kWidth, kCw, kCw, 0};
-    uint8_t *dst[4] = {out.data(), nullptr, nullptr, nullptr};
-    const int dst_stride[4] = {kWidth * 3, 0, 0, 0};
-    sws_scale(c, src, src_stride, 0, kHeight, dst, dst_stride);
+    uint8_t *d[4] = {dst[0], dst[1], dst[2], nullptr};
+    const int ds[4] = {dst_stride[0], dst_stride[1], dst_stride[2], 0};
+    sws_scale(c, src, src_stride, 0, kHeight, d, ds);
     sws_freeContext(c);
+}
+std::vector<uint8_t> swscale(const I420 &s, int filter, int h_pos, int v_pos) {
+    std::vector<uint8_t> out(kRgbBytes);
+    uint8_t *const dst[3] = {out.data(), nullptr, nullptr};
+    const int stride[3] = {kWidth * 3, 0, 0};
+    swscale_to(s, filter, h_pos, v_pos, AV_PIX_FMT_RGB24, dst, stride);
     return out;
 }
 
@@ -163,6 +172,32 @@ std::vector<uint8_t> reference(const I420 &s, double (*chroma)(const std::vector
             real_rgb(s.y[size_t(y) * kWidth + x], chroma(s.cb, x, y), chroma(s.cr, x, y),
                      &out[(size_t(y) * kWidth + x) * 3]);
     return out;
+}
+
+// swscale's chroma upsampling on its own: SWS_BILINEAR at the MPEG-2 site
+// to YUV444P, its largest chroma difference from the rounded bilinear
+// chroma, and its planes decoded in double precision.
+struct Upsampled {
+    int largest;
+    std::vector<uint8_t> rgb;
+};
+Upsampled swscale_444(const I420 &s) {
+    const size_t n = size_t(kWidth) * kHeight;
+    std::vector<uint8_t> y(n), cb(n), cr(n);
+    uint8_t *const dst[3] = {y.data(), cb.data(), cr.data()};
+    const int stride[3] = {kWidth, kWidth, kWidth};
+    swscale_to(s, SWS_BILINEAR, 0, 128, AV_PIX_FMT_YUV444P, dst, stride);
+    Upsampled u{0, std::vector<uint8_t>(kRgbBytes)};
+    for (int py = 0; py < kHeight; ++py)
+        for (int px = 0; px < kWidth; ++px) {
+            const size_t p = size_t(py) * kWidth + px;
+            for (int k = 0; k < 2; ++k) {
+                const double exact = left_bilinear(k ? s.cr : s.cb, px, py);
+                u.largest = std::max(u.largest, std::abs(int((k ? cr : cb)[p]) - int(std::floor(exact + 0.5))));
+            }
+            real_rgb(y[p], cb[p], cr[p], &u.rgb[p * 3]);
+        }
+    return u;
 }
 
 // The source's chroma in real arithmetic ([1 2 1] across the columns, the
@@ -315,6 +350,12 @@ int main(int argc, char **argv) {
                 "largest error %d, %ld pixels off by > 32. The source's chroma against the real-valued "
                 "[1 2 1] weights: largest difference %d.\n",
                 wq.c_str(), db(exact.psnr).c_str(), exact.largest, exact.off, largest_source_error(picture, source));
+    const Upsampled sws444 = swscale_444(source);
+    const Score split = score(sws444.rgb, ref);
+    std::printf("\nswscale's upsampling alone: `SWS_BILINEAR` at 0, 128 to YUV444P gives chroma whose largest "
+                "difference from the rounded bilinear chroma is %d; those planes decoded in double precision score %s dB (largest error %d, "
+                "%ld pixels off by > 32).\n",
+                sws444.largest, db(split.psnr).c_str(), split.largest, split.off);
 
     if (!dump_dir.empty()) {
         const std::string head = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";

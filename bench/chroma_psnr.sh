@@ -22,21 +22,22 @@ record_run "$out"
 vc_version=$(gst-inspect-1.0 videoconvert | sed -n 's/^ *Version *//p' | head -1)
 vc="GStreamer $vc_version videoconvert"
 
-# vconvert <format> <rgb file> [videoconvert properties]: one frame of
-# source.<format> to RGB. The queue makes rawvideoparse run in push mode,
-# so that it takes the caps (and so chroma-site) from the caps filter;
-# pulling from filesrc it would see none.
+# vconvert <format> <chroma-site> <rgb file> [videoconvert properties]: one
+# frame of source.<format> to RGB. The queue makes rawvideoparse run in push
+# mode, so that it takes the caps (and so chroma-site) from the caps
+# filter; pulling from filesrc it would see none.
 vconvert() {
   local lower
   lower=$(echo "$1" | tr 'A-Z' 'a-z')
   gst-launch-1.0 -q filesrc location="$out/source.$lower" blocksize=3110400 \
-    ! "video/x-raw,format=$1,width=1920,height=1080,framerate=25/1,colorimetry=bt709,chroma-site=mpeg2" \
-    ! queue ! rawvideoparse use-sink-caps=true ! videoconvert "${@:3}" \
-    ! video/x-raw,format=RGB ! filesink location="$2"
+    ! "video/x-raw,format=$1,width=1920,height=1080,framerate=25/1,colorimetry=bt709,chroma-site=$2" \
+    ! queue ! rawvideoparse use-sink-caps=true ! videoconvert "${@:4}" \
+    ! video/x-raw,format=RGB ! filesink location="$3"
 }
 for fmt in I420 NV12; do
-  for r in nearest linear cubic; do vconvert $fmt "$out/vc-$fmt-$r.rgb" chroma-resampler=$r; done
-  vconvert $fmt "$out/vc-$fmt-default.rgb"
+  for r in nearest linear cubic; do vconvert $fmt mpeg2 "$out/vc-$fmt-$r.rgb" chroma-resampler=$r; done
+  vconvert $fmt mpeg2 "$out/vc-$fmt-default.rgb"
+  vconvert $fmt jpeg "$out/vc-$fmt-jpeg.rgb" chroma-resampler=linear
 done
 
 "$prog" \
@@ -45,15 +46,17 @@ done
   --peer "$vc" "NV12 (the same planes), \`chroma-resampler=linear\`, \`chroma-site=mpeg2\`" "$out/vc-NV12-linear.rgb" \
   >"$out/table.md"
 
-# Whether videoconvert's resampler choice changed any byte.
+# Whether videoconvert's resampler and the siting it is told change any byte.
 echo >>"$out/table.md"
 for fmt in I420 NV12; do
   same=yes
   for r in nearest cubic default; do cmp -s "$out/vc-$fmt-linear.rgb" "$out/vc-$fmt-$r.rgb" || same=no; done
   if [ $same = yes ]; then
-    echo "videoconvert gives $fmt the same bytes with \`chroma-resampler\` nearest, linear, cubic and unset."
+    resampler="the same bytes with \`chroma-resampler\` nearest, linear, cubic and unset"
   else
-    echo "videoconvert's bytes for $fmt change with \`chroma-resampler\` (nearest, linear, cubic, unset)."
+    resampler="other bytes with \`chroma-resampler\` nearest, linear, cubic or unset"
   fi
+  if cmp -s "$out/vc-$fmt-linear.rgb" "$out/vc-$fmt-jpeg.rgb"; then site="the same"; else site="other"; fi
+  echo "videoconvert gives $fmt $resampler, and $site bytes with \`chroma-site=jpeg\` in place of \`mpeg2\`."
 done >>"$out/table.md"
 cat "$out/table.md"
