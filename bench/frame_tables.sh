@@ -7,6 +7,7 @@
 # of the side-by-side rows (25; short ones, so that a burst of interference
 # spoils fewer); the padded and bottom-up rows get a run of their own with
 # ROW_REPS (15), at 1920x1080 and at 3840x2160 (beyond the last-level cache).
+# The threads tables (threads.md) come from the threaded program's output.
 set -euo pipefail
 build=${1:?build directory}
 out=${2:?output directory}
@@ -31,4 +32,5 @@ taskset -c 0-3 "$threads" --only single --repeats 9 >"$out/single-pinned.txt"
 "$threads" --only single --repeats 9 >"$out/single-unpinned.txt"
 "$threads" --only callers --repeats 11 >"$out/callers.txt"
 uptime >"$out/load.txt"
-cat "$out/tables.md" "$out"/row-order-*.txt "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt"
+python3 "$here/threads_tables.py" "$out/single-pinned.txt" "$out/single-unpinned.txt" "$out/callers.txt" >"$out/threads.md"
+cat "$out/tables.md" "$out"/row-order-*.txt "$out/threads.md"
