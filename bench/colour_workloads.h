@@ -4,10 +4,11 @@
 // (colour_<pair>_<variant>/{ours,libyuv}/<size>) and the instruction
 // counter (colour_count.cpp).
 //
-// libyuv's ARGB is our BGRA and its ABGR our RGBA. Its RGB to YUV functions
-// are limited-range BT.601 with each 2x2 block's chroma averaged, so only the
-// bt601l_avg variants have a libyuv row; its YUV to RGB functions cover
-// limited BT.601 (I420), BT.709 (H420) and BT.2020 (U420).
+// libyuv's ARGB is our BGRA, its ABGR our RGBA and its RAW our RGB24. Its
+// RGB to YUV functions are limited-range BT.601 with each 2x2 block's chroma
+// averaged, so only the bt601l_avg variants have a libyuv row; its YUV to RGB
+// functions cover limited BT.601 (I420), BT.709 (H420) and BT.2020 (U420;
+// four-byte orders only).
 #pragma once
 
 #include "frame_workloads.h"  // libyuv before wqcore/csc.h
@@ -104,7 +105,8 @@ inline std::vector<ColourWorkload> colour_workloads() {
                                     {"colour_bgra_to_nv12", WQCSC_FORMAT_BGRA, WQCSC_FORMAT_NV12}};
     static const Pair kInverse[] = {{"colour_i420_to_rgba", WQCSC_FORMAT_I420, WQCSC_FORMAT_RGBA},
                                     {"colour_i420_to_bgra", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA},
-                                    {"colour_nv12_to_bgra", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA}};
+                                    {"colour_nv12_to_bgra", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA},
+                                    {"colour_i420_to_rgb24", WQCSC_FORMAT_I420, WQCSC_FORMAT_RGB24}};
     std::vector<ColourWorkload> w;
     auto add = [&w](const Pair &p, const ColourVariant &v) {
         const wqcsc_options o = colour_options(v);
@@ -132,6 +134,8 @@ inline std::vector<ColourWorkload> colour_workloads() {
         {"colour_i420_to_bgra_bt601l", "I420ToARGB", from_i420(libyuv::I420ToARGB)},
         {"colour_i420_to_bgra_bt709l", "H420ToARGB", from_i420(libyuv::H420ToARGB)},
         {"colour_i420_to_bgra_bt2020l", "U420ToARGB", from_i420(libyuv::U420ToARGB)},
+        {"colour_i420_to_rgb24_bt601l", "I420ToRAW", from_i420(libyuv::I420ToRAW)},
+        {"colour_i420_to_rgb24_bt709l", "H420ToRAW", from_i420(libyuv::H420ToRAW)},
         {"colour_nv12_to_bgra_bt601l", "NV12ToARGBMatrix(kYuvI601Constants)", nv12_to_bgra(&libyuv::kYuvI601Constants)},
         {"colour_nv12_to_bgra_bt709l", "NV12ToARGBMatrix(kYuvH709Constants)", nv12_to_bgra(&libyuv::kYuvH709Constants)},
     };

@@ -156,6 +156,18 @@ inline void nv12_to_raw(const wqcsc_frame &a, const wqcsc_frame &b) {
     libyuv::NV12ToRAWMatrix(a.plane[0], st(a, 0), a.plane[1], st(a, 1), b.plane[0], st(b, 0),
                             &libyuv::kYuvJPEGConstants, a.width, a.height);
 }
+inline void nv12_to_rgb24(const wqcsc_frame &a, const wqcsc_frame &b) {
+    libyuv::NV12ToRGB24Matrix(a.plane[0], st(a, 0), a.plane[1], st(a, 1), b.plane[0], st(b, 0),
+                              &libyuv::kYuvJPEGConstants, a.width, a.height);
+}
+inline void nv21_to_raw(const wqcsc_frame &a, const wqcsc_frame &b) {
+    libyuv::NV21ToRAWMatrix(a.plane[0], st(a, 0), a.plane[1], st(a, 1), b.plane[0], st(b, 0),
+                            &libyuv::kYuvJPEGConstants, a.width, a.height);
+}
+inline void nv21_to_rgb24(const wqcsc_frame &a, const wqcsc_frame &b) {
+    libyuv::NV21ToRGB24Matrix(a.plane[0], st(a, 0), a.plane[1], st(a, 1), b.plane[0], st(b, 0),
+                              &libyuv::kYuvJPEGConstants, a.width, a.height);
+}
 inline void i420_to_argb(const wqcsc_frame &a, const wqcsc_frame &b) {
     libyuv::I420ToARGBMatrix(a.plane[0], st(a, 0), a.plane[1], st(a, 1), a.plane[2], st(a, 2), b.plane[0], st(b, 0),
                              &libyuv::kYuvJPEGConstants, a.width, a.height);
@@ -164,6 +176,10 @@ inline void i420_to_argb(const wqcsc_frame &a, const wqcsc_frame &b) {
 inline void i420_to_raw(const wqcsc_frame &a, const wqcsc_frame &b) {
     libyuv::J420ToRAW(a.plane[0], st(a, 0), a.plane[1], st(a, 1), a.plane[2], st(a, 2), b.plane[0], st(b, 0), a.width,
                       a.height);
+}
+inline void i420_to_rgb24(const wqcsc_frame &a, const wqcsc_frame &b) {
+    libyuv::J420ToRGB24(a.plane[0], st(a, 0), a.plane[1], st(a, 1), a.plane[2], st(a, 2), b.plane[0], st(b, 0), a.width,
+                        a.height);
 }
 }  // namespace peer
 #define WQBENCH_PEER(...) __VA_ARGS__
@@ -182,8 +198,12 @@ inline std::vector<FrameWorkload> frame_workloads() {
         {"frame_bgr24_to_i420", WQCSC_FORMAT_BGR24, WQCSC_FORMAT_I420, false, WQBENCH_PEER(peer::to_i420(libyuv::RGB24ToJ420))},
         {"frame_nv12_to_bgra", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, true, WQBENCH_PEER(peer::nv12_to_argb)},
         {"frame_nv12_to_rgb24", WQCSC_FORMAT_NV12, WQCSC_FORMAT_RGB24, false, WQBENCH_PEER(peer::nv12_to_raw)},
+        {"frame_nv12_to_bgr24", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGR24, false, WQBENCH_PEER(peer::nv12_to_rgb24)},
+        {"frame_nv21_to_rgb24", WQCSC_FORMAT_NV21, WQCSC_FORMAT_RGB24, false, WQBENCH_PEER(peer::nv21_to_raw)},
+        {"frame_nv21_to_bgr24", WQCSC_FORMAT_NV21, WQCSC_FORMAT_BGR24, false, WQBENCH_PEER(peer::nv21_to_rgb24)},
         {"frame_i420_to_bgra", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, false, WQBENCH_PEER(peer::i420_to_argb)},
         {"frame_i420_to_rgb24", WQCSC_FORMAT_I420, WQCSC_FORMAT_RGB24, false, WQBENCH_PEER(peer::i420_to_raw)},
+        {"frame_i420_to_bgr24", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGR24, false, WQBENCH_PEER(peer::i420_to_rgb24)},
     };
 }
 

@@ -642,7 +642,9 @@ WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, cons
 
 // The R, G and B bytes of a block of pixels (in the order of
 // I::luma_block) stored in order O, with alpha 255. kStream: non-temporal
-// stores (four-byte orders only), out vector-aligned.
+// stores (four-byte orders only), out vector-aligned. Three-byte orders go
+// through I::store_rgb24, which writes exactly the block's 3 N bytes with
+// full vector stores (no masked ones), so a block may end at its row's end.
 template <class I, Order O, bool kStream = false>
 WQCSC_INLINE void store_pixels(uint8_t *out, typename I::V r, typename I::V g, typename I::V b, typename I::V alpha) {
     using V = typename I::V;

@@ -1,7 +1,8 @@
 // The vector operations of the AVX2 kernel set: two 16-byte lanes per
 // vector. Almost every operation works within each lane exactly as the
-// SSE4.1 set does; the few that move data between lanes (block loads and the
-// forward output fix) put pixels where the lane-wise code needs them.
+// SSE4.1 set does; the few that move data between lanes (block loads, the
+// forward output fix and the three-byte store) put pixels where the
+// lane-wise code needs them or where memory takes them.
 // Include only from a file compiled with -mavx2 (its SSE4.1 operations then
 // come VEX-encoded).
 #pragma once
@@ -121,22 +122,30 @@ struct Avx2 {
         return _mm256_or_si256(_mm256_shuffle_epi8(b, pick_cb), _mm256_shuffle_epi8(r, pick_cr));
     }
 
-    // Four vectors of eight four-byte pixels each (channel bytes 0..2 used)
-    // stored as 32 three-byte pixels, 24 bytes per vector, with masked
-    // stores so nothing past the pixels is written.
+    // Four vectors of eight four-byte pixels each, vector k holding pixels
+    // 8k..8k+7 (channel bytes 0..2 used), stored as 32 three-byte pixels:
+    // exactly the 96 bytes at out, with three full 32-byte stores. (Masked
+    // stores would also keep to the block, but some processors run them as
+    // slow microcode.) One in-lane shuffle packs each lane's four pixels into
+    // its first three dwords, so a vector's output dwords 0..5 are its dwords
+    // 0, 1, 2, 4, 5, 6; one dword permutation per vector puts them where the
+    // output vectors take them, and dword blends join the neighbours: output
+    // 0 is vector 0's six and vector 1's first two, output 1 vector 1's last
+    // four and vector 2's first four, output 2 vector 2's last two and vector
+    // 3's six.
     static void store_rgb24(uint8_t *out, V o0, V o1, V o2, V o3) {
         constexpr char z = -128;
         const V squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z,  //
                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
-        const V join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-        const V six = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
-        const V o[4] = {o0, o1, o2, o3};
-        for (int k = 0; k < 4; ++k) {
-            const V v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(o[k], squeeze), join);
-            // k < 4, so the int product is at most 72.
-            // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
-            _mm256_maskstore_epi32(reinterpret_cast<int *>(out + 24 * k), six, v);
-        }
+        auto placed = [&](V v, V at) { return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, squeeze), at); };
+        // Slots another vector fills repeat a dword of this one.
+        const V p0 = placed(o0, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 6, 6));
+        const V p1 = placed(o1, _mm256_setr_epi32(2, 4, 5, 6, 6, 6, 0, 1));
+        const V p2 = placed(o2, _mm256_setr_epi32(5, 6, 0, 0, 0, 1, 2, 4));
+        const V p3 = placed(o3, _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6));
+        store(out, _mm256_blend_epi32(p0, p1, 0xC0));
+        store(out + 32, _mm256_blend_epi32(p1, p2, 0xF0));
+        store(out + 64, _mm256_blend_epi32(p2, p3, 0xFC));
     }
 };
 
