@@ -69,6 +69,8 @@ def _check_dtype(a: np.ndarray, fmt: Format, where: str) -> None:
 
 def _row_contiguous(a: np.ndarray) -> bool:
     """Whether the elements of each row (everything but axis 0) lie side by side."""
+    if a.size == 0:
+        return True
     expected = a.itemsize
     for n, s in zip(reversed(a.shape[1:]), reversed(a.strides[1:])):
         if n != 1 and s != expected:
@@ -99,7 +101,10 @@ def _record(a, p: Plane, w: int, h: int, fmt: Format, role: str, index: int):
 
 def _single_fits(fmt: Format, w: int) -> bool:
     """Whether frames of width w have the one-array layout: every plane row
-    is w, w/2 or 2w elements, so the planes fill whole rows of w."""
+    is w, w/2 or 2w elements, so the planes fill whole rows of w (an empty
+    width has no height to tell)."""
+    if w == 0:
+        return False
     for p in fmt.planes:
         e = plane_row_elements(p, w)
         if e != w and not (w % 2 == 0 and e in (w // 2, 2 * w)):
