@@ -13,7 +13,9 @@ contiguous inside a row (``img[:, ::2]``) are refused with ValueError.
 The GIL is released while converting.
 """
 
-from typing import Optional, Sequence, Tuple, Union
+import functools
+import math
+from typing import NamedTuple, Optional, Tuple, Union
 
 import numpy as np
 
@@ -54,50 +56,23 @@ def kernels() -> str:
     return _wqcsc.kernels()
 
 
-# --- plane records -------------------------------------------------------
+# --- geometry ------------------------------------------------------------
 
-def _describe(role: str, fmt: Format, index: Optional[int] = None) -> str:
-    if index is None or len(fmt.planes) == 1:
-        return f"{role} ({fmt.name})"
-    return f"{role} plane {index} ({fmt.name})"
-
-
-def _check_dtype(a: np.ndarray, fmt: Format, where: str) -> None:
-    if a.dtype != fmt.dtype:
-        raise TypeError(f"{where}: {fmt.name} arrays are {fmt.dtype.name}, not {a.dtype.name}")
+class _Geometry(NamedTuple):
+    planes: Tuple[Tuple[int, int, Tuple[int, ...]], ...]  # per plane: rows, row elements, shape
+    single_rows: Optional[int]  # rows of the one-array layout, None where the size has none
+    stacked: bool  # one-array layout: each plane row is an array row (the stride passes through)
 
 
-def _row_contiguous(a: np.ndarray) -> bool:
-    """Whether the elements of each row (everything but axis 0) lie side by side."""
-    if a.size == 0:
-        return True
-    expected = a.itemsize
-    for n, s in zip(reversed(a.shape[1:]), reversed(a.strides[1:])):
-        if n != 1 and s != expected:
-            return False
-        expected *= n
-    return True
+@functools.lru_cache(maxsize=512)
+def _geometry(fmt: Format, w: int, h: int) -> _Geometry:
+    planes = tuple((plane_rows(p, h), plane_row_elements(p, w), plane_shape(p, w, h)) for p in fmt.planes)
+    stacked = all(e == w for _, e, _ in planes)
+    single = None
+    if len(planes) > 1 and _single_fits(fmt, w):
+        single = sum(r * e for r, e, _ in planes) // w
+    return _Geometry(planes, single, stacked)
 
-
-def _record(a, p: Plane, w: int, h: int, fmt: Format, role: str, index: int):
-    """(array, offset, stride, row bytes, rows) for the C call, after checking
-    that array a holds plane p of a w x h frame."""
-    where = _describe(role, fmt, index)
-    if not isinstance(a, np.ndarray):
-        raise TypeError(f"{where}: a numpy.ndarray, not {type(a).__name__}")
-    _check_dtype(a, fmt, where)
-    rows, elems = plane_rows(p, h), plane_row_elements(p, w)
-    if a.ndim < 2 or a.shape[0] != rows or int(np.prod(a.shape[1:])) != elems:
-        raise ValueError(f"{where}: shape {a.shape}, but a {w}x{h} frame's plane is "
-                         f"{plane_shape(p, w, h)}")
-    if not _row_contiguous(a):
-        raise ValueError(f"{where}: the pixels are not contiguous inside a row (strides {a.strides}); "
-                         "only row strides pass through, so a view such as img[:, ::2] needs "
-                         "numpy.ascontiguousarray() first")
-    return (a, 0, a.strides[0], elems * a.itemsize, rows)
-
-
-# --- one array for the whole frame ---------------------------------------
 
 def _single_fits(fmt: Format, w: int) -> bool:
     """Whether frames of width w have the one-array layout: every plane row
@@ -112,97 +87,152 @@ def _single_fits(fmt: Format, w: int) -> bool:
     return True
 
 
-def _single_elements(fmt: Format, w: int, h: int) -> int:
-    return sum(plane_rows(p, h) * plane_row_elements(p, w) for p in fmt.planes)
-
-
+@functools.lru_cache(maxsize=512)
 def _single_height(fmt: Format, w: int, rows: int) -> Optional[int]:
-    """The height whose planes fill exactly `rows` rows of w, if there is one."""
-    lo, hi = 0, rows
-    while lo < hi:
-        mid = (lo + hi) // 2
-        if _single_elements(fmt, w, mid) < rows * w:
-            lo = mid + 1
-        else:
-            hi = mid
-    return lo if _single_elements(fmt, w, lo) == rows * w else None
+    """The height whose planes fill exactly `rows` rows of w, if there is one.
+    The planes' elements are a*h + b*ceil(h/2): the height is within one of
+    rows*w / (a + b/2)."""
+    if not _single_fits(fmt, w):
+        return None
+    a = sum(plane_row_elements(p, w) for p in fmt.planes if p.rows == "h")
+    b = sum(plane_row_elements(p, w) for p in fmt.planes if p.rows == "ch")
+    guess = int(2 * rows * w // (2 * a + b))
+    for h in (guess, guess + 1, guess - 1):
+        if h >= 0 and a * h + b * ((h + 1) // 2) == rows * w:
+            return h
+    return None
 
 
-def _stacked(fmt: Format, w: int) -> bool:
-    """Every plane row is a row of the array: the array's stride passes through."""
-    return all(plane_row_elements(p, w) == w for p in fmt.planes)
+# --- plane records -------------------------------------------------------
+
+def _describe(role: str, fmt: Format, index: Optional[int] = None) -> str:
+    if index is None or len(fmt.planes) == 1:
+        return f"{role} ({fmt.name})"
+    return f"{role} plane {index} ({fmt.name})"
 
 
-def _split(a: np.ndarray, fmt: Format, w: int, h: int, where: str) -> Tuple[np.ndarray, ...]:
-    """Views of the planes of a one-array frame (no copy)."""
-    views = []
-    if _stacked(fmt, w):
-        r = 0
-        for p in fmt.planes:
-            n = plane_rows(p, h)
-            views.append(a[r:r + n].reshape(plane_shape(p, w, h)))
-            r += n
-        return tuple(views)
-    if a.strides != (w * a.itemsize, a.itemsize):
-        raise ValueError(f"{where}: {fmt.name} chroma rows are not whole rows of the array, so its rows "
-                         f"must be contiguous (strides {a.strides}, not {(w * a.itemsize, a.itemsize)}); "
-                         "pass a tuple of planes for padded or upward rows")
-    flat = a.reshape(-1)
-    at = 0
-    for p in fmt.planes:
-        n = plane_rows(p, h) * plane_row_elements(p, w)
-        views.append(flat[at:at + n].reshape(plane_shape(p, w, h)))
-        at += n
-    return tuple(views)
+def _check_dtype(a: np.ndarray, fmt: Format, role: str, index: Optional[int] = None) -> None:
+    if a.dtype != fmt.dtype:
+        raise TypeError(f"{_describe(role, fmt, index)}: {fmt.name} arrays are {fmt.dtype.name}, "
+                        f"not {a.dtype.name}")
 
 
-def _frame_planes(frame, fmt: Format, role: str):
-    """The frame's width, height and plane arrays, from one array or a tuple."""
+def _check_row_contiguous(a: np.ndarray, fmt: Format, role: str, index: Optional[int] = None) -> None:
+    """The elements of each row (everything but axis 0) must lie side by side."""
+    if a.size == 0:
+        return
+    expected = a.itemsize
+    for n, s in zip(reversed(a.shape[1:]), reversed(a.strides[1:])):
+        if n != 1 and s != expected:
+            raise ValueError(f"{_describe(role, fmt, index)}: the pixels are not contiguous inside a row "
+                             f"(strides {a.strides}); only row strides pass through, so a view such as "
+                             "img[:, ::2] needs numpy.ascontiguousarray() first")
+        expected *= n
+
+
+def _plane_record(a, fmt: Format, geometry: _Geometry, role: str, index: int):
+    """(array, offset, stride, row bytes, rows) for the C call, after checking
+    that array a holds plane `index` of the frame."""
+    if not isinstance(a, np.ndarray):
+        raise TypeError(f"{_describe(role, fmt, index)}: a numpy.ndarray, not {type(a).__name__}")
+    _check_dtype(a, fmt, role, index)
+    rows, elems, shape = geometry.planes[index]
+    if a.shape != shape and (a.ndim < 2 or a.shape[0] != rows or math.prod(a.shape[1:]) != elems):
+        raise ValueError(f"{_describe(role, fmt, index)}: shape {a.shape}, but this frame's plane is {shape}")
+    _check_row_contiguous(a, fmt, role, index)
+    return (a, 0, a.strides[0], elems * a.itemsize, rows)
+
+
+def _size_of_plane(a: np.ndarray, fmt: Format, role: str, index: Optional[int]) -> Tuple[int, int]:
+    """Width and height from a frame's first plane in its own shape."""
+    p = fmt.planes[0]
+    _check_dtype(a, fmt, role, index)
+    if p.per_unit == 1:
+        if a.ndim != 2:
+            raise ValueError(f"{_describe(role, fmt, index)}: shape {a.shape}; this plane is (h, w)")
+        return a.shape[1], a.shape[0]
+    if a.ndim != 3 or a.shape[2] != p.per_unit:
+        raise ValueError(f"{_describe(role, fmt, index)}: shape {a.shape}; {fmt.name} is (h, w, {p.per_unit})")
+    w = a.shape[1]
+    if p.unit == "w2" and w % 2:
+        raise ValueError(f"{_describe(role, fmt, index)}: {fmt.name} holds pixel pairs, so its arrays' width "
+                         f"is even (shape {a.shape})")
+    return w, a.shape[0]
+
+
+def _records(frame, fmt: Format, role: str):
+    """The frame's width, height and plane records, from one array or a tuple."""
     if isinstance(frame, (tuple, list)):
         if len(frame) != len(fmt.planes):
             raise ValueError(f"{role} ({fmt.name}): {len(frame)} planes given, the format has "
                              f"{len(fmt.planes)}")
-        arrays = tuple(frame)
-        first = arrays[0]
+        first = frame[0]
         if not isinstance(first, np.ndarray):
             raise TypeError(f"{_describe(role, fmt, 0)}: a numpy.ndarray, not {type(first).__name__}")
-        w, h = _size_of_plane(first, fmt.planes[0], fmt, _describe(role, fmt, 0))
-        return w, h, arrays
+        w, h = _size_of_plane(first, fmt, role, 0)
+        g = _geometry(fmt, w, h)
+        return w, h, tuple(_plane_record(a, fmt, g, role, i) for i, a in enumerate(frame))
     if not isinstance(frame, np.ndarray):
         raise TypeError(f"{role} ({fmt.name}): a numpy.ndarray or a tuple of them, not {type(frame).__name__}")
     if len(fmt.planes) == 1:
-        w, h = _size_of_plane(frame, fmt.planes[0], fmt, _describe(role, fmt))
-        return w, h, (frame,)
-    where = f"{role} ({fmt.name})"
-    _check_dtype(frame, fmt, where)
-    if frame.ndim != 2:
-        raise ValueError(f"{where}: one {fmt.name} array is 2-D, (rows, w), not shape {frame.shape}; "
-                         "or pass a tuple of planes")
-    rows, w = frame.shape
-    h = _single_height(fmt, w, rows) if _single_fits(fmt, w) else None
+        w, h = _size_of_plane(frame, fmt, role, None)
+        return w, h, (_plane_record(frame, fmt, _geometry(fmt, w, h), role, 0),)
+    return _single_records(frame, fmt, role)
+
+
+# --- one array for the whole frame ---------------------------------------
+
+def _single_size(a: np.ndarray, fmt: Format, role: str) -> Tuple[int, int]:
+    _check_dtype(a, fmt, role)
+    if a.ndim != 2:
+        raise ValueError(f"{role} ({fmt.name}): one {fmt.name} array is 2-D, {_layout_text(fmt)}, not shape "
+                         f"{a.shape}; or pass a tuple of planes")
+    rows, w = a.shape
+    h = _single_height(fmt, w, rows)
     if h is None:
-        raise ValueError(f"{where}: shape {frame.shape} is no one-array {fmt.name} frame "
+        raise ValueError(f"{role} ({fmt.name}): shape {a.shape} is no one-array {fmt.name} frame "
                          f"{_layout_text(fmt)}; pass a tuple of planes")
-    if not _row_contiguous(frame):
-        raise ValueError(f"{where}: the pixels are not contiguous inside a row (strides {frame.strides}); "
-                         "only row strides pass through, so a view such as img[:, ::2] needs "
-                         "numpy.ascontiguousarray() first")
-    return w, h, _split(frame, fmt, w, h, where)
+    _check_row_contiguous(a, fmt, role)
+    if not _geometry(fmt, w, h).stacked and a.strides != (w * a.itemsize, a.itemsize):
+        raise ValueError(f"{role} ({fmt.name}): {fmt.name} chroma rows are not whole rows of the array, so "
+                         f"its rows must be contiguous (strides {a.strides}, not {(w * a.itemsize, a.itemsize)}); "
+                         "pass a tuple of planes for padded or upward rows")
+    return w, h
 
 
-def _size_of_plane(a: np.ndarray, p: Plane, fmt: Format, where: str) -> Tuple[int, int]:
-    """Width and height from a frame's first plane in its own shape."""
-    _check_dtype(a, fmt, where)
-    if p.per_unit == 1:
-        if a.ndim != 2:
-            raise ValueError(f"{where}: shape {a.shape}; this plane is (h, w)")
-        return a.shape[1], a.shape[0]
-    if a.ndim != 3 or a.shape[2] != p.per_unit:
-        raise ValueError(f"{where}: shape {a.shape}; {fmt.name} is (h, w, {p.per_unit})")
-    w = a.shape[1]
-    if p.unit == "w2" and w % 2:
-        raise ValueError(f"{where}: {fmt.name} holds pixel pairs, so its arrays' width is even (shape {a.shape})")
-    return w, a.shape[0]
+def _single_records(a: np.ndarray, fmt: Format, role: str):
+    """Records of the planes of one array: stacked rows at the array's stride,
+    or planes one after the other in a contiguous array."""
+    w, h = _single_size(a, fmt, role)
+    g = _geometry(fmt, w, h)
+    records, at = [], 0
+    for rows, elems, _ in g.planes:
+        row_bytes = elems * a.itemsize
+        if g.stacked:
+            records.append((a, at * a.strides[0], a.strides[0], row_bytes, rows))
+            at += rows
+        else:
+            records.append((a, at, row_bytes, row_bytes, rows))
+            at += rows * row_bytes
+    return w, h, tuple(records)
+
+
+def _split(a: np.ndarray, fmt: Format, role: str) -> Tuple[np.ndarray, ...]:
+    """Views of the planes of one array (no copy)."""
+    w, h = _single_size(a, fmt, role)
+    g = _geometry(fmt, w, h)
+    views = []
+    if g.stacked:
+        r = 0
+        for rows, _, shape in g.planes:
+            views.append(a[r:r + rows].reshape(shape))
+            r += rows
+        return tuple(views)
+    flat, at = a.reshape(-1), 0
+    for rows, elems, shape in g.planes:
+        views.append(flat[at:at + rows * elems].reshape(shape))
+        at += rows * elems
+    return tuple(views)
 
 
 def _layout_text(fmt: Format) -> str:
@@ -226,9 +256,8 @@ def _probe() -> Tuple[str, ...]:
     rgba = BY_NAME["rgba"]
     offered = []
     for fmt in TABLE:
-        a, b = _allocate(rgba, 2, 2), _allocate(fmt, 2, 2)
-        ra = tuple(_record(x, p, 2, 2, rgba, "probe", i) for i, (x, p) in enumerate(zip(_as_tuple(a), rgba.planes)))
-        rb = tuple(_record(x, p, 2, 2, fmt, "probe", i) for i, (x, p) in enumerate(zip(_as_tuple(b, fmt), fmt.planes)))
+        _, _, ra = _records(_allocate(rgba, 2, 2), rgba, "probe")
+        _, _, rb = _records(_allocate(fmt, 2, 2), fmt, "probe")
         if (_wqcsc.convert_frames(rgba.enum, fmt.enum, 2, 2, ra, rb, 0, 0, 0, 1) == _wqcsc.OK
                 and _wqcsc.convert_frames(fmt.enum, rgba.enum, 2, 2, rb, ra, 0, 0, 0, 1) == _wqcsc.OK):
             offered.append(fmt.name)
@@ -266,19 +295,11 @@ def _choice(value, table, what: str) -> int:
 # --- allocation ----------------------------------------------------------
 
 def _allocate(fmt: Format, w: int, h: int):
-    if len(fmt.planes) > 1 and _single_fits(fmt, w):
-        return np.empty((_single_elements(fmt, w, h) // w, w), fmt.dtype)
-    arrays = tuple(np.empty(plane_shape(p, w, h), fmt.dtype) for p in fmt.planes)
+    g = _geometry(fmt, w, h)
+    if g.single_rows is not None:
+        return np.empty((g.single_rows, w), fmt.dtype)
+    arrays = tuple(np.empty(shape, fmt.dtype) for _, _, shape in g.planes)
     return arrays[0] if len(arrays) == 1 else arrays
-
-
-def _as_tuple(frame, fmt: Optional[Format] = None):
-    if isinstance(frame, tuple):
-        return frame
-    if fmt is not None and len(fmt.planes) > 1:
-        w = frame.shape[1]
-        return _split(frame, fmt, w, _single_height(fmt, w, frame.shape[0]), "probe")
-    return (frame,)
 
 
 def empty(format: str, width: int, height: int) -> Frame:
@@ -300,10 +321,10 @@ def planes(frame: np.ndarray, format: str) -> Tuple[np.ndarray, ...]:
     """The plane arrays (views, no copy) of a frame held as one array, or of
     a tuple checked against the format."""
     fmt = _format(format, "frame")
-    w, h, arrays = _frame_planes(frame, fmt, "frame")
-    for i, (a, p) in enumerate(zip(arrays, fmt.planes)):
-        _record(a, p, w, h, fmt, "frame", i)
-    return tuple(arrays)
+    _records(frame, fmt, "frame")  # the same checks as convert's
+    if isinstance(frame, (tuple, list)):
+        return tuple(frame)
+    return (frame,) if len(fmt.planes) == 1 else _split(frame, fmt, "frame")
 
 
 # --- conversion ----------------------------------------------------------
@@ -336,12 +357,10 @@ def convert(src: Frame, src_format: str, dst_format: str, *, matrix: str = "bt60
         raise ValueError(f"upsampling: unknown {upsampling!r}; known: {', '.join(UPSAMPLINGS)}")
     if not isinstance(threads, (int, np.integer)) or isinstance(threads, bool):
         raise TypeError(f"threads: an int, not {type(threads).__name__}")
-    sw, sh, sarrays = _frame_planes(src, sfmt, "src")
-    srec = tuple(_record(a, p, sw, sh, sfmt, "src", i) for i, (a, p) in enumerate(zip(sarrays, sfmt.planes)))
+    sw, sh, srec = _records(src, sfmt, "src")
     if out is None:
         out = _allocate(dfmt, sw, sh)
-    dw, dh, darrays = _frame_planes(out, dfmt, "out")
-    drec = tuple(_record(a, p, dw, dh, dfmt, "out", i) for i, (a, p) in enumerate(zip(darrays, dfmt.planes)))
+    dw, dh, drec = _records(out, dfmt, "out")
     if sw != dw or sh != dh:
         # The library's own check, made here so the message can name both sizes.
         code = _wqcsc.E_SIZE

@@ -20,7 +20,7 @@ class Plane:
     rows: str  # "h" or "ch"
 
 
-@dataclass(frozen=True)
+@dataclass(frozen=True, eq=False)  # one object per format: hashed by identity, cheaply
 class Format:
     name: str
     enum: int  # enum wqcsc_format
