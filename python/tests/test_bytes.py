@@ -14,6 +14,11 @@ FORMATS = wqcsc.formats()
 PAIRS = list(itertools.product(FORMATS, FORMATS))
 SIZES = [(1, 1), (7, 5), (34, 19), (2, 3)]
 SENTINEL = 0xA5
+PAIRED = {"yuyv422", "uyvy422", "yvyu422"}  # (h, w, 2) arrays: an odd width only as a destination
+
+
+def expressible(name, w):
+    return not (name in PAIRED and w % 2)
 
 
 def random_planes(name, w, h, rng):
@@ -69,6 +74,8 @@ def assert_same(got, expected, what):
 def test_every_pair_every_view(src_name, dst_name):
     rng = np.random.default_rng(abs(hash((src_name, dst_name))) % 2**32)
     for w, h in SIZES:
+        if not expressible(src_name, w):
+            continue
         tight = random_planes(src_name, w, h, rng)
         expected = reference.convert(tight, src_name, dst_name, w, h)
         planes = shaped(tight, src_name, w, h)
@@ -104,10 +111,25 @@ def test_colour_options(options):
     w, h = 35, 21
     codes = {k: CODES[k][v] for k, v in options.items()}
     for src_name, dst_name in PAIRS:
+        if not expressible(src_name, w):
+            continue
         tight = random_planes(src_name, w, h, rng)
         expected = reference.convert(tight, src_name, dst_name, w, h, codes["matrix"], codes["range"], codes["chroma"])
         got = wqcsc.convert(shaped(tight, src_name, w, h), src_name, dst_name, **options)
         assert_same(as_rows(got, dst_name), expected, f"{src_name} to {dst_name} with {options}")
+
+
+@pytest.mark.parametrize("dst_name", sorted(PAIRED & set(FORMATS)))
+def test_odd_width_pixel_pairs(dst_name):
+    """At odd widths a row of pixel pairs has a last half-used pair: the
+    arrays are (h, w + 1, 2), and convert takes the width from the source."""
+    rgb = np.random.default_rng(3).integers(0, 256, (5, 7, 3), dtype=np.uint8)
+    out = wqcsc.convert(rgb, "rgb24", dst_name)
+    assert out.shape == (5, 8, 2)
+    expected = reference.convert([rgb.reshape(5, -1)], "rgb24", dst_name, 7, 5)
+    assert (out.reshape(5, -1) == expected[0]).all()
+    with pytest.raises(ValueError, match="pixel pairs"):
+        wqcsc.convert(np.zeros((5, 7, 2), np.uint8), dst_name, "rgb24")
 
 
 def test_opencv_layouts_are_the_single_arrays():

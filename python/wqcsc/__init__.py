@@ -143,8 +143,11 @@ def _plane_record(a, fmt: Format, geometry: _Geometry, role: str, index: int):
     return (a, 0, a.strides[0], elems * a.itemsize, rows)
 
 
-def _size_of_plane(a: np.ndarray, fmt: Format, role: str, index: Optional[int]) -> Tuple[int, int]:
-    """Width and height from a frame's first plane in its own shape."""
+def _size_of_plane(a: np.ndarray, fmt: Format, role: str, index: Optional[int],
+                   size: Optional[Tuple[int, int]]) -> Tuple[int, int]:
+    """Width and height from a frame's first plane in its own shape. Pixel
+    pairs (packed 4:2:2) are (h, w, 2) at even widths; the odd width w of a
+    source (size) has them as (h, w + 1, 2)."""
     p = fmt.planes[0]
     _check_dtype(a, fmt, role, index)
     if p.per_unit == 1:
@@ -157,11 +160,14 @@ def _size_of_plane(a: np.ndarray, fmt: Format, role: str, index: Optional[int]) 
     if p.unit == "w2" and w % 2:
         raise ValueError(f"{_describe(role, fmt, index)}: {fmt.name} holds pixel pairs, so its arrays' width "
                          f"is even (shape {a.shape})")
+    if p.unit == "w2" and size is not None and size[0] == w - 1 and size[1] == a.shape[0]:
+        return size
     return w, a.shape[0]
 
 
-def _records(frame, fmt: Format, role: str):
-    """The frame's width, height and plane records, from one array or a tuple."""
+def _records(frame, fmt: Format, role: str, size: Optional[Tuple[int, int]] = None):
+    """The frame's width, height and plane records, from one array or a tuple
+    (size: the source's, for a destination whose shape leaves the width open)."""
     if isinstance(frame, (tuple, list)):
         if len(frame) != len(fmt.planes):
             raise ValueError(f"{role} ({fmt.name}): {len(frame)} planes given, the format has "
@@ -169,13 +175,13 @@ def _records(frame, fmt: Format, role: str):
         first = frame[0]
         if not isinstance(first, np.ndarray):
             raise TypeError(f"{_describe(role, fmt, 0)}: a numpy.ndarray, not {type(first).__name__}")
-        w, h = _size_of_plane(first, fmt, role, 0)
+        w, h = _size_of_plane(first, fmt, role, 0, size)
         g = _geometry(fmt, w, h)
         return w, h, tuple(_plane_record(a, fmt, g, role, i) for i, a in enumerate(frame))
     if not isinstance(frame, np.ndarray):
         raise TypeError(f"{role} ({fmt.name}): a numpy.ndarray or a tuple of them, not {type(frame).__name__}")
     if len(fmt.planes) == 1:
-        w, h = _size_of_plane(frame, fmt, role, None)
+        w, h = _size_of_plane(frame, fmt, role, None, size)
         return w, h, (_plane_record(frame, fmt, _geometry(fmt, w, h), role, 0),)
     return _single_records(frame, fmt, role)
 
@@ -360,7 +366,7 @@ def convert(src: Frame, src_format: str, dst_format: str, *, matrix: str = "bt60
     sw, sh, srec = _records(src, sfmt, "src")
     if out is None:
         out = _allocate(dfmt, sw, sh)
-    dw, dh, drec = _records(out, dfmt, "out")
+    dw, dh, drec = _records(out, dfmt, "out", (sw, sh))
     if sw != dw or sh != dh:
         # The library's own check, made here so the message can name both sizes.
         code = _wqcsc.E_SIZE
