@@ -10,7 +10,7 @@ range="limited", chroma="topleft". The run checks this (a least-squares fit
 of OpenCV's Y and the largest difference between the two libraries) and
 prints it.
 
-    PYTHONPATH=build/python python3 bench/python/opencv_compare.py [--rounds N] [--core C] [--write-docs]
+    PYTHONPATH=build/python python3 bench/python/opencv_compare.py [--rounds N] [--core C] [--count] [--write-docs]
 
 One-thread rows: cv2.setNumThreads(1) and threads=1, the calling thread
 pinned to one core. Default rows: OpenCV's own thread count and threads=0,
@@ -78,7 +78,9 @@ def i420_planes(one):
 
 # --- the four conversions ------------------------------------------------
 
-def make_cases(rng):
+def make_cases(rng, cheap=False):
+    if cheap:  # for counting: a pattern instead of random bytes (the same instructions, made faster)
+        rng = _Pattern()
     rgb = rng.integers(0, 256, (H, W, 3), dtype=np.uint8)
     rgba = np.dstack([rgb, np.full((H, W), 255, np.uint8)])
     bgr = np.ascontiguousarray(rgb[..., ::-1])
@@ -105,6 +107,14 @@ def make_cases(rng):
         dict(name="BGR to I420", cv=cv2.COLOR_BGR2YUV_I420, src=bgr, wq=("bgr24", "yuv420p"),
              out=lambda: np.empty((H * 3 // 2, W), np.uint8), result=yuv_result, expected=expected_i420),
     ]
+
+
+class _Pattern:
+    """rng.integers' interface, filling with a repeating ramp."""
+
+    def integers(self, lo, hi, shape, dtype):
+        n = int(np.prod(shape))
+        return (lo + np.arange(n, dtype=np.int64) % (hi - lo)).astype(dtype).reshape(shape)
 
 
 def opencv_fit(rng):
@@ -145,13 +155,61 @@ def time_pair(case, threads, rounds, batch):
     return statistics.median(cv_times), statistics.median(wq_times), cv_out, wq_out
 
 
+# --- instruction counts (callgrind: the same figure whatever the load) -----
+
+COUNTED = {"cv": "cv::cvtColor(*", "wq": "wqcsc_convert"}
+
+
+def one_call(case_index, side, calls):
+    """Runs one case `calls` times on one thread (under callgrind, which counts
+    only inside the function COUNTED names)."""
+    cv2.setNumThreads(1)
+    cases = make_cases(np.random.default_rng(0), cheap=True)
+    case = cases[case_index]
+    out = case["out"]()
+    a, b = case["wq"]
+    for _ in range(calls):
+        if side == "cv":
+            cv2.cvtColor(case["src"], case["cv"], dst=out)
+        else:
+            wqcsc.convert(case["src"], a, b, out=out, threads=1, **OPTIONS)
+
+
+def count_instructions(jobs):
+    """Instructions a pixel of one call, for every case and side: callgrind
+    over 1 and 5 calls, so that first-call work falls out."""
+    import concurrent.futures
+    import subprocess
+    import tempfile
+
+    def run(case_index, side, calls):
+        with tempfile.NamedTemporaryFile(suffix=".cg") as f:
+            subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={f.name}", "--collect-atstart=no",
+                            f"--toggle-collect={COUNTED[side]}", sys.executable, os.path.abspath(__file__),
+                            "--one-call", str(case_index), side, str(calls)],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(f.name) as g:
+                return int(re.search(r"^summary:\s*(\d+)", g.read(), re.M).group(1))
+
+    keys = [(i, side) for i in range(4) for side in ("cv", "wq")]
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        ones = {k: pool.submit(run, *k, 1) for k in keys}
+        fives = {k: pool.submit(run, *k, 5) for k in keys}
+        return {k: (fives[k].result() - ones[k].result()) / 4 / (W * H) for k in keys}
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--one-call":
+        one_call(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]))
+        return
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--rounds", type=int, default=15)
     ap.add_argument("--batch", type=int, default=20)
     ap.add_argument("--core", type=int, default=None, help="the core of the one-thread rows (default: the last one)")
     ap.add_argument("--write-docs", action="store_true", help="put the table into docs/python.md")
     ap.add_argument("--smoke", action="store_true", help="2 rounds of 2 calls: that it runs, not figures")
+    ap.add_argument("--count", action="store_true", help="also instructions a pixel under callgrind (valgrind)")
+    ap.add_argument("--jobs", type=int, default=4, help="callgrind runs at once (--count)")
     args = ap.parse_args()
     if args.smoke:
         args.rounds, args.batch = 2, 2
@@ -179,6 +237,8 @@ def main():
         largest_difference = max(largest_difference, int(np.abs(cv_out.astype(int) - wq_out.astype(int)).max()))
     os.sched_setaffinity(0, set(cores))
 
+    counts = count_instructions(args.jobs) if args.count else None
+
     def err_text(e):
         return f"{e[0]:.0f} / {100 * e[1]:.1f} %"
 
@@ -186,17 +246,21 @@ def main():
         f"1920x1080, ms a call into preallocated arrays (`dst=` / `out=`), median of {args.rounds} batches of "
         f"{args.batch}; one thread: `cv2.setNumThreads(1)` and `threads=1` on core {core}; defaults: OpenCV's "
         f"{default_threads} threads and `threads=0` on {len(cores)} cores. Error: largest difference from the "
-        "double-precision formula / share of samples exactly equal to it (YCbCr sources in video range).",
+        "double-precision formula / share of samples exactly equal to it (YCbCr sources in video range)."
+        + (" Instructions: callgrind's count inside `cv::cvtColor` and `wqcsc_convert` for one call on one "
+           "thread (the same whatever the machine's load)." if counts else ""),
         "",
         "| conversion | OpenCV 1 thread | wqcsc 1 thread | ratio | OpenCV default | wqcsc default | ratio "
-        "| OpenCV error | wqcsc error |",
-        "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |",
+        "| OpenCV error | wqcsc error |" + (" instructions a pixel, OpenCV / wqcsc |" if counts else ""),
+        "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |" + (" ---: |" if counts else ""),
     ]
-    for case in cases:
+    for i, case in enumerate(cases):
         r = rows[case["name"]]
         (c1, w1), (cd, wd) = r["one"], r["default"]
+        count = f" {counts[i, 'cv']:.2f} / {counts[i, 'wq']:.2f} |" if counts else ""
         lines.append(f"| {case['name']} (`{cv_name(case['cv'])}`) | {c1:.3f} | {w1:.3f} | {w1 / c1:.2f}x "
-                     f"| {cd:.3f} | {wd:.3f} | {wd / cd:.2f}x | {err_text(r['cv_err'])} | {err_text(r['wq_err'])} |")
+                     f"| {cd:.3f} | {wd:.3f} | {wd / cd:.2f}x | {err_text(r['cv_err'])} | {err_text(r['wq_err'])} |"
+                     + count)
     lines += [
         "",
         f"OpenCV's Y fitted over random RGB: {fit[0]:.4f} R + {fit[1]:.4f} G + {fit[2]:.4f} B + {fit[3]:.2f} "
