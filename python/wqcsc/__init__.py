@@ -20,7 +20,7 @@ from typing import NamedTuple, Optional, Tuple, Union
 import numpy as np
 
 from . import _wqcsc
-from ._formats import ALIASES, BY_NAME, TABLE, Format, Plane, plane_row_elements, plane_rows, plane_shape
+from ._formats import ALIASES, BY_NAME, TABLE, Format, plane_row_elements, plane_rows, plane_shape
 
 __all__ = ["convert", "empty", "planes", "formats", "version", "kernels", "Error",
            "MATRICES", "RANGES", "CHROMAS", "UPSAMPLINGS"]
@@ -133,8 +133,6 @@ def _check_row_contiguous(a: np.ndarray, fmt: Format, role: str, index: Optional
 def _plane_record(a, fmt: Format, geometry: _Geometry, role: str, index: int):
     """(array, offset, stride, row bytes, rows) for the C call, after checking
     that array a holds plane `index` of the frame."""
-    if not isinstance(a, np.ndarray):
-        raise TypeError(f"{_describe(role, fmt, index)}: a numpy.ndarray, not {type(a).__name__}")
     _check_dtype(a, fmt, role, index)
     rows, elems, shape = geometry.planes[index]
     if a.shape != shape and (a.ndim < 2 or a.shape[0] != rows or math.prod(a.shape[1:]) != elems):
@@ -169,12 +167,13 @@ def _records(frame, fmt: Format, role: str, size: Optional[Tuple[int, int]] = No
     """The frame's width, height and plane records, from one array or a tuple
     (size: the source's, for a destination whose shape leaves the width open)."""
     if isinstance(frame, (tuple, list)):
+        for i, a in enumerate(frame):
+            if not isinstance(a, np.ndarray):
+                raise TypeError(f"{_describe(role, fmt, i)}: a numpy.ndarray, not {type(a).__name__}")
         if len(frame) != len(fmt.planes):
             raise ValueError(f"{role} ({fmt.name}): {len(frame)} planes given, the format has "
                              f"{len(fmt.planes)}")
         first = frame[0]
-        if not isinstance(first, np.ndarray):
-            raise TypeError(f"{_describe(role, fmt, 0)}: a numpy.ndarray, not {type(first).__name__}")
         w, h = _size_of_plane(first, fmt, role, 0, size)
         g = _geometry(fmt, w, h)
         return w, h, tuple(_plane_record(a, fmt, g, role, i) for i, a in enumerate(frame))
@@ -292,10 +291,10 @@ def _format(name, role: str) -> Format:
 def _choice(value, table, what: str) -> int:
     if not isinstance(value, str):
         raise TypeError(f"{what}: a name (str), not {type(value).__name__}")
-    code = table.get(value.lower())
-    if code is None:
+    key = value.lower()
+    if key not in table:
         raise ValueError(f"{what}: unknown {value!r}; known: {', '.join(table)}")
-    return code
+    return table[key]
 
 
 # --- allocation ----------------------------------------------------------
@@ -358,9 +357,7 @@ def convert(src: Frame, src_format: str, dst_format: str, *, matrix: str = "bt60
     r = _choice(range, RANGES, "range")
     c = _choice(chroma, CHROMAS, "chroma")
     if upsampling != "nearest":
-        if not isinstance(upsampling, str):
-            raise TypeError(f"upsampling: a name (str), not {type(upsampling).__name__}")
-        raise ValueError(f"upsampling: unknown {upsampling!r}; known: {', '.join(UPSAMPLINGS)}")
+        _choice(upsampling, dict.fromkeys(UPSAMPLINGS), "upsampling")
     if not isinstance(threads, (int, np.integer)) or isinstance(threads, bool):
         raise TypeError(f"threads: an int, not {type(threads).__name__}")
     sw, sh, srec = _records(src, sfmt, "src")
