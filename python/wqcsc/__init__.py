@@ -113,8 +113,8 @@ def _describe(role: str, fmt: Format, index: Optional[int] = None) -> str:
 
 def _check_dtype(a: np.ndarray, fmt: Format, role: str, index: Optional[int] = None) -> None:
     if a.dtype != fmt.dtype:
-        raise TypeError(f"{_describe(role, fmt, index)}: {fmt.name} arrays are {fmt.dtype.name}, "
-                        f"not {a.dtype.name}")
+        got = a.dtype.name if a.dtype.name != fmt.dtype.name else f"{a.dtype.str} (the other byte order)"
+        raise TypeError(f"{_describe(role, fmt, index)}: {fmt.name} arrays are {fmt.dtype.name}, not {got}")
 
 
 def _check_row_contiguous(a: np.ndarray, fmt: Format, role: str, index: Optional[int] = None) -> None:
