@@ -124,9 +124,12 @@ static PyObject *convert_frames(PyObject *self, PyObject *args) {
     opts.range = range;
     opts.chroma = chroma;
     int32_t rc;
-    /* The tuples hold the arrays for the length of the call. */
-    Py_BEGIN_ALLOW_THREADS rc = wqcsc_convert(&src, &dst, &opts);
-    Py_END_ALLOW_THREADS return PyLong_FromLong(rc);
+    /* The argument tuples hold the arrays (and so their memory) for the
+     * length of the call. */
+    Py_BEGIN_ALLOW_THREADS
+    rc = wqcsc_convert(&src, &dst, &opts);
+    Py_END_ALLOW_THREADS
+    return PyLong_FromLong(rc);
 }
 
 static PyObject *strerror_(PyObject *self, PyObject *arg) {
@@ -157,9 +160,11 @@ static PyMethodDef methods[] = {
 };
 
 static struct PyModuleDef module = {
-    PyModuleDef_HEAD_INIT, "_wqcsc", "The wqcsc package's binding of libwqcore_csc.so's frame interface.", -1,
-    methods,               NULL,     NULL,
-    NULL,                  NULL,
+    PyModuleDef_HEAD_INIT,
+    .m_name = "_wqcsc",
+    .m_doc = "The wqcsc package's binding of libwqcore_csc.so's frame interface.",
+    .m_size = -1,
+    .m_methods = methods,
 };
 
 PyMODINIT_FUNC PyInit__wqcsc(void) {
