@@ -3,6 +3,7 @@ loaded library has, at odd sizes, through padded and flipped views, and with
 each colour option."""
 
 import itertools
+import zlib
 
 import numpy as np
 import pytest
@@ -72,7 +73,7 @@ def assert_same(got, expected, what):
 
 @pytest.mark.parametrize("src_name,dst_name", PAIRS)
 def test_every_pair_every_view(src_name, dst_name):
-    rng = np.random.default_rng(abs(hash((src_name, dst_name))) % 2**32)
+    rng = np.random.default_rng(zlib.crc32(f"{src_name} {dst_name}".encode()))
     for w, h in SIZES:
         if not expressible(src_name, w):
             continue
