@@ -10,7 +10,8 @@ range="limited", chroma="topleft". The run checks this (a least-squares fit
 of OpenCV's Y and the largest difference between the two libraries) and
 prints it.
 
-    PYTHONPATH=build/python python3 bench/python/opencv_compare.py [--rounds N] [--core C] [--count] [--write-docs]
+    PYTHONPATH=build/python python3 bench/python/opencv_compare.py [--rounds N] [--core C] [--count]
+        [--python-threads N] [--write-docs]
 
 One-thread rows: cv2.setNumThreads(1) and threads=1, the calling thread
 pinned to one core. Default rows: OpenCV's own thread count and threads=0,
@@ -155,6 +156,36 @@ def time_pair(case, threads, rounds, batch):
     return statistics.median(cv_times), statistics.median(wq_times), cv_out, wq_out
 
 
+def python_threads_ms(case, n_threads, calls):
+    """ms a frame when n Python threads convert their own frames at once, each
+    on its own thread only (cv2.setNumThreads(1), threads=1): both release the
+    GIL, so the frames convert side by side."""
+    import threading
+    a, b = case["wq"]
+    results = {}
+    for side in ("cv", "wq"):
+        outs = [case["out"]() for _ in range(n_threads)]
+        start = threading.Barrier(n_threads + 1)
+
+        def work(out, side=side):
+            start.wait()
+            for _ in range(calls):
+                if side == "cv":
+                    cv2.cvtColor(case["src"], case["cv"], dst=out)
+                else:
+                    wqcsc.convert(case["src"], a, b, out=out, threads=1, **OPTIONS)
+
+        workers = [threading.Thread(target=work, args=(o,)) for o in outs]
+        for t in workers:
+            t.start()
+        start.wait()
+        t0 = time.perf_counter()
+        for t in workers:
+            t.join()
+        results[side] = (time.perf_counter() - t0) / (n_threads * calls) * 1e3
+    return results["cv"], results["wq"]
+
+
 # --- instruction counts (callgrind: the same figure whatever the load) -----
 
 COUNTED = {"cv": "cv::cvtColor(*", "wq": "wqcsc_convert"}
@@ -210,6 +241,8 @@ def main():
     ap.add_argument("--smoke", action="store_true", help="2 rounds of 2 calls: that it runs, not figures")
     ap.add_argument("--count", action="store_true", help="also instructions a pixel under callgrind (valgrind)")
     ap.add_argument("--jobs", type=int, default=4, help="callgrind runs at once (--count)")
+    ap.add_argument("--python-threads", type=int, default=0, metavar="N",
+                    help="also N Python threads converting at once (wants N idle cores)")
     args = ap.parse_args()
     if args.smoke:
         args.rounds, args.batch = 2, 2
@@ -236,6 +269,11 @@ def main():
         rows[case["name"]]["wq_err"] = errors(case["result"](wq_out), case["expected"])
         largest_difference = max(largest_difference, int(np.abs(cv_out.astype(int) - wq_out.astype(int)).max()))
     os.sched_setaffinity(0, set(cores))
+    # Python threads, one thread each inside the libraries, on every core.
+    n_py = args.python_threads
+    for case in cases if n_py else ():
+        rows[case["name"]]["python threads"] = python_threads_ms(case, n_py, max(1, args.batch * args.rounds // 20))
+    cv2.setNumThreads(default_threads)
 
     counts = count_instructions(args.jobs) if args.count else None
 
@@ -261,6 +299,18 @@ def main():
         lines.append(f"| {case['name']} (`{cv_name(case['cv'])}`) | {c1:.3f} | {w1:.3f} | {w1 / c1:.2f}x "
                      f"| {cd:.3f} | {wd:.3f} | {wd / cd:.2f}x | {err_text(r['cv_err'])} | {err_text(r['wq_err'])} |"
                      + count)
+    if n_py:
+        lines += [
+            "",
+            f"From {n_py} Python threads at once, each converting its own frames on its own thread only "
+            "(`cv2.setNumThreads(1)`, `threads=1`), ms a frame (the wall time over all frames):",
+            "",
+            "| conversion | OpenCV | wqcsc | ratio |",
+            "| --- | ---: | ---: | ---: |",
+        ]
+        for case in cases:
+            c, w = rows[case["name"]]["python threads"]
+            lines.append(f"| {case['name']} | {c:.3f} | {w:.3f} | {w / c:.2f}x |")
     lines += [
         "",
         f"OpenCV's Y fitted over random RGB: {fit[0]:.4f} R + {fit[1]:.4f} G + {fit[2]:.4f} B + {fit[3]:.2f} "

@@ -62,6 +62,6 @@ EOF
 )
 
 # The comparison with OpenCV runs (a few calls; figures from it mean nothing).
-PYTHONPATH="$PWD/$build/python" "$python" bench/python/opencv_compare.py --smoke >/dev/null
+PYTHONPATH="$PWD/$build/python" "$python" bench/python/opencv_compare.py --smoke --python-threads 2 >/dev/null
 
 echo "stage-88-python: build $(( built - start )) s, all $(( $(date +%s) - start )) s"
