@@ -28,12 +28,16 @@ def test_out_is_filled_and_returned_without_allocating():
         assert wqcsc.convert(rgba, "rgba", "nv12", out=out) is out
         assert wqcsc.convert(rgba, "rgba", "nv12", out=planes_out) is planes_out
         assert wqcsc.convert(out, "nv12", "bgr24", out=back) is back
+        # Bottom-up and padded sources are read where they lie, not copied.
+        wqcsc.convert(rgba[::-1], "rgba", "nv12", out=out)
+        wqcsc.convert(rgba[:, :W - 2], "rgba", "nv12", out=(planes_out[0][:, :W - 2], planes_out[1][:, :W - 2]))
     peak = tracemalloc.get_traced_memory()[1]
     tracemalloc.stop()
     assert peak < W * H // 8, f"{peak} bytes allocated in a loop of out= conversions"
-    expected = reference.convert([rgba.reshape(H, -1)], "rgba", "nv12", W, H)
+    expected = reference.convert([rgba[::-1].reshape(H, -1)], "rgba", "nv12", W, H)
     assert (out[:H] == expected[0]).all() and (out[H:] == expected[1]).all()
-    assert (planes_out[0] == expected[0]).all() and (planes_out[1] == expected[1]).all()
+    expected = reference.convert([rgba[:, :W - 2].reshape(H, -1)], "rgba", "nv12", W - 2, H)
+    assert (planes_out[0][:, :W - 2] == expected[0]).all() and (planes_out[1][:, :W - 2] == expected[1]).all()
 
 
 def test_out_into_part_of_a_larger_image():
