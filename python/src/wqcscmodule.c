@@ -99,16 +99,16 @@ static void fill_frame(wqcsc_frame *f, int format, int width, int height, const 
 
 PyDoc_STRVAR(convert_frames_doc,
              "convert_frames(src_format, dst_format, width, height, src_planes, dst_planes,\n"
-             "               matrix, range, chroma, threads) -> int\n\n"
+             "               matrix, range, chroma, threads, upsampling=0) -> int\n\n"
              "wqcsc_convert over plane records (array, offset, stride, row_bytes, rows);\n"
              "returns the library's result code. The GIL is released while converting.");
 
 static PyObject *convert_frames(PyObject *self, PyObject *args) {
     (void)self;
-    int src_format, dst_format, width, height, matrix, range, chroma, threads;
+    int src_format, dst_format, width, height, matrix, range, chroma, threads, upsampling = 0;
     PyObject *src_tuple, *dst_tuple;
-    if (!PyArg_ParseTuple(args, "iiiiOOiiii", &src_format, &dst_format, &width, &height, &src_tuple, &dst_tuple,
-                          &matrix, &range, &chroma, &threads))
+    if (!PyArg_ParseTuple(args, "iiiiOOiiii|i", &src_format, &dst_format, &width, &height, &src_tuple, &dst_tuple,
+                          &matrix, &range, &chroma, &threads, &upsampling))
         return NULL;
     plane_place src_places[kMaxPlanes], dst_places[kMaxPlanes];
     int src_count = 0, dst_count = 0;
@@ -123,6 +123,7 @@ static PyObject *convert_frames(PyObject *self, PyObject *args) {
     opts.matrix = matrix;
     opts.range = range;
     opts.chroma = chroma;
+    opts.upsampling = upsampling;
     int32_t rc;
     /* The argument tuples hold the arrays (and so their memory) for the
      * length of the call. */

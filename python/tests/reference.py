@@ -28,7 +28,8 @@ class Frame(ctypes.Structure):
 
 class Options(ctypes.Structure):
     _fields_ = [("size", ctypes.c_uint32), ("threads", ctypes.c_int32), ("pool", ctypes.c_void_p),
-                ("matrix", ctypes.c_int32), ("range", ctypes.c_int32), ("chroma", ctypes.c_int32)]
+                ("matrix", ctypes.c_int32), ("range", ctypes.c_int32), ("chroma", ctypes.c_int32),
+                ("reserved", ctypes.c_int32), ("upsampling", ctypes.c_int32)]
 
 
 wqcsc  # imported first so that /proc/self/maps has the library
@@ -67,7 +68,7 @@ def tight_planes(name, w, h):
     return [np.zeros((rows, row), np.uint8) for rows, row in GEOMETRY[name][1](w, h)]
 
 
-def convert(src_planes, src_name, dst_name, w, h, matrix=0, range_=0, chroma=0, threads=1):
+def convert(src_planes, src_name, dst_name, w, h, matrix=0, range_=0, chroma=0, threads=1, upsampling=0):
     """Converts tight (rows, row bytes) planes; returns the destination's."""
     dst_planes = tight_planes(dst_name, w, h)
 
@@ -80,7 +81,7 @@ def convert(src_planes, src_name, dst_name, w, h, matrix=0, range_=0, chroma=0, 
         return f
 
     src = [np.ascontiguousarray(p) for p in src_planes]
-    opts = Options(ctypes.sizeof(Options), threads, None, matrix, range_, chroma)
+    opts = Options(ctypes.sizeof(Options), threads, None, matrix, range_, chroma, 0, upsampling)
     rc = LIB.wqcsc_convert(frame(src_name, src), frame(dst_name, dst_planes), opts)
     assert rc == 0, f"the library refused {src_name} to {dst_name} at {w}x{h}: {rc}"
     return dst_planes

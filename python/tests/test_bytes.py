@@ -101,9 +101,10 @@ def test_every_pair_every_view(src_name, dst_name):
                     assert (o.base[:, o.shape[1]:] == SENTINEL).all(), "bytes between rows written"
 
 
-OPTIONS = [dict(matrix=m, range=r, chroma=c)
-           for m, r, c in itertools.product(["bt601", "bt709", "bt2020"], ["full", "limited"], ["topleft", "average"])]
-CODES = dict(matrix=wqcsc.MATRICES, range=wqcsc.RANGES, chroma=wqcsc.CHROMAS)
+OPTIONS = [dict(matrix=m, range=r, chroma=c, upsampling=u)
+           for m, r, c, u in itertools.product(["bt601", "bt709", "bt2020"], ["full", "limited"],
+                                               ["topleft", "average", "left"], ["nearest", "linear"])]
+CODES = dict(matrix=wqcsc.MATRICES, range=wqcsc.RANGES, chroma=wqcsc.CHROMAS, upsampling=wqcsc.UPSAMPLINGS)
 
 
 @pytest.mark.parametrize("options", OPTIONS, ids=lambda o: "-".join(o.values()))
@@ -115,7 +116,8 @@ def test_colour_options(options):
         if not expressible(src_name, w):
             continue
         tight = random_planes(src_name, w, h, rng)
-        expected = reference.convert(tight, src_name, dst_name, w, h, codes["matrix"], codes["range"], codes["chroma"])
+        expected = reference.convert(tight, src_name, dst_name, w, h, codes["matrix"], codes["range"], codes["chroma"],
+                                     upsampling=codes["upsampling"])
         got = wqcsc.convert(shaped(tight, src_name, w, h), src_name, dst_name, **options)
         assert_same(as_rows(got, dst_name), expected, f"{src_name} to {dst_name} with {options}")
 

@@ -29,10 +29,12 @@ MATRICES = {"bt601": 0, "bt709": 1, "bt2020": 2}
 """The matrix names (enum wqcsc_matrix)."""
 RANGES = {"full": 0, "pc": 0, "limited": 1, "tv": 1}
 """The range names (enum wqcsc_range); pc and tv are FFmpeg's."""
-CHROMAS = {"topleft": 0, "average": 1}
-"""Where RGB to YCbCr takes a block's chroma from (enum wqcsc_chroma)."""
-UPSAMPLINGS = ("nearest",)
-"""YCbCr to RGB: a block's chroma goes to each of its pixels."""
+CHROMAS = {"topleft": 0, "center": 1, "average": 1, "left": 2}
+"""Where chroma samples sit (enum wqcsc_chroma): center (average) at a block's
+centre as in JPEG, left between its two left pixels as in MPEG-2/H.264."""
+UPSAMPLINGS = {"nearest": 0, "linear": 1}
+"""YCbCr to RGB (enum wqcsc_upsampling): nearest repeats a block's chroma,
+linear interpolates it between the samples at their sites."""
 
 Frame = Union[np.ndarray, Tuple[np.ndarray, ...]]
 
@@ -341,8 +343,9 @@ def convert(src: Frame, src_format: str, dst_format: str, *, matrix: str = "bt60
 
     src, out: one array or a tuple of plane arrays (see the module's doc).
     matrix: "bt601", "bt709" or "bt2020"; range: "full" ("pc") or "limited"
-    ("tv"); chroma, for RGB to YCbCr: "topleft" or "average"; upsampling,
-    for YCbCr to RGB: "nearest". threads: 0 lets the library choose, 1 the
+    ("tv"); chroma, where chroma samples sit: "topleft", "center" ("average")
+    or "left"; upsampling, for YCbCr to RGB: "nearest" or "linear". threads:
+    0 lets the library choose, 1 the
     calling thread only, n at most n threads. The GIL is released while
     converting.
 
@@ -356,8 +359,7 @@ def convert(src: Frame, src_format: str, dst_format: str, *, matrix: str = "bt60
     m = _choice(matrix, MATRICES, "matrix")
     r = _choice(range, RANGES, "range")
     c = _choice(chroma, CHROMAS, "chroma")
-    if upsampling != "nearest":
-        _choice(upsampling, dict.fromkeys(UPSAMPLINGS), "upsampling")
+    u = _choice(upsampling, UPSAMPLINGS, "upsampling")
     if not isinstance(threads, (int, np.integer)) or isinstance(threads, bool):
         raise TypeError(f"threads: an int, not {type(threads).__name__}")
     sw, sh, srec = _records(src, sfmt, "src")
@@ -370,7 +372,7 @@ def convert(src: Frame, src_format: str, dst_format: str, *, matrix: str = "bt60
         raise Error(code, f"{_wqcsc.strerror(code)}: src is {sw}x{sh}, out {dw}x{dh}")
     if not -2**31 <= threads < 2**31:
         raise ValueError(f"threads: {threads} is out of range")
-    rc = _wqcsc.convert_frames(sfmt.enum, dfmt.enum, sw, sh, srec, drec, m, r, c, int(threads))
+    rc = _wqcsc.convert_frames(sfmt.enum, dfmt.enum, sw, sh, srec, drec, m, r, c, int(threads), u)
     if rc != _wqcsc.OK:
         raise Error(rc, f"{_wqcsc.strerror(rc)} ({sfmt.name} {sw}x{sh} to {dfmt.name})")
     return out

@@ -11,8 +11,8 @@ FormatName = Literal[
 ]
 MatrixName = Literal["bt601", "bt709", "bt2020"]
 RangeName = Literal["full", "pc", "limited", "tv"]
-ChromaName = Literal["topleft", "average"]
-UpsamplingName = Literal["nearest"]
+ChromaName = Literal["topleft", "center", "average", "left"]
+UpsamplingName = Literal["nearest", "linear"]
 
 Array = npt.NDArray[np.uint8]
 Frame = Union[Array, Tuple[Array, ...]]
