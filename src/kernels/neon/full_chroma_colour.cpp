@@ -63,7 +63,8 @@ WQ_NEON_INLINE void chroma_block(const Rgb &p, uint8_t *c1, uint8_t *c2, const F
     const ChromaWords hi = chroma8(r.hi, g.hi, b.hi, k, k.c_bias);
     if constexpr (l.interleaved) {
         const auto pairs = [](const ChromaWords &w) {
-            const uint16x8_t first = l.cb_offset == 0 ? w.cb : w.cr, second = l.cb_offset == 0 ? w.cr : w.cb;
+            constexpr bool kCbFirst = layout_info(L).cb_offset == 0;
+            const uint16x8_t first = kCbFirst ? w.cb : w.cr, second = kCbFirst ? w.cr : w.cb;
             return vreinterpretq_u8_u16(vsliq_n_u16(first, second, 8));
         };
         vst1q_u8(c1, pairs(lo));
