@@ -52,14 +52,25 @@ WQ_NEON_INLINE void store_chroma16(const ChromaWords &w0, const ChromaWords &w1,
 }
 
 // The block of pixels at s: 16 Y bytes at y, the chroma of each pixel at c1
-// (and c2).
+// (and c2); the addresses move past the block.
 template <Order O, Layout L>
-WQ_NEON_INLINE void forward_block(const uint8_t *s, uint8_t *y, uint8_t *c1, uint8_t *c2, const ForwardConsts &k) {
+WQ_NEON_INLINE void forward_block(const uint8_t *&s, uint8_t *&y, uint8_t *&c1, uint8_t *&c2,
+                                  const ForwardConsts &k) {
     const Rgb px = load_rgb<O, false>(s);
     luma_block<false>(px, y, k);
     const ChromaWords w0 = chroma_words(sub_lo(px.r, px.g), sub_lo(px.b, px.g), k);
     const ChromaWords w1 = chroma_words(sub_hi(px.r, px.g), sub_hi(px.b, px.g), k);
     store_chroma16<L>(w0, w1, c1, c2, k);
+    if constexpr (layout_info(L).interleaved) {
+        c1 += 2 * kBlock;
+    } else {
+        c1 += kBlock, c2 += kBlock;
+    }
+#if defined(__clang__)
+    // Keeps clang from computing the addresses as offsets from the rows'
+    // starts, an add per load or store (the statement emits nothing).
+    asm("" : "+r"(s), "+r"(y), "+r"(c1), "+r"(c2));
+#endif
 }
 
 template <Layout L>
@@ -67,27 +78,46 @@ constexpr size_t chroma_bytes(size_t pixels) {
     return layout_info(L).interleaved ? 2 * pixels : pixels;
 }
 
+// Whole blocks, two per iteration where the compiler keeps the addresses
+// post-incremented (clang; GCC on ARMv7 would compute them anew), then the
+// last 16 pixels when the width is not a multiple of 16.
 template <Order O, Layout L>
 void forward444(int32_t width, const uint8_t *src, uint8_t *y, uint8_t *c1, uint8_t *c2) {
     constexpr size_t kBpp = order_info(O).bpp;
-    constexpr bool kPlanar = !layout_info(L).interleaved;
     const size_t w = static_cast<size_t>(width);
     if (w < kBlock) {
         portable_kernels().forward444_for(L, O)(width, src, y, c1, c2);
         return;
     }
+    // y: a valid address never written, for the planar Cr row of NV24.
+    uint8_t *const cr = layout_info(L).interleaved ? y : c2;
     ForwardConsts k = load_forward_consts();
-    for (size_t n = w / kBlock, x = 0; n != 0; --n, x += kBlock) {
+    const auto keep = [&k] {
 #if defined(__aarch64__)
         keep_lanes(k.a_r), keep_lanes(k.a_g), keep_lanes(k.a_b);
         keep_lanes(k.b_r), keep_lanes(k.b_g), keep_lanes(k.b_b);
 #endif
         keep_lanes(k.q);
-        forward_block<O, L>(src + kBpp * x, y + x, c1 + chroma_bytes<L>(x), kPlanar ? c2 + x : nullptr, k);
+    };
+    const uint8_t *ps = src;
+    uint8_t *py = y, *p1 = c1, *p2 = cr;
+    size_t n = w / kBlock;
+#if defined(__clang__)
+    for (size_t m = n / 2; m != 0; --m) {
+        keep();
+        forward_block<O, L>(ps, py, p1, p2, k);
+        forward_block<O, L>(ps, py, p1, p2, k);
+    }
+    n %= 2;
+#endif
+    for (; n != 0; --n) {
+        keep();
+        forward_block<O, L>(ps, py, p1, p2, k);
     }
     if (w % kBlock == 0) return;
     const size_t last = w - kBlock;
-    forward_block<O, L>(src + kBpp * last, y + last, c1 + chroma_bytes<L>(last), kPlanar ? c2 + last : nullptr, k);
+    ps = src + kBpp * last, py = y + last, p1 = c1 + chroma_bytes<L>(last), p2 = cr + last;
+    forward_block<O, L>(ps, py, p1, p2, k);
 }
 
 // ---- Inverse ----------------------------------------------------------------

@@ -4,8 +4,7 @@
 // Cb Cr pairs). Both families take them.
 //
 // Forward: luma as the 4:2:0 colour kernels make it; chroma of every pixel
-// from the channels widened to words, the 32-bit products of chroma8 for
-// the low and the high 8 pixels. Inverse: the channel sums of the 4:2:0
+// from its differences R - G and B - G (see DiffWeights). Inverse: the channel sums of the 4:2:0
 // colour kernels, with a chroma term per pixel instead of per pair.
 //
 // Rows of 16 pixels or more end with one block at the row's last 16 pixels
@@ -31,17 +30,86 @@ constexpr size_t chroma_bytes(size_t pixels) {
 
 // ---- Forward ----------------------------------------------------------------
 
-// The words of the low and the high 8 bytes of a channel.
-struct Words {
-    uint16x8_t lo, hi;
+// Chroma from differences: with v = R - G and u = B - G,
+//   Cb = cb0 v + cb2 u + s G + bias,  s = cb0 + cb1 + cb2,
+// and likewise Cr (cr0 v + cr2 u + s' G): two 16 x 16 -> 32-bit products
+// where the weights' sum s is 0 (every combination's Cr, and Cb of those
+// whose rounded weights cancel), a third by G where it is not (-1: BT.601
+// and BT.709 limited range). The products are signed (v and u in -255..255),
+// so the weight of 32768 (full range's added one) is subtracted as -32768.
+struct DiffWeights {
+    int16_t k[8];  // cb0, -cb2, cr2, -cr0, s, s', unused
+    bool holds;    // every multiplier fits 16 signed bits
+    bool with_g;   // s or s' is not 0
 };
+
+constexpr bool fits_s16(int32_t v) { return v >= -32768 && v <= 32767; }
+
+constexpr DiffWeights diff_weights(const ForwardColour &c) {
+    const int32_t s = c.cb[0] + c.cb[1] + c.cb[2], t = c.cr[0] + c.cr[1] + c.cr[2];
+    const int32_t k[6] = {c.cb[0], -c.cb[2], c.cr[2], -c.cr[0], s, t};
+    DiffWeights d{{}, true, s != 0 || t != 0};
+    for (int i = 0; i < 6; ++i) {
+        d.holds = d.holds && fits_s16(k[i]);
+        d.k[i] = static_cast<int16_t>(fits_s16(k[i]) ? k[i] : 0);
+    }
+    return d;
+}
+
+constexpr bool every_diff_weight_holds() {
+    for (const auto &m : kForwardColours)
+        for (const ForwardColour &c : m)
+            if (!diff_weights(c).holds || !luma_split(c).holds) return false;
+    return true;
+}
+static_assert(every_diff_weight_holds(), "4:4:4 colour chroma: weights beyond 16 signed bits");
+
+struct ChromaConsts {
+    int16x4_t k0, k1;  // cb0 -cb2 cr2 -cr0, then s s'
+    uint32x4_t bias;
+};
+
+// Words of the low and the high 8 bytes of a channel.
+struct Words {
+    int16x8_t lo, hi;
+};
+
+WQ_NEON_INLINE Words difference(uint8x16_t a, uint8x16_t b) {
+#if defined(__aarch64__)
+    const uint16x8_t hi = vsubl_high_u8(a, b);
+#else
+    const uint16x8_t hi = vsubl_u8(vget_high_u8(a), vget_high_u8(b));
+#endif
+    return {vreinterpretq_s16_u16(vsubl_u8(vget_low_u8(a), vget_low_u8(b))), vreinterpretq_s16_u16(hi)};
+}
 
 WQ_NEON_INLINE Words widen(uint8x16_t v) {
 #if defined(__aarch64__)
-    return {vmovl_u8(vget_low_u8(v)), vmovl_high_u8(v)};
+    const uint16x8_t hi = vmovl_high_u8(v);
 #else
-    return {vmovl_u8(vget_low_u8(v)), vmovl_u8(vget_high_u8(v))};
+    const uint16x8_t hi = vmovl_u8(vget_high_u8(v));
 #endif
+    return {vreinterpretq_s16_u16(vmovl_u8(vget_low_u8(v))), vreinterpretq_s16_u16(hi)};
+}
+
+// (w0 v + w1 u (+ s g) + bias) >> 16 of 4 lanes, by lanes I and I + 1 of
+// k0 (w1 negated) and lane J of k1.
+template <int I, int J, bool kWithG>
+WQ_NEON_INLINE uint16x4_t sample4(int16x4_t v, int16x4_t u, int16x4_t g, const ChromaConsts &k) {
+    int32x4_t a = vmlsl_lane_s16(vmull_lane_s16(v, k.k0, I), u, k.k0, I + 1);
+    if constexpr (kWithG) a = vmlal_lane_s16(a, g, k.k1, J);
+    return vaddhn_u32(vreinterpretq_u32_s32(a), k.bias);
+}
+
+// Cb and Cr of 8 pixels, as words (0..255).
+template <bool kWithG>
+WQ_NEON_INLINE void chroma8(int16x8_t v, int16x8_t u, int16x8_t g, const ChromaConsts &k, uint16x8_t &cb,
+                            uint16x8_t &cr) {
+    const int16x4_t vl = vget_low_s16(v), ul = vget_low_s16(u), gl = vget_low_s16(g);
+    const int16x4_t vh = vget_high_s16(v), uh = vget_high_s16(u), gh = vget_high_s16(g);
+    cb = vcombine_u16(sample4<0, 0, kWithG>(vl, ul, gl, k), sample4<0, 0, kWithG>(vh, uh, gh, k));
+    // Cr: cr2 u - (-cr0) v, the same form with the operands swapped.
+    cr = vcombine_u16(sample4<2, 1, kWithG>(ul, vl, gl, k), sample4<2, 1, kWithG>(uh, vh, gh, k));
 }
 
 // The bytes of two vectors of words below 256, in order.
@@ -55,23 +123,20 @@ WQ_NEON_INLINE uint8x16_t narrow16(uint16x8_t lo, uint16x8_t hi) {
 
 // Cb and Cr of the 16 pixels p to c1 (and c2): planar bytes, or pairs made
 // of one 16-bit lane each (the first sample in the low byte).
-template <Layout L>
-WQ_NEON_INLINE void chroma_block(const Rgb &p, uint8_t *c1, uint8_t *c2, const ForwardConsts &k) {
-    constexpr LayoutInfo l = layout_info(L);
-    const Words r = widen(p.r), g = widen(p.g), b = widen(p.b);
-    const ChromaWords lo = chroma8(r.lo, g.lo, b.lo, k, k.c_bias);
-    const ChromaWords hi = chroma8(r.hi, g.hi, b.hi, k, k.c_bias);
-    if constexpr (l.interleaved) {
-        const auto pairs = [](const ChromaWords &w) {
-            constexpr bool kCbFirst = layout_info(L).cb_offset == 0;
-            const uint16x8_t first = kCbFirst ? w.cb : w.cr, second = kCbFirst ? w.cr : w.cb;
-            return vreinterpretq_u8_u16(vsliq_n_u16(first, second, 8));
-        };
-        vst1q_u8(c1, pairs(lo));
-        vst1q_u8(c1 + kBlock, pairs(hi));
+template <Layout L, bool kWithG>
+WQ_NEON_INLINE void chroma_block(const Rgb &p, uint8_t *c1, uint8_t *c2, const ChromaConsts &k) {
+    const Words v = difference(p.r, p.g), u = difference(p.b, p.g);
+    const Words g = kWithG ? widen(p.g) : v;
+    uint16x8_t cb0, cr0, cb1, cr1;
+    chroma8<kWithG>(v.lo, u.lo, g.lo, k, cb0, cr0);
+    chroma8<kWithG>(v.hi, u.hi, g.hi, k, cb1, cr1);
+    if constexpr (layout_info(L).interleaved) {
+        constexpr bool kCbFirst = layout_info(L).cb_offset == 0;
+        vst1q_u8(c1, vreinterpretq_u8_u16(kCbFirst ? vsliq_n_u16(cb0, cr0, 8) : vsliq_n_u16(cr0, cb0, 8)));
+        vst1q_u8(c1 + kBlock, vreinterpretq_u8_u16(kCbFirst ? vsliq_n_u16(cb1, cr1, 8) : vsliq_n_u16(cr1, cb1, 8)));
     } else {
-        vst1q_u8(c1, narrow16(lo.cb, hi.cb));
-        vst1q_u8(c2, narrow16(lo.cr, hi.cr));
+        vst1q_u8(c1, narrow16(cb0, cb1));
+        vst1q_u8(c2, narrow16(cr0, cr1));
     }
 }
 
@@ -87,23 +152,25 @@ WQ_NEON_INLINE void each_block(size_t w, ForwardConsts &k, Block &&block) {
     if (x != w) block(w - kBlock, k);
 }
 
-template <Order O, Layout L, bool kSplit>
+template <Order O, Layout L, bool kWithG>
 WQ_NEON_INLINE void forward_blocks(size_t w, const uint8_t *src, uint8_t *y, uint8_t *c1, uint8_t *c2,
-                                   ForwardConsts k) {
+                                   ForwardConsts k, ChromaConsts ck) {
     constexpr size_t kBpp = order_info(O).bpp;
     constexpr bool kPlanar = !layout_info(L).interleaved;
+    const auto chroma = [&](const Rgb &p, size_t x) {
+        keep_lanes(ck.k0);
+        chroma_block<L, kWithG>(p, c1 + chroma_bytes<L>(x), kPlanar ? c2 + x : nullptr, ck);
+    };
     if constexpr (kTwoPasses) {
         each_block(w, k, [&](size_t x, const ForwardConsts &c) {
-            vst1q_u8(y + x, luma16<kSplit>(load_rgb<O>(src + kBpp * x), c));
+            vst1q_u8(y + x, luma16<true>(load_rgb<O>(src + kBpp * x), c));
         });
-        each_block(w, k, [&](size_t x, const ForwardConsts &c) {
-            chroma_block<L>(load_rgb<O>(src + kBpp * x), c1 + chroma_bytes<L>(x), kPlanar ? c2 + x : nullptr, c);
-        });
+        each_block(w, k, [&](size_t x, const ForwardConsts &) { chroma(load_rgb<O>(src + kBpp * x), x); });
     } else {
         each_block(w, k, [&](size_t x, const ForwardConsts &c) {
             const Rgb p = load_rgb<O>(src + kBpp * x);
-            vst1q_u8(y + x, luma16<kSplit>(p, c));
-            chroma_block<L>(p, c1 + chroma_bytes<L>(x), kPlanar ? c2 + x : nullptr, c);
+            vst1q_u8(y + x, luma16<true>(p, c));
+            chroma(p, x);
         });
     }
 }
@@ -111,16 +178,21 @@ WQ_NEON_INLINE void forward_blocks(size_t w, const uint8_t *src, uint8_t *y, uin
 template <Order O, Layout L>
 void forward444(int32_t width, const uint8_t *src, uint8_t *y, uint8_t *c1, uint8_t *c2, const ForwardColour &c) {
     const size_t w = static_cast<size_t>(width);
-    if (w < kBlock) {
+    const LumaSplit split = luma_split(c);
+    const DiffWeights d = diff_weights(c);
+    // (Weights beyond the byte split or 16-bit multipliers, which no
+    // combination has, are left to the portable kernel.)
+    if (w < kBlock || !split.holds || !d.holds) {
         portable_kernels().colour_forward444_for(L, O)(width, src, y, c1, c2, c);
         return;
     }
-    const LumaSplit split = luma_split(c);
     const ForwardConsts k = forward_consts(c, split);
-    if (split.holds)
-        forward_blocks<O, L, true>(w, src, y, c1, c2, k);
+    const int16x8_t dk = vld1q_s16(d.k);
+    const ChromaConsts ck{vget_low_s16(dk), vget_high_s16(dk), vdupq_n_u32(static_cast<uint32_t>(c.c_bias))};
+    if (d.with_g)
+        forward_blocks<O, L, true>(w, src, y, c1, c2, k, ck);
     else
-        forward_blocks<O, L, false>(w, src, y, c1, c2, k);
+        forward_blocks<O, L, false>(w, src, y, c1, c2, k, ck);
 }
 
 // ---- Inverse ----------------------------------------------------------------
