@@ -7,11 +7,10 @@
 // from its differences R - G and B - G (see DiffWeights). Inverse: the channel sums of the 4:2:0
 // colour kernels, with a chroma term per pixel instead of per pair.
 //
-// Rows of 16 pixels or more end with one block at the row's last 16 pixels
-// (it overlaps the one before and writes the same bytes again); shorter rows
-// go to the portable kernel. Nothing outside the rows is read or written.
-#include <type_traits>
-
+// Rows of a block or more (16 pixels; 8 for the ARMv7 inverse) end with one
+// block at the row's last pixels (it overlaps the one before and writes the
+// same bytes again); shorter rows go to the portable kernel. Nothing
+// outside the rows is read or written.
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
 #include "kernels/neon/colour_ops.h"
@@ -217,44 +216,95 @@ struct Bytes3 {
     uint8x8_t r, g, b;
 };
 
+// The multipliers and the channels' biases of InverseConsts in registers.
+struct Held {
+    uint16x4_t k, g;
+    uint32x4_t br, bg, bb;
+};
+
+WQ_NEON_INLINE Held held_consts(const InverseConsts &c) {
+    return {c.k, c.g, vld1q_u32(c.bias), vld1q_u32(c.bias + 4), vld1q_u32(c.bias + 8)};
+}
+
 // R, G and B of 8 pixels: luma bytes y, chroma bytes cb and cr.
-WQ_NEON_INLINE Bytes3 pixels8(uint8x8_t y, uint8x8_t cb, uint8x8_t cr, const InverseConsts &k) {
-    const uint32_t *bias = reload(k.bias);
-    const Luma4 l = luma4(y, k);
+WQ_NEON_INLINE Bytes3 pixels8(uint8x8_t y, uint8x8_t cb, uint8x8_t cr, const Held &k) {
+    const uint16x8_t y4 = vshll_n_u8(y, 2);
+    Luma4 l{vmull_lane_u16(vget_low_u16(y4), k.k, 0), vmull_lane_u16(vget_high_u16(y4), k.k, 0)};
+#if defined(__clang__)
+    // One product per pixel for the three channels: clang would otherwise
+    // fold it into each channel's sum, three products per pixel (the
+    // statement emits nothing).
+    asm("" : "+w"(l.lo), "+w"(l.hi));
+#endif
     const uint16x8_t cb2 = vshll_n_u8(cb, 1), cb4 = vshll_n_u8(cb, 2), cr2 = vshll_n_u8(cr, 1);
-    return {added<1>(l, vld1q_u32(bias), cr2, k.k), green(l, vld1q_u32(bias + 4), cb2, cr2, k.g),
-            added<2>(l, vld1q_u32(bias + 8), cb4, k.k)};
+    return {added<1>(l, k.br, cr2, k.k), green(l, k.bg, cb2, cr2, k.g), added<2>(l, k.bb, cb4, k.k)};
+}
+
+// The pixels of one inverse block: 16 on AArch64; 8 on ARMv7, where the
+// live values of 16 (three channels' sums for both halves) need more than
+// its 16 q registers.
+#if defined(__aarch64__)
+constexpr size_t kInverseBlock = 16;
+#else
+constexpr size_t kInverseBlock = 8;
+#endif
+
+template <Order O>
+WQ_NEON_INLINE void store8(uint8_t *out, const Bytes3 &p) {
+    constexpr OrderInfo o = order_info(O);
+    if constexpr (o.bpp == 4) {
+        uint8x8x4_t v;
+        v.val[o.r] = p.r, v.val[o.g] = p.g, v.val[o.b] = p.b, v.val[o.a] = vdup_n_u8(0xFF);
+        vst4_u8(out, v);
+    } else {
+        uint8x8x3_t v;
+        v.val[o.r] = p.r, v.val[o.g] = p.g, v.val[o.b] = p.b;
+        vst3_u8(out, v);
+    }
 }
 
 template <Order O>
-using PixelVectors = std::conditional_t<order_info(O).bpp == 4, uint8x16x4_t, uint8x16x3_t>;
-
-template <Layout L, Order O>
-WQ_NEON_INLINE void inverse_block(const uint8_t *luma, const uint8_t *c1, const uint8_t *c2, uint8_t *out,
-                                  const InverseConsts &k) {
-    constexpr LayoutInfo l = layout_info(L);
+WQ_NEON_INLINE void store16(uint8_t *out, const Bytes3 &lo, const Bytes3 &hi) {
     constexpr OrderInfo o = order_info(O);
-    uint8x16_t cb, cr;
-    if constexpr (l.interleaved) {
-        const uint8x16x2_t v = vld2q_u8(c1);
-        cb = v.val[l.cb_offset];
-        cr = v.val[l.cr_offset];
-    } else {
-        cb = vld1q_u8(c1);
-        cr = vld1q_u8(c2);
-    }
-    const uint8x16_t y = vld1q_u8(luma);
-    const Bytes3 lo = pixels8(vget_low_u8(y), vget_low_u8(cb), vget_low_u8(cr), k);
-    const Bytes3 hi = pixels8(vget_high_u8(y), vget_high_u8(cb), vget_high_u8(cr), k);
-    PixelVectors<O> v;
-    v.val[o.r] = vcombine_u8(lo.r, hi.r);
-    v.val[o.g] = vcombine_u8(lo.g, hi.g);
-    v.val[o.b] = vcombine_u8(lo.b, hi.b);
-    if constexpr (o.a >= 0) {
-        v.val[o.a] = vdupq_n_u8(0xFF);
+    if constexpr (o.bpp == 4) {
+        uint8x16x4_t v;
+        v.val[o.r] = vcombine_u8(lo.r, hi.r), v.val[o.g] = vcombine_u8(lo.g, hi.g);
+        v.val[o.b] = vcombine_u8(lo.b, hi.b), v.val[o.a] = vdupq_n_u8(0xFF);
         vst4q_u8(out, v);
     } else {
+        uint8x16x3_t v;
+        v.val[o.r] = vcombine_u8(lo.r, hi.r), v.val[o.g] = vcombine_u8(lo.g, hi.g);
+        v.val[o.b] = vcombine_u8(lo.b, hi.b);
         vst3q_u8(out, v);
+    }
+}
+
+// The kInverseBlock pixels at luma, c1 (and c2) to out.
+template <Layout L, Order O>
+WQ_NEON_INLINE void inverse_block(const uint8_t *luma, const uint8_t *c1, const uint8_t *c2, uint8_t *out,
+                                  const Held &k) {
+    constexpr LayoutInfo l = layout_info(L);
+    if constexpr (kInverseBlock == 8) {
+        uint8x8_t cb, cr;
+        if constexpr (l.interleaved) {
+            const uint8x8x2_t v = vld2_u8(c1);
+            cb = v.val[l.cb_offset], cr = v.val[l.cr_offset];
+        } else {
+            cb = vld1_u8(c1), cr = vld1_u8(c2);
+        }
+        store8<O>(out, pixels8(vld1_u8(luma), cb, cr, k));
+    } else {
+        uint8x16_t cb, cr;
+        if constexpr (l.interleaved) {
+            const uint8x16x2_t v = vld2q_u8(c1);
+            cb = v.val[l.cb_offset], cr = v.val[l.cr_offset];
+        } else {
+            cb = vld1q_u8(c1), cr = vld1q_u8(c2);
+        }
+        const uint8x16_t y = vld1q_u8(luma);
+        const Bytes3 lo = pixels8(vget_low_u8(y), vget_low_u8(cb), vget_low_u8(cr), k);
+        const Bytes3 hi = pixels8(vget_high_u8(y), vget_high_u8(cb), vget_high_u8(cr), k);
+        store16<O>(out, lo, hi);
     }
 }
 
@@ -264,22 +314,21 @@ void inverse444(int32_t width, const uint8_t *y, const uint8_t *c1, const uint8_
     constexpr size_t kBpp = order_info(O).bpp;
     constexpr bool kPlanar = !layout_info(L).interleaved;
     const size_t w = static_cast<size_t>(width);
-    if (w < kBlock) {
+    if (w < kInverseBlock) {
         portable_kernels().colour_inverse444_for(L, O)(width, y, c1, c2, dst, c);
         return;
     }
-    const InverseConsts k = inverse_consts(c);
     // One d register per set of multipliers, used by lane (see keep_lanes).
-    InverseConsts held = k;
+    Held held = held_consts(inverse_consts(c));
     const auto block = [&](size_t x) {
         inverse_block<L, O>(y + x, c1 + chroma_bytes<L>(x), kPlanar ? c2 + x : nullptr, dst + kBpp * x, held);
     };
     size_t x = 0;
-    for (; x + kBlock <= w; x += kBlock) {
+    for (; x + kInverseBlock <= w; x += kInverseBlock) {
         keep_lanes(held.k), keep_lanes(held.g);
         block(x);
     }
-    if (x != w) block(w - kBlock);
+    if (x != w) block(w - kInverseBlock);
 }
 
 struct ColourFamily {
