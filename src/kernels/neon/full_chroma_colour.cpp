@@ -31,24 +31,24 @@ constexpr size_t chroma_bytes(size_t pixels) {
 
 // Chroma from differences: with v = R - G and u = B - G,
 //   Cb = cb0 v + cb2 u + s G + bias,  s = cb0 + cb1 + cb2,
-// and likewise Cr (cr0 v + cr2 u + s' G): two 16 x 16 -> 32-bit products
-// where the weights' sum s is 0 (every combination's Cr, and Cb of those
-// whose rounded weights cancel), a third by G where it is not (-1: BT.601
-// and BT.709 limited range). The products are signed (v and u in -255..255),
-// so the weight of 32768 (full range's added one) is subtracted as -32768.
+// and likewise Cr = cr0 v + cr2 u + bias, whose weights sum to 0 in every
+// combination: two 16 x 16 -> 32-bit products per sample, and a third by G
+// for Cb where its rounded weights do not cancel (s = -1: BT.601 and BT.709
+// limited range). The products are signed (v and u in -255..255), so the
+// weight of 32768 (full range's added one) is subtracted as -32768.
 struct DiffWeights {
-    int16_t k[8];  // cb0, -cb2, cr2, -cr0, s, s', unused
-    bool holds;    // every multiplier fits 16 signed bits
-    bool with_g;   // s or s' is not 0
+    int16_t k[8];  // cb0, -cb2, cr2, -cr0, s, unused
+    bool holds;    // every multiplier fits 16 signed bits, Cr's weights sum to 0
+    bool with_g;   // s is not 0
 };
 
 constexpr bool fits_s16(int32_t v) { return v >= -32768 && v <= 32767; }
 
 constexpr DiffWeights diff_weights(const ForwardColour &c) {
     const int32_t s = c.cb[0] + c.cb[1] + c.cb[2], t = c.cr[0] + c.cr[1] + c.cr[2];
-    const int32_t k[6] = {c.cb[0], -c.cb[2], c.cr[2], -c.cr[0], s, t};
-    DiffWeights d{{}, true, s != 0 || t != 0};
-    for (int i = 0; i < 6; ++i) {
+    const int32_t k[5] = {c.cb[0], -c.cb[2], c.cr[2], -c.cr[0], s};
+    DiffWeights d{{}, t == 0, s != 0};
+    for (int i = 0; i < 5; ++i) {
         d.holds = d.holds && fits_s16(k[i]);
         d.k[i] = static_cast<int16_t>(fits_s16(k[i]) ? k[i] : 0);
     }
@@ -64,7 +64,7 @@ constexpr bool every_diff_weight_holds() {
 static_assert(every_diff_weight_holds(), "4:4:4 colour chroma: weights beyond 16 signed bits");
 
 struct ChromaConsts {
-    int16x4_t k0, k1;  // cb0 -cb2 cr2 -cr0, then s s'
+    int16x4_t k0, k1;  // cb0 -cb2 cr2 -cr0, then s
     uint32x4_t bias;
 };
 
@@ -92,11 +92,16 @@ WQ_NEON_INLINE Words widen(uint8x16_t v) {
 }
 
 // (w0 v + w1 u (+ s g) + bias) >> 16 of 4 lanes, by lanes I and I + 1 of
-// k0 (w1 negated) and lane J of k1.
-template <int I, int J, bool kWithG>
+// k0 (w1 negated) and lane 0 of k1.
+template <int I, bool kWithG>
 WQ_NEON_INLINE uint16x4_t sample4(int16x4_t v, int16x4_t u, int16x4_t g, const ChromaConsts &k) {
     int32x4_t a = vmlsl_lane_s16(vmull_lane_s16(v, k.k0, I), u, k.k0, I + 1);
-    if constexpr (kWithG) a = vmlal_lane_s16(a, g, k.k1, J);
+    if constexpr (kWithG) a = vmlal_lane_s16(a, g, k.k1, 0);
+#if defined(__clang__)
+    // The bias added by the narrowing add, not by a copy of it per sum,
+    // which clang would make (the statement emits nothing).
+    asm("" : "+w"(a));
+#endif
     return vaddhn_u32(vreinterpretq_u32_s32(a), k.bias);
 }
 
@@ -106,9 +111,9 @@ WQ_NEON_INLINE void chroma8(int16x8_t v, int16x8_t u, int16x8_t g, const ChromaC
                             uint16x8_t &cr) {
     const int16x4_t vl = vget_low_s16(v), ul = vget_low_s16(u), gl = vget_low_s16(g);
     const int16x4_t vh = vget_high_s16(v), uh = vget_high_s16(u), gh = vget_high_s16(g);
-    cb = vcombine_u16(sample4<0, 0, kWithG>(vl, ul, gl, k), sample4<0, 0, kWithG>(vh, uh, gh, k));
+    cb = vcombine_u16(sample4<0, kWithG>(vl, ul, gl, k), sample4<0, kWithG>(vh, uh, gh, k));
     // Cr: cr2 u - (-cr0) v, the same form with the operands swapped.
-    cr = vcombine_u16(sample4<2, 1, kWithG>(ul, vl, gl, k), sample4<2, 1, kWithG>(uh, vh, gh, k));
+    cr = vcombine_u16(sample4<2, false>(ul, vl, gl, k), sample4<2, false>(uh, vh, gh, k));
 }
 
 // The bytes of two vectors of words below 256, in order.
