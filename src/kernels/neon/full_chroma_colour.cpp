@@ -145,12 +145,15 @@ WQ_NEON_INLINE void chroma_block(const Rgb &p, uint8_t *c1, uint8_t *c2, const C
 }
 
 // Every block of a row of w >= 16 pixels, at pixel x: whole ones, then one
-// at the last 16 pixels when w is not a multiple of 16.
+// at the last 16 pixels when w is not a multiple of 16. keep_consts helps
+// on AArch64 only (ARMv7 clang copies the constants for it: 5.84 against
+// 5.96 instructions a pixel, BGRA to I444 BT.709 limited at 640x480).
+constexpr bool kKeepConsts = !kTwoPasses;
 template <class Block>
 WQ_NEON_INLINE void each_block(size_t w, ForwardConsts &k, Block &&block) {
     size_t x = 0;
     for (; x + kBlock <= w; x += kBlock) {
-        keep_consts(k);
+        if (kKeepConsts) keep_consts(k);
         block(x, k);
     }
     if (x != w) block(w - kBlock, k);
