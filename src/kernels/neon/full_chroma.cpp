@@ -78,7 +78,7 @@ constexpr size_t chroma_bytes(size_t pixels) {
     return layout_info(L).interleaved ? 2 * pixels : pixels;
 }
 
-// Whole blocks, two per iteration where the compiler keeps the addresses
+// Whole blocks, four per iteration where the compiler keeps the addresses
 // post-incremented (clang; GCC on ARMv7 would compute them anew), then the
 // last 16 pixels when the width is not a multiple of 16.
 template <Order O, Layout L>
@@ -103,12 +103,14 @@ void forward444(int32_t width, const uint8_t *src, uint8_t *y, uint8_t *c1, uint
     uint8_t *py = y, *p1 = c1, *p2 = cr;
     size_t n = w / kBlock;
 #if defined(__clang__)
-    for (size_t m = n / 2; m != 0; --m) {
+    for (size_t m = n / 4; m != 0; --m) {
         keep();
         forward_block<O, L>(ps, py, p1, p2, k);
         forward_block<O, L>(ps, py, p1, p2, k);
+        forward_block<O, L>(ps, py, p1, p2, k);
+        forward_block<O, L>(ps, py, p1, p2, k);
     }
-    n %= 2;
+    n %= 4;
 #endif
     for (; n != 0; --n) {
         keep();
