@@ -292,28 +292,28 @@ template <Layout L, Order O>
 WQ_NEON_INLINE void inverse_block(const uint8_t *luma, const uint8_t *c1, const uint8_t *c2, uint8_t *out,
                                   const Held &k) {
     constexpr LayoutInfo l = layout_info(L);
-    if constexpr (kInverseBlock == 8) {
-        uint8x8_t cb, cr;
-        if constexpr (l.interleaved) {
-            const uint8x8x2_t v = vld2_u8(c1);
-            cb = v.val[l.cb_offset], cr = v.val[l.cr_offset];
-        } else {
-            cb = vld1_u8(c1), cr = vld1_u8(c2);
-        }
-        store8<O>(out, pixels8(vld1_u8(luma), cb, cr, k));
+#if defined(__aarch64__)
+    uint8x16_t cb, cr;
+    if constexpr (l.interleaved) {
+        const uint8x16x2_t v = vld2q_u8(c1);
+        cb = v.val[l.cb_offset], cr = v.val[l.cr_offset];
     } else {
-        uint8x16_t cb, cr;
-        if constexpr (l.interleaved) {
-            const uint8x16x2_t v = vld2q_u8(c1);
-            cb = v.val[l.cb_offset], cr = v.val[l.cr_offset];
-        } else {
-            cb = vld1q_u8(c1), cr = vld1q_u8(c2);
-        }
-        const uint8x16_t y = vld1q_u8(luma);
-        const Bytes3 lo = pixels8(vget_low_u8(y), vget_low_u8(cb), vget_low_u8(cr), k);
-        const Bytes3 hi = pixels8(vget_high_u8(y), vget_high_u8(cb), vget_high_u8(cr), k);
-        store16<O>(out, lo, hi);
+        cb = vld1q_u8(c1), cr = vld1q_u8(c2);
     }
+    const uint8x16_t y = vld1q_u8(luma);
+    const Bytes3 lo = pixels8(vget_low_u8(y), vget_low_u8(cb), vget_low_u8(cr), k);
+    const Bytes3 hi = pixels8(vget_high_u8(y), vget_high_u8(cb), vget_high_u8(cr), k);
+    store16<O>(out, lo, hi);
+#else
+    uint8x8_t cb, cr;
+    if constexpr (l.interleaved) {
+        const uint8x8x2_t v = vld2_u8(c1);
+        cb = v.val[l.cb_offset], cr = v.val[l.cr_offset];
+    } else {
+        cb = vld1_u8(c1), cr = vld1_u8(c2);
+    }
+    store8<O>(out, pixels8(vld1_u8(luma), cb, cr, k));
+#endif
 }
 
 template <Layout L, Order O>
