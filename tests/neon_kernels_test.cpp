@@ -401,6 +401,20 @@ TEST(NeonColour, TheSetHasAVectorKernelForEveryColourEntry) {
         }
 }
 
+// The 4:4:4 entries (planar and pairs, both directions, default and colour
+// arithmetic) are the set's own; full_chroma_kernels_test compares their bytes.
+TEST(NeonFullChroma, TheSetHasAVectorKernelForEvery444Entry) {
+    const KernelSet &neon = neon_set(), &ref = portable_kernels();
+    for (Layout l : {Layout::yuv420, Layout::nv12})
+        for (Order o : kOrders) {
+            const std::string name = std::string(layout_info(l).name) + " " + order_info(o).name;
+            EXPECT_NE(neon.forward444_for(l, o), ref.forward444_for(l, o)) << name;
+            EXPECT_NE(neon.inverse444_for(l, o), ref.inverse444_for(l, o)) << name;
+            EXPECT_NE(neon.colour_forward444_for(l, o), ref.colour_forward444_for(l, o)) << name;
+            EXPECT_NE(neon.colour_inverse444_for(l, o), ref.colour_inverse444_for(l, o)) << name;
+        }
+}
+
 // Every top-left and luma entry, every combination, width and fill, the
 // source against a guard page after it or before it.
 TEST(NeonColour, ForwardEntriesMatchPortableForEveryCombinationAndWidth) {

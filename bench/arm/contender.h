@@ -17,6 +17,7 @@ struct Image {
     size_t rgba_bytes() const { return 4 * luma(); }
     size_t packed_bytes(int bpp) const { return size_t(bpp) * luma(); }
     size_t yuv_bytes() const { return luma() + 2 * cw() * ch(); }
+    size_t yuv444_bytes() const { return 3 * luma(); }
 };
 
 enum class Workload {
@@ -32,13 +33,22 @@ enum class Workload {
     // the colour workloads' own (see Colour)
     rgba_to_i420,
     bgra_to_i420,
-    i420_to_bgra
+    i420_to_bgra,
+    // 4:4:4 (I444: Y, Cb and Cr planes of w x h), in libyuv's "ARGB" order
+    bgra_to_i444,
+    i444_to_bgra
 };
+
+inline bool full_chroma(Workload w) { return w == Workload::bgra_to_i444 || w == Workload::i444_to_bgra; }
+
+// The bytes of a workload's YCbCr image.
+inline size_t yuv_bytes(Workload w, const Image &im) { return full_chroma(w) ? im.yuv444_bytes() : im.yuv_bytes(); }
 
 // Packed RGB in, YCbCr out.
 inline bool from_packed(Workload w) {
     return w == Workload::rgba_to_nv12 || w == Workload::rgba_to_nv21 || w == Workload::bgra_to_nv12 ||
-           w == Workload::rgb24_to_nv12 || w == Workload::rgba_to_i420 || w == Workload::bgra_to_i420;
+           w == Workload::rgb24_to_nv12 || w == Workload::rgba_to_i420 || w == Workload::bgra_to_i420 ||
+           w == Workload::bgra_to_i444;
 }
 
 // The packed side's byte order: where R, G, B (and A, -1: none) are.
@@ -51,7 +61,9 @@ inline PackedOrder packed_order(Workload w) {
     case Workload::bgra_to_nv12:
     case Workload::nv12_to_bgra:
     case Workload::bgra_to_i420:
-    case Workload::i420_to_bgra: return {4, 2, 1, 0, 3};
+    case Workload::i420_to_bgra:
+    case Workload::bgra_to_i444:
+    case Workload::i444_to_bgra: return {4, 2, 1, 0, 3};
     case Workload::rgb24_to_nv12:
     case Workload::i420_to_rgb24: return {3, 0, 1, 2, -1};
     default: return {4, 0, 1, 2, 3};
@@ -60,7 +72,7 @@ inline PackedOrder packed_order(Workload w) {
 
 // Chroma layout of the YUV side of a workload's output as the contender
 // writes it (some peers only write planar chroma).
-enum class Chroma { nv12, nv21, i420 };
+enum class Chroma { nv12, nv21, i420, i444 };
 
 // The colour options of a workload named "<workload>@<combination>" (the
 // harness sets it before the first conversion): matrix (0 BT.601, 1 BT.709,

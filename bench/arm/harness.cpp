@@ -63,7 +63,9 @@ bool find_workload(const char *name, Workload &out) {
                  {"i420_to_rgb24", Workload::i420_to_rgb24},
                  {"rgba_to_i420", Workload::rgba_to_i420},
                  {"bgra_to_i420", Workload::bgra_to_i420},
-                 {"i420_to_bgra", Workload::i420_to_bgra}};
+                 {"i420_to_bgra", Workload::i420_to_bgra},
+                 {"bgra_to_i444", Workload::bgra_to_i444},
+                 {"i444_to_bgra", Workload::i444_to_bgra}};
     // "<workload>@<combination>": the colour options of the combination.
     static const struct {
         const char *name;
@@ -105,8 +107,8 @@ std::vector<uint8_t> make_input(size_t n) {
 
 int count(const Contender &c, Workload wl, Image im, int runs) {
     const size_t packed = im.packed_bytes(packed_order(wl).bpp);
-    const std::vector<uint8_t> src = make_input(from_packed(wl) ? packed : im.yuv_bytes());
-    std::vector<uint8_t> dst(from_packed(wl) ? im.yuv_bytes() : packed);
+    const std::vector<uint8_t> src = make_input(from_packed(wl) ? packed : yuv_bytes(wl, im));
+    std::vector<uint8_t> dst(from_packed(wl) ? yuv_bytes(wl, im) : packed);
     for (int i = 0; i < runs; ++i)
         if (!c.convert(wl, im, src.data(), dst.data())) return 3;
     return 0;
@@ -117,18 +119,19 @@ int count(const Contender &c, Workload wl, Image im, int runs) {
 int probe(const Contender &c, Workload wl) {
     const Image im{16, 8};
     const PackedOrder o = packed_order(wl);
-    std::vector<uint8_t> src(from_packed(wl) ? im.packed_bytes(o.bpp) : im.yuv_bytes());
-    std::vector<uint8_t> dst(from_packed(wl) ? im.yuv_bytes() : im.packed_bytes(o.bpp));
+    std::vector<uint8_t> src(from_packed(wl) ? im.packed_bytes(o.bpp) : yuv_bytes(wl, im));
+    std::vector<uint8_t> dst(from_packed(wl) ? yuv_bytes(wl, im) : im.packed_bytes(o.bpp));
     if (from_packed(wl)) {
         for (size_t i = 0; i < src.size(); i += size_t(o.bpp)) {
             src[i + size_t(o.r)] = 200, src[i + size_t(o.g)] = 60, src[i + size_t(o.b)] = 30;
             if (o.a >= 0) src[i + size_t(o.a)] = 255;
         }
     } else {
-        const size_t chroma = 2 * im.cw() * im.ch();
+        const size_t chroma = yuv_bytes(wl, im) - im.luma();
         std::memset(src.data(), 120, im.luma());
         uint8_t *cb = src.data() + im.luma();
-        if (wl == Workload::i420_to_rgba || wl == Workload::i420_to_rgb24 || wl == Workload::i420_to_bgra) {
+        if (wl == Workload::i420_to_rgba || wl == Workload::i420_to_rgb24 || wl == Workload::i420_to_bgra ||
+            wl == Workload::i444_to_bgra) {
             std::memset(cb, 90, chroma / 2);
             std::memset(cb + chroma / 2, 170, chroma / 2);
         } else {
@@ -144,6 +147,7 @@ int probe(const Contender &c, Workload wl) {
         case Chroma::nv12: break;
         case Chroma::nv21: cb = 1, cr = 0; break;
         case Chroma::i420: cr = im.cw() * im.ch(); break;
+        case Chroma::i444: cr = im.luma(); break;
         }
         std::printf("%d %d %d\n", dst[0], ch[cb], ch[cr]);
     } else if (o.a >= 0) {

@@ -24,6 +24,15 @@ bool convert_colour(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     if (colour.range != 1) return false;
     const int m = colour.matrix;
     switch (wl) {
+    case Workload::bgra_to_i444:
+        if (m != 0 || colour.chroma != 0) return false;
+        libyuv::ARGBToI444(src, 4 * w, dst, w, dst + im.luma(), w, dst + 2 * im.luma(), w, w, h);
+        return true;
+    case Workload::i444_to_bgra:
+        if (colour.chroma != 0 || m == 2) return false;
+        libyuv::I444ToARGBMatrix(src, w, src + im.luma(), w, src + 2 * im.luma(), w, dst, 4 * w,
+                                 m == 0 ? &libyuv::kYuvI601Constants : &libyuv::kYuvH709Constants, w, h);
+        return true;
     case Workload::rgba_to_i420:
         if (m != 0 || colour.chroma != 1) return false;
         libyuv::ABGRToI420(src, 4 * w, dst, w, du, cw, dv, cw, w, h);
@@ -102,6 +111,15 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::i420_to_rgb24:
         libyuv::J420ToRAW(sy, w, suv, cw, suv + im.cw() * im.ch(), cw, dst, 3 * w, w, h);
         return true;
+    // 4:4:4: libyuv has no full-range RGB to I444; ARGBToI444 is its only
+    // one (BT.601 limited range), the nearest in work.
+    case Workload::bgra_to_i444:
+        libyuv::ARGBToI444(src, 4 * w, dy, w, dy + im.luma(), w, dy + 2 * im.luma(), w, w, h);
+        return true;
+    case Workload::i444_to_bgra:
+        libyuv::I444ToARGBMatrix(sy, w, sy + im.luma(), w, sy + 2 * im.luma(), w, dst, 4 * w,
+                                 &libyuv::kYuvJPEGConstants, w, h);
+        return true;
     case Workload::rgba_to_i420:
     case Workload::bgra_to_i420:
     case Workload::i420_to_bgra: break;
@@ -110,6 +128,7 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
 }
 
 Chroma written(Workload wl) {
+    if (wl == Workload::bgra_to_i444) return Chroma::i444;
     if (wl == Workload::rgba_to_i420 || wl == Workload::bgra_to_i420) return Chroma::i420;
     return wl == Workload::rgba_to_nv21 ? Chroma::nv21 : Chroma::nv12;
 }

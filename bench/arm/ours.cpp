@@ -70,6 +70,9 @@ wqcsc_frame frame_of(int32_t format, Image im, uint8_t *p) {
         f.plane[0] = p, f.stride[0] = w;
         f.plane[1] = p + im.luma(), f.stride[1] = 2 * cw;
         break;
+    case WQCSC_FORMAT_I444:
+        for (int i = 0; i < 3; ++i) f.plane[i] = p + size_t(i) * im.luma(), f.stride[i] = w;
+        break;
     default:
         f.plane[0] = p, f.stride[0] = w;
         f.plane[1] = p + im.luma(), f.stride[1] = cw;
@@ -96,6 +99,8 @@ bool convert_frames(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::nv12_to_rgba: from = WQCSC_FORMAT_NV12, to = WQCSC_FORMAT_RGBA; break;
     case Workload::nv12_to_bgra: from = WQCSC_FORMAT_NV12, to = WQCSC_FORMAT_BGRA; break;
     case Workload::nv21_to_rgba: from = WQCSC_FORMAT_NV21, to = WQCSC_FORMAT_RGBA; break;
+    case Workload::bgra_to_i444: from = WQCSC_FORMAT_BGRA, to = WQCSC_FORMAT_I444; break;
+    case Workload::i444_to_bgra: from = WQCSC_FORMAT_I444, to = WQCSC_FORMAT_BGRA; break;
     }
     // Averaged chroma is a forward option only.
     if (colour.chroma != 0 && !from_packed(wl)) return false;
@@ -121,12 +126,15 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::i420_to_rgb24: inverse(Layout::yuv420, Order::rgb888, im, src, dst); return true;
     case Workload::rgba_to_i420:
     case Workload::bgra_to_i420:
-    case Workload::i420_to_bgra: return convert_frames(wl, im, src, dst);
+    case Workload::i420_to_bgra:
+    case Workload::bgra_to_i444:
+    case Workload::i444_to_bgra: return convert_frames(wl, im, src, dst);
     }
     return false;
 }
 
 Chroma written(Workload wl) {
+    if (wl == Workload::bgra_to_i444) return Chroma::i444;
     if (wl == Workload::rgba_to_i420 || wl == Workload::bgra_to_i420) return Chroma::i420;
     return wl == Workload::rgba_to_nv21 ? Chroma::nv21 : Chroma::nv12;
 }

@@ -30,10 +30,12 @@ usage: bench/arm/run.sh [options]
   --sizes "WxH ..." image sizes (default "640x480 1920x1080")
   --workloads "..." only these of rgba_to_nv12 rgba_to_nv21 i420_to_rgba
                     nv12_to_rgba nv21_to_rgba bgra_to_nv12 rgb24_to_nv12
-                    nv12_to_bgra i420_to_rgb24 (default: all)
+                    nv12_to_bgra i420_to_rgb24 bgra_to_i444 i444_to_bgra
+                    (default: all)
   --colour          the colour workloads instead: rgba_to_nv12, rgba_to_i420,
                     bgra_to_i420, i420_to_rgba, i420_to_bgra and nv12_to_bgra
-                    with each combination of colour options (default, bt601l,
+                    (bgra_to_i444 and i444_to_bgra: default, bt601l and
+                    bt709l only) with each combination of colour options (default, bt601l,
                     bt709l, bt2020l, bt709f, and for the forward ones avg601l,
                     avg709l: matrix, l/f limited/full range, avg averaged
                     chroma), ours through wqcsc_convert, libyuv's
@@ -124,7 +126,7 @@ pkgs=(gcc binutils python3 qemu-user)
 cc -O2 -Wall -Wextra -Werror -o "$work/tracecount" "$here/tracecount.c"
 
 workloads=(rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba
-           bgra_to_nv12 rgb24_to_nv12 nv12_to_bgra i420_to_rgb24)
+           bgra_to_nv12 rgb24_to_nv12 nv12_to_bgra i420_to_rgb24 bgra_to_i444 i444_to_bgra)
 if [[ $colour -eq 1 ]]; then
   workloads=()
   for wl in rgba_to_nv12 rgba_to_i420 bgra_to_i420; do
@@ -132,6 +134,9 @@ if [[ $colour -eq 1 ]]; then
   done
   for wl in i420_to_rgba i420_to_bgra nv12_to_bgra; do
     for c in default bt601l bt709l bt2020l bt709f; do workloads+=("$wl@$c"); done
+  done
+  for wl in bgra_to_i444 i444_to_bgra; do
+    for c in default bt601l bt709l; do workloads+=("$wl@$c"); done
   done
 fi
 if [[ ${#only_workloads[@]} -gt 0 ]]; then
@@ -220,9 +225,11 @@ probe() {  # <arch> <binary> <library path> <contender> <label>: checks every wo
     # colour workloads: the default combination only (the others' bytes are
     # the tests' business); libyuv has no default one
     [[ $wl == *@* && $wl != *@default ]] && continue
-    case $wl in *_to_nv*|*_to_i420*) want="98 89 200" ;; *_to_rgb24*) want="179 103 53" ;; *) want="179 103 53 255" ;; esac
+    case $wl in *_to_nv*|*_to_i420*|*_to_i444*) want="98 89 200" ;; *_to_rgb24*) want="179 103 53" ;; *) want="179 103 53 255" ;; esac
     tol=0
     [[ $contender != ours ]] && tol=2
+    # libyuv's only RGB to I444 (ARGBToI444) is limited range: other bytes by design
+    [[ $contender == libyuv && $wl == bgra_to_i444 ]] && continue
     set +e
     got=$("$(qemu_of "$arch")" -L "/usr/$(triple_of "$arch")" -E "LD_LIBRARY_PATH=$libs" "$bin" --probe "$contender" "$wl" 2>/dev/null)
     local rc=$?

@@ -16,7 +16,7 @@ import sys
 from collections import defaultdict
 
 WORKLOADS = ["rgba_to_nv12", "rgba_to_nv21", "i420_to_rgba", "nv12_to_rgba", "nv21_to_rgba",
-             "bgra_to_nv12", "rgb24_to_nv12", "nv12_to_bgra", "i420_to_rgb24"]
+             "bgra_to_nv12", "rgb24_to_nv12", "nv12_to_bgra", "i420_to_rgb24", "bgra_to_i444", "i444_to_bgra"]
 ARCHES = [("armv7", "ARMv7 (AArch32, Thumb-2, NEON)"), ("aarch64", "AArch64")]
 
 
@@ -28,7 +28,8 @@ def read_lines(path):
 COMBINATIONS = [("default", "default"), ("bt601l", "bt601 limited"), ("bt709l", "bt709 limited"),
                 ("bt2020l", "bt2020 limited"), ("bt709f", "bt709 full"), ("avg601l", "average bt601 limited"),
                 ("avg709l", "average bt709 limited")]
-COLOUR_WORKLOADS = ["rgba_to_nv12", "rgba_to_i420", "bgra_to_i420", "i420_to_rgba", "i420_to_bgra", "nv12_to_bgra"]
+COLOUR_WORKLOADS = ["rgba_to_nv12", "rgba_to_i420", "bgra_to_i420", "i420_to_rgba", "i420_to_bgra", "nv12_to_bgra",
+                    "bgra_to_i444", "i444_to_bgra"]
 
 
 def colour_table(contenders_file, counts_file, size):
@@ -134,6 +135,9 @@ def main():
     print("\nBold: the fewest in the row. –: the contender has no such conversion.")
     if any(c[1] == "libjpeg-turbo" for cols in columns.values() for c in cols):
         print("libjpeg-turbo's RGBA→NV12/NV21 figures are its tjEncodeYUV3 to planar I420 (chroma averaged over 2×2).")
+    if any(c[1] == "libyuv" for cols in columns.values() for c in cols):
+        print("libyuv's bgra_to_i444 is ARGBToI444, its only RGB to I444 (BT.601 limited range); i444_to_bgra is "
+              "I444ToARGBMatrix with kYuvJPEGConstants.")
 
 
 if __name__ == "__main__":

@@ -45,7 +45,9 @@ bool convert(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::nv12_to_bgra:
     case Workload::rgba_to_i420:
     case Workload::bgra_to_i420:
-    case Workload::i420_to_bgra: break;
+    case Workload::i420_to_bgra:
+    case Workload::bgra_to_i444:
+    case Workload::i444_to_bgra: break;
     }
     return false;
 }

@@ -5,9 +5,11 @@
 // blocks, or "neon_fast", 8 x 8-bit products and 16-pixel blocks. The
 // classic family has forward kernels for RGBA only and takes the other byte
 // orders and layouts from the fast one. Both take the colour kernels of
-// colour.cpp.
+// colour.cpp and the 4:4:4 kernels of full_chroma.cpp and
+// full_chroma_colour.cpp.
 #include "kernels/neon/colour_kernels.h"
 #include "kernels/neon/fast_kernels.h"
+#include "kernels/neon/full_chroma_kernels.h"
 #if !defined(WQCSC_NEON_FAST)
 #include "kernels/neon/neon_common.h"
 #endif
@@ -28,7 +30,9 @@ KernelSet make_neon() {
     neon::fill_forward_kernels(k);  // RGBA to NV12/NV21/Y replaced by classic ones
     neon::fill_inverse_kernels(k);
 #endif
-    neon::fill_colour_kernels(k);  // the same colour kernels in both families
+    neon::fill_colour_kernels(k);       // the same colour kernels in both families
+    neon::fill_full_chroma_kernels(k);  // and the same 4:4:4 ones
+    neon::fill_colour_full_chroma_kernels(k);
     return k;
 }
 }  // namespace

@@ -1,15 +1,7 @@
 // Fast NEON YCbCr to packed RGB kernels: the row-pair and single-row
 // families from one template over (chroma layout, byte order, rows per
-// call), 16 pixels per block. Same bytes as kernels/arithmetic.h:
-//
-// With cb2 = 2 (Cb - 128) and cr2 = 2 (Cr - 128) as words,
-//   dR = (22971 cr + 2^13) >> 14 = (2 cr2 22971 + 2^15) >> 16,
-// a rounding doubling high multiply (vqrdmulh), likewise dB; and
-//   dG = (-11277 cb - 23401 cr + 2^14) >> 15
-//      = (-11277 cb2 - 23401 cr2 + 2^15) >> 16,
-// the two products summed in 32 bits and narrowed with rounding. No rounding
-// tie occurs for 8-bit input (22971 and 29033 are odd), so -dR and -dB are the
-// same multiplies by -22971 and -29033.
+// call), 16 pixels per block. Same bytes as kernels/arithmetic.h, with the
+// chroma terms of fast_inverse_ops.h:
 //
 // A channel is then sat(Y + d) = (Y +sat max(d, 0)) -sat max(-d, 0), two
 // byte operations per 16 pixels: the chroma of 8 pairs becomes six byte
@@ -19,21 +11,13 @@
 
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
+#include "kernels/neon/fast_inverse_ops.h"
 #include "kernels/neon/fast_kernels.h"
 #include "kernels/neon/fast_ops.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc::neon::fast {
 namespace {
-
-constexpr auto &kC = yuv_to_rgb_coeffs.v;
-static_assert(kC[kChromaOffset] == -128, "chroma is centred by flipping the top bit");
-static_assert(kC[kCrToR] % 2 != 0 && kC[kCbToB] % 2 != 0, "odd multipliers: no rounding ties");
-
-// The multipliers, for the one constant load per call.
-alignas(16) constexpr int16_t kMultipliers[8] = {
-    kC[kCrToR], static_cast<int16_t>(-kC[kCrToR]), kC[kCbToB], static_cast<int16_t>(-kC[kCbToB]),
-    kC[kCbToG], kC[kCrToG],                       0,          0};
 
 struct Consts {
     int16x4_t rb;  // Cr to R, its negation, Cb to B, its negation

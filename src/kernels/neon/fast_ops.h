@@ -38,6 +38,17 @@ WQ_NEON_INLINE uint16x8_t mull_hi(Channel a, ByteCoeff k) { return vmull_u8(a.hi
 WQ_NEON_INLINE uint16x8_t mlal_hi(uint16x8_t acc, Channel a, ByteCoeff k) { return vmlal_u8(acc, a.hi, k); }
 #endif
 
+// a - b of the low and of the high 8 pixels of two channels, as words.
+#if defined(__aarch64__)
+WQ_NEON_INLINE int16x8_t sub_lo(Channel a, Channel b) {
+    return vreinterpretq_s16_u16(vsubl_u8(vget_low_u8(a), vget_low_u8(b)));
+}
+WQ_NEON_INLINE int16x8_t sub_hi(Channel a, Channel b) { return vreinterpretq_s16_u16(vsubl_high_u8(a, b)); }
+#else
+WQ_NEON_INLINE int16x8_t sub_lo(Channel a, Channel b) { return vreinterpretq_s16_u16(vsubl_u8(a.lo, b.lo)); }
+WQ_NEON_INLINE int16x8_t sub_hi(Channel a, Channel b) { return vreinterpretq_s16_u16(vsubl_u8(a.hi, b.hi)); }
+#endif
+
 // R, G and B of the 16 pixels (64 or 48 bytes) at p in byte order O,
 // de-interleaved; p moves past them. The order only picks which loaded
 // register is which channel. With kSplit (rows with chroma) ARMv7 arranges

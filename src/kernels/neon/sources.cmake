@@ -9,7 +9,9 @@
 # Both give the bytes of the portable kernels. Classic builds also compile
 # fast_forward.cpp, for the byte orders and layouts that forward.cpp has no
 # kernel for (everything but RGBA to NV12/NV21/Y). Both compile colour.cpp,
-# the colour kernels (any matrix and range, averaged chroma) of either set.
+# the colour kernels (any matrix and range, averaged chroma) of either set,
+# and full_chroma.cpp and full_chroma_colour.cpp, the 4:4:4 kernels of
+# either set.
 set(_wqcsc_neon ${CMAKE_CURRENT_LIST_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)")
   set(_wqcsc_neon_family fast)
@@ -31,6 +33,8 @@ else()
                                        ${_wqcsc_neon}/fast_forward.cpp)
   set_property(GLOBAL PROPERTY WQCSC_NEON_KERNEL_SET neon)
 endif()
-target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/colour.cpp ${_wqcsc_neon}/dispatch.cpp)
+target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/colour.cpp ${_wqcsc_neon}/full_chroma.cpp
+                                     ${_wqcsc_neon}/full_chroma_colour.cpp
+                                     ${_wqcsc_neon}/dispatch.cpp)
 target_compile_definitions(wqcsc_objects PRIVATE WQCSC_HAVE_CPU_KERNELS)
 message(STATUS "NEON kernels: ${_wqcsc_neon_family}")
