@@ -7,6 +7,7 @@
 #include "error.h"
 #include "file_io.h"
 #include "png_io.h"
+#include "png_queue.h"
 
 namespace wqcsc_tool {
 
@@ -74,30 +75,40 @@ private:
     Y4mHeader stream_;
 };
 
+// One file: written when the frame comes, named by finish(). A pattern: one
+// file per frame, each complete and in place once the frames before it are,
+// compressed in parallel.
 class PngWriter : public FrameWriter {
 public:
-    PngWriter(const std::string &path, uint64_t start_number)
-        : path_(path), pattern_(is_frame_pattern(path)), start_(start_number) {}
+    PngWriter(const std::string &path, uint64_t start_number, int level)
+        : path_(path), pattern_(is_frame_pattern(path)), start_(start_number), level_(level), queue_(level) {}
 
     void write(const Image &frame, uint64_t index) override {
-        if (!pattern_ && !files_.empty())
+        if (pattern_) {
+            queue_.add(frame, frame_file_name(path_, index + start_));
+            return;
+        }
+        if (file_)
             throw ToolError("the input has more than one frame, and " + path_ +
                             " is one PNG file: name the outputs with a pattern such as out-%04d.png, or pick a "
                             "frame with --frame K");
-        files_.push_back(std::make_unique<OutputFile>(pattern_ ? frame_file_name(path_, index + start_) : path_));
-        write_png(*files_.back(), frame);
-        files_.back()->close();  // one open file at a time, however many frames
+        file_ = std::make_unique<OutputFile>(path_);
+        write_png(*file_, frame, level_);
+        file_->close();
     }
 
     void finish() override {
-        for (auto &f : files_) f->commit();
+        queue_.finish();
+        if (file_) file_->commit();
     }
 
 private:
     std::string path_;
     bool pattern_;
     uint64_t start_;
-    std::vector<std::unique_ptr<OutputFile>> files_;
+    int level_;
+    PngQueue queue_;
+    std::unique_ptr<OutputFile> file_;
 };
 
 }  // namespace
@@ -122,8 +133,8 @@ std::string frame_file_name(const std::string &pattern, uint64_t index) {
 }
 
 std::unique_ptr<FrameWriter> open_writer(const std::string &path, Format format, const Y4mHeader &stream,
-                                         uint64_t start_number) {
-    if (format == Format::png) return std::make_unique<PngWriter>(path, start_number);
+                                         uint64_t start_number, int png_level) {
+    if (format == Format::png) return std::make_unique<PngWriter>(path, start_number, png_level);
     return std::make_unique<StreamWriter>(path, format == Format::y4m, stream);
 }
 
