@@ -972,10 +972,14 @@ TEST_F(Work, LongSequenceMemoryIsFlat) {
     const uint64_t counts[2] = {slow() ? 2000u : 20000u, slow() ? 100000u : 1000000u};
     for (int i = 0; i < 2; ++i) {
         const uint64_t frames = counts[i];
-        std::string stream = "YUV4MPEG2 W1 H1 F25:1 Ip\n";
-        stream.reserve(stream.size() + 9 * frames);
-        for (uint64_t k = 0; k < frames; ++k) stream += "FRAME\n" + std::string(1, char(k)) + "\x80\x80";
-        spit(at("long.y4m"), stream);
+        {
+            // Freed before the tool is forked: a child's peak counts the
+            // pages it shares with this process until its exec.
+            std::string stream = "YUV4MPEG2 W1 H1 F25:1 Ip\n";
+            stream.reserve(stream.size() + 9 * frames);
+            for (uint64_t k = 0; k < frames; ++k) stream += "FRAME\n" + std::string(1, char(k)) + "\x80\x80";
+            spit(at("long.y4m"), stream);
+        }
         std::filesystem::remove_all(at("seq"));
         ASSERT_EQ(mkdir(at("seq").c_str(), 0777), 0);
         const auto t0 = std::chrono::steady_clock::now();
@@ -1005,6 +1009,7 @@ TEST_F(Work, LongSequenceMemoryIsFlat) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the measured figures, as they come
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s WQCSC PHOTO.PNG\n", argv[0]);

@@ -12,5 +12,11 @@ if(ZLIB_FOUND)
   target_link_libraries(wqcsc_cli_test PRIVATE ZLIB::ZLIB)
   target_compile_definitions(wqcsc_cli_test PRIVATE WQCSC_HAVE_ZLIB=1)
 endif()
-add_test(NAME wqcsc_cli_test COMMAND wqcsc_cli_test $<TARGET_FILE:wqcsc> ${PROJECT_SOURCE_DIR}/tests/data/photo.png)
-set_tests_properties(wqcsc_cli_test PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME wqcsc_cli_test COMMAND wqcsc_cli_test $<TARGET_FILE:wqcsc> ${PROJECT_SOURCE_DIR}/tests/data/photo.png
+                                     --gtest_filter=-Work.LongSequenceMemoryIsFlat)
+# A million PNG files take a minute or more of file system work: a test of
+# its own, so that it runs beside the others.
+add_test(NAME wqcsc_cli_long_sequence COMMAND wqcsc_cli_test $<TARGET_FILE:wqcsc>
+                                              ${PROJECT_SOURCE_DIR}/tests/data/photo.png
+                                              --gtest_filter=Work.LongSequenceMemoryIsFlat)
+set_tests_properties(wqcsc_cli_test wqcsc_cli_long_sequence PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

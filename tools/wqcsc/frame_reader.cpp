@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "error.h"
-#include "frame_writer.h"
+#include "frame_pattern.h"
 #include "png_io.h"
 
 namespace wqcsc_tool {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "frame_pattern.h"
 #include "image.h"
 #include "y4m.h"
 
@@ -22,6 +23,9 @@ public:
     virtual ~FrameWriter() = default;
     // `frame` is in the output's layout; `index` is its number in the input.
     virtual void write(const Image &frame, uint64_t index) = 0;
+    // The same, but the writer may keep the frame's buffer (leaving another
+    // in its place, of any size): the caller refills it for the next frame.
+    virtual void take(Image &frame, uint64_t index) { write(frame, index); }
     // Completes every output and gives it its name.
     virtual void finish() = 0;
     // Bytes written so far (raw and Y4M outputs).
@@ -30,12 +34,6 @@ public:
 protected:
     uint64_t bytes_ = 0;
 };
-
-// Whether a file name is a frame-number pattern: it holds one %d or %0Nd
-// (and "%%" for a percent sign). Throws ToolError for any other use of '%'.
-bool is_frame_pattern(const std::string &name);
-// The pattern with the frame number put in.
-std::string frame_file_name(const std::string &pattern, uint64_t index);
 
 // A writer for `format` into `path` ("-" is standard output). Y4M output
 // takes the rate, interlacing and aspect of `stream`. A PNG writer whose

@@ -124,7 +124,8 @@ uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRan
     if (index < range.first) throw none(index);
     Image frame, scratch;
     while ((!range.end || index < *range.end) && reader.next(frame)) {
-        writer.write(convert(frame, layout, scratch, colour), index);
+        const Image &converted = convert(frame, layout, scratch, colour);
+        writer.take(&converted == &frame ? frame : scratch, index);  // both refilled by the next frame
         ++index;
         ++done;
         if (progress != nullptr) progress->frame_done(done);

@@ -65,7 +65,11 @@ void *PngQueue::run(void *argument) {
     return nullptr;
 }
 
-void PngQueue::add(const Image &frame, const std::string &path) {
+void PngQueue::add(const Image &frame, const std::string &path) { queue(frame, nullptr, path); }
+
+void PngQueue::take(Image &frame, const std::string &path) { queue(frame, &frame, path); }
+
+void PngQueue::queue(const Image &frame, Image *owned, const std::string &path) {
     const int workers = std::min(kMaxWorkers, usable_cpus());
     if (frame.bytes.size() < kParallelBytes || workers < 2) {
         while (!queued_.empty()) write_oldest();
@@ -98,8 +102,12 @@ void PngQueue::add(const Image &frame, const std::string &path) {
     job->image.format = frame.format;
     job->image.width = frame.width;
     job->image.height = frame.height;
-    job->image.bytes.resize(frame.bytes.size());
-    std::memcpy(job->image.bytes.data(), frame.bytes.data(), frame.bytes.size());
+    if (owned != nullptr) {
+        job->image.bytes.swap(owned->bytes);
+    } else {
+        job->image.bytes.resize(frame.bytes.size());
+        std::memcpy(job->image.bytes.data(), frame.bytes.data(), frame.bytes.size());
+    }
     job->path = path;
     job->done = job->ok = false;
     job->error.clear();

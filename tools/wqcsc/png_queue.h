@@ -34,12 +34,16 @@ public:
     // appears complete under its name once the frames before it have.
     // Throws ToolError for a frame before it that could not be written.
     void add(const Image &frame, const std::string &path);
+    // The same without the copy: `frame` gets a spare buffer in exchange.
+    void take(Image &frame, const std::string &path);
     // Writes every frame still queued; throws ToolError.
     void finish();
 
 private:
     struct Job;
     static void *run(void *job);
+    // Queues `frame`: copied, or exchanged when `owned` is the same frame.
+    void queue(const Image &frame, Image *owned, const std::string &path);
     void write_oldest();
     bool front_done();
     int level_;
