@@ -181,6 +181,17 @@ protected:
         feed.join();
         return status;
     }
+    // The peak of a run that converts one tiny frame: what the tool costs
+    // at all, with the pages it shares with this process until its exec
+    // (which its peak counts, much under the sanitizers).
+    long baseline_kib() {
+        spit(at("tiny.nv12"), "abcdefghijkl");
+        const size_t limit = address_space_;
+        address_space_ = 0;
+        EXPECT_EQ(run({"-q", "-s", "4x2", "-t", "rgba", "tiny.nv12", "/dev/null"}), 0);
+        address_space_ = limit;
+        return peak_kib_;
+    }
     std::string err() const { return slurp(at("stderr.txt")); }
     std::string out() const { return slurp(at("stdout.txt")); }
 
@@ -885,6 +896,7 @@ std::string png_bomb(uint32_t w, uint32_t h) {
 // huge image is refused with a clear message and costs no memory, from a file
 // (whose size bounds what it can hold) as from a pipe (read up to its IEND).
 // Outside the sanitizers the tool also runs under a 1 GiB address-space limit.
+// Each peak is compared with that of a run converting one tiny frame.
 TEST_F(Work, PngBombsAreRefusedCheaply) {
     if (!wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
     const struct {
@@ -914,9 +926,11 @@ TEST_F(Work, PngBombsAreRefusedCheaply) {
         SCOPED_TRACE(args[args.size() - 2] + " " + std::to_string(c.w));
         EXPECT_EQ(run(args, c.pipe ? &bomb : nullptr), 1);
         EXPECT_TRUE(std::regex_match(err(), std::regex(c.err))) << err();
-        EXPECT_LT(peak_kib_, 96 * 1024);
-        std::printf("[ bomb ] %ux%u from a %s: peak resident %ld KiB\n", c.w, c.h, c.pipe ? "pipe" : "file",
-                    peak_kib_);
+        const long peak = peak_kib_, base = baseline_kib();
+        EXPECT_LT(peak, base + 32 * 1024);
+        const std::string options = c.options.empty() ? "" : ", " + c.options[0] + " " + c.options[1];
+        std::printf("[ bomb ] %ux%u from a %s%s: peak resident %ld KiB (a tiny conversion: %ld KiB)\n", c.w, c.h,
+                    c.pipe ? "pipe" : "file", options.c_str(), peak, base);
         EXPECT_FALSE(exists(at("o.nv12")));
     }
 }
@@ -954,10 +968,11 @@ TEST_F(Work, BigPngCostsItsFrames) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.to);
         ASSERT_EQ(run({"-q", "-t", c.to, "big.png", "/dev/null"}), 0) << err();
-        const double peak = double(peak_kib_) * 1024;
-        std::printf("[ big png ] to %s: peak resident %.0f MiB for %.0f MiB of frames\n", c.to, peak / mib,
-                    c.frame_bytes / mib);
-        EXPECT_LT(peak, 1.05 * c.frame_bytes + 64 * mib);
+        const double peak = double(peak_kib_) * 1024, base = double(baseline_kib()) * 1024;
+        std::printf("[ big png ] to %s: peak resident %.0f MiB for %.0f MiB of frames (a tiny conversion: %.0f "
+                    "MiB)\n",
+                    c.to, peak / mib, c.frame_bytes / mib, base / mib);
+        EXPECT_LT(peak, base + 1.05 * c.frame_bytes + 32 * mib);
     }
 }
 #endif
@@ -965,11 +980,13 @@ TEST_F(Work, BigPngCostsItsFrames) {
 // A long stream into a PNG sequence: memory stays flat whatever the number
 // of frames, and each file is in place with no temporary file left beside
 // it. A million 1x1 frames natively (100,000 under the sanitizers), against
-// 20,000 (2,000).
+// 20,000.
 TEST_F(Work, LongSequenceMemoryIsFlat) {
     if (!wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
     long peak[2] = {0, 0};
-    const uint64_t counts[2] = {slow() ? 2000u : 20000u, slow() ? 100000u : 1000000u};
+    // Under the sanitizers the allocator keeps freed blocks a while (up to
+    // its quarantine's 256 MiB), so memory there is flat only past that.
+    const uint64_t counts[2] = {20000, slow() ? 100000u : 1000000u};
     for (int i = 0; i < 2; ++i) {
         const uint64_t frames = counts[i];
         {
@@ -1003,7 +1020,7 @@ TEST_F(Work, LongSequenceMemoryIsFlat) {
         }
     }
     std::filesystem::remove_all(at("seq"));
-    EXPECT_LT(peak[1], peak[0] + 2048) << "memory grows with the frame count";
+    EXPECT_LT(peak[1], peak[0] + (slow() ? peak[0] / 8 : 2048)) << "memory grows with the frame count";
 }
 
 }  // namespace

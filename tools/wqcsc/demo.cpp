@@ -116,7 +116,10 @@ int run_demo(const char *out_dir) {
     std::printf("first call: one cold call, as a program converting one picture sees it; warm median: the\n"
                 "median of %d more calls, what each frame of a stream costs (one thread each)\n",
                 kWarmRuns);
-    std::printf("view with e.g.: wqcsc -s %dx%d %s/rgba_to.nv12 out.png\n", kWidth, kHeight, out_dir);
+    // The files are BT.601 (the default from RGB), which a reader assumes of
+    // untagged 4:2:0 frames only below 720 rows: name it.
+    std::printf("view with e.g.: wqcsc --matrix bt601 -s %dx%d %s/rgba_to.nv12 out.png\n", kWidth, kHeight,
+                out_dir);
     std::printf("           or: ffmpeg -f rawvideo -pix_fmt nv12 -s %dx%d -color_range pc -i %s/rgba_to.nv12 "
                 "-vf scale=in_range=full out.png\n",
                 kWidth, kHeight, out_dir);

@@ -82,8 +82,6 @@ public:
     // The path, or "standard output".
     const std::string &name() const { return name_; }
     bool is_stream() const { return kind_ == Kind::stream; }
-    // Whether the file being written has no name yet (O_TMPFILE).
-    bool is_unnamed() const { return kind_ == Kind::unnamed; }
     void write(const void *data, size_t bytes);
     // Flushes and closes the file (standard output is flushed only); throws
     // ToolError if anything could not be written. commit() closes first if

@@ -70,7 +70,8 @@ void PngQueue::add(const Image &frame, const std::string &path) { queue(frame, n
 void PngQueue::take(Image &frame, const std::string &path) { queue(frame, &frame, path); }
 
 void PngQueue::queue(const Image &frame, Image *owned, const std::string &path) {
-    const int workers = std::min(kMaxWorkers, usable_cpus());
+    if (workers_ == 0) workers_ = std::min(kMaxWorkers, usable_cpus());
+    const int workers = workers_;
     if (frame.bytes.size() < kParallelBytes || workers < 2) {
         while (!queued_.empty()) write_oldest();
         std::vector<uint8_t> png;

@@ -48,6 +48,7 @@ private:
     bool front_done();
     int level_;
     movra_threadpool *pool_ = nullptr;
+    int workers_ = 0;   // threads of the pool, once known
     size_t depth_ = 0;  // frames queued at most
     std::mutex mutex_;
     std::condition_variable done_;
