@@ -1,10 +1,11 @@
 #pragma once
 
 // Reading a sequence of frames, one at a time, from a raw file or stream
-// (frames back to back, each exactly one image of the layout), a Y4M stream
-// or a PNG file (one frame). Only the current frame is held in memory, and a
-// frame's buffer grows with the bytes that actually arrive, so a header or
-// size that promises more than the input holds costs nothing.
+// (frames back to back, each exactly one image of the layout), a Y4M stream,
+// a PNG file (one frame) or a sequence of PNG files. Only the current frame
+// is held in memory, and a frame's buffer grows with the bytes that actually
+// arrive (a PNG's is bounded by its bytes before it is allocated), so a
+// header or size that promises more than the input holds costs nothing.
 #include <cstdint>
 #include <memory>
 #include <optional>
