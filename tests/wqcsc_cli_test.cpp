@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,12 +26,18 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "error.h"
 #include "png_io.h"
+
+#if WQCSC_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -65,6 +72,35 @@ std::vector<std::string> temporaries(const std::string &dir) {
     return found;
 }
 
+// How many outputs the process `pid` is writing in `dir`: files it has open
+// there that are temporary, named (".x.wqcsc-...") or unnamed (O_TMPFILE,
+// shown as "dir/#123 (deleted)"), each counted once however many
+// descriptors it has.
+size_t outputs_open_in(pid_t pid, const std::string &dir) {
+    std::set<ino_t> files;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    if (DIR *d = opendir(fds.c_str())) {
+        while (dirent *e = readdir(d)) {
+            char target[4096];
+            const std::string fd = fds + "/" + e->d_name;
+            const ssize_t len = readlink(fd.c_str(), target, sizeof target - 1);
+            struct stat st;
+            if (len <= 0 || stat(fd.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            target[len] = '\0';
+            const std::string t(target);
+            if (t.compare(0, dir.size() + 1, dir + "/") != 0) continue;
+            const std::string base = t.substr(dir.size() + 1);
+            const bool unnamed = base[0] == '#' && base.find(" (deleted)") != std::string::npos;
+            if (base.find('/') == std::string::npos && (unnamed || base.find(".wqcsc-") != std::string::npos))
+                files.insert(st.st_ino);
+        }
+        closedir(d);
+    }
+    return files.size();
+}
+
+bool slow() { return std::getenv("WQCSC_SLOW") != nullptr; }
+
 // Waits for a condition the tool makes true as it works (no time is assumed:
 // the generous bound only keeps a broken tool from hanging the test).
 bool eventually(const std::function<bool()> &condition) {
@@ -96,6 +132,11 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             if (ignored != 0) signal(ignored, SIG_IGN);  // as nohup does
+            for (const std::string &e : env_) putenv(const_cast<char *>(e.c_str()));
+            if (address_space_ != 0) {
+                const rlimit limit{rlim_t(address_space_), rlim_t(address_space_)};
+                if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+            }
             if (chdir(dir_.c_str()) != 0) _exit(127);
             const int fd0 = open(in.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
             const int fd1 = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -110,9 +151,13 @@ protected:
         }
         return pid;
     }
-    static int status_of(pid_t pid) {
+    // The exit status (1000 + the signal for a kill); the peak resident
+    // memory goes to peak_kib_.
+    int status_of(pid_t pid) {
         int status = 0;
-        if (waitpid(pid, &status, 0) != pid) return -1;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid) return -1;
+        peak_kib_ = usage.ru_maxrss;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
     // Runs the tool to its end, with `stdin_bytes` through a pipe (a FIFO
@@ -136,10 +181,24 @@ protected:
         feed.join();
         return status;
     }
+    // The peak of a run that converts one tiny frame: what the tool costs
+    // at all, with the pages it shares with this process until its exec
+    // (which its peak counts, much under the sanitizers).
+    long baseline_kib() {
+        spit(at("tiny.nv12"), "abcdefghijkl");
+        const size_t limit = address_space_;
+        address_space_ = 0;
+        EXPECT_EQ(run({"-q", "-s", "4x2", "-t", "rgba", "tiny.nv12", "/dev/null"}), 0);
+        address_space_ = limit;
+        return peak_kib_;
+    }
     std::string err() const { return slurp(at("stderr.txt")); }
     std::string out() const { return slurp(at("stdout.txt")); }
 
     std::string dir_;
+    std::vector<std::string> env_;  // NAME=VALUE set for the tool
+    size_t address_space_ = 0;      // RLIMIT_AS of the tool, when not 0
+    long peak_kib_ = 0;             // of the last run waited for
 };
 
 const std::string kNv12Frame = "abcdefghijkl";  // 4x2
@@ -412,6 +471,17 @@ const CliCase kCliCases[] = {
     {"batch_lines", {"-s", "4x2", "-f", "nv12", "-t", "rgba", "-d", "outdir", "nv12", "nv12x3"}, nullptr, 0,
      "\\[1/2\\] nv12 -> outdir/nv12.rgba\n\\[2/2\\] nv12x3 -> outdir/nv12x3.rgba\nwqcsc: 3 frames in .*\n",
      {{"outdir/nv12.rgba", 32}, {"outdir/nv12x3.rgba", 96}}, true},
+    // PNG options: the zlib level and the pixel limit.
+    {"bad_png_level", {"--png-level", "10", "-s", "4x2", "-f", "nv12", "nv12", "o.png"}, nullptr, 2,
+     "wqcsc: bad PNG level '10': expected 0 \\(no compression\\) to 9 \\(smallest\\)\n", {{"o.png", -1}}, true},
+    {"bad_max_pixels", {"--max-pixels", "many", "-t", "rgba", "-", "o.rgba"}, nullptr, 2,
+     "wqcsc: bad pixel limit 'many': expected a number of pixels \\(0: no limit\\)\n", {{"o.rgba", -1}}, true},
+    {"png_over_limit", {"--max-pixels", "1000", "-t", "rgba", "-", "o.rgba"}, "png", 1,
+     "wqcsc: cannot read standard input: a 256x192 image is too large \\(more than 1000 pixels; raise the limit "
+     "with --max-pixels N\\)\n",
+     {{"o.rgba", -1}}, true},
+    {"png_at_limit", {"-q", "--max-pixels", "49152", "-t", "rgba", "-", "o.rgba"}, "png", 0, "",
+     {{"o.rgba", 4 * 256 * 192}}, true},
     // PNG sequences are numbered from 1 as FFmpeg's, or from --start-number.
     {"start_default", {"-q", "-s", "4x2", "-f", "nv12", "nv12x3", "f-%d.png"}, nullptr, 0, "",
      {{"f-0.png", -1}, {"f-1.png", -2}, {"f-3.png", -2}, {"f-4.png", -1}}, true},
@@ -550,23 +620,142 @@ TEST_F(Work, Y4mOutputTags) {
     }
 }
 
+// A PNG sequence read back through a pattern gives the frames it was
+// written from: from file 1 (or 0) found by itself, or from --start-number.
+TEST_F(Work, PngSequenceInput) {
+    if (!wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
+    const std::string rgba = "0123456789abcdef0123456789abcdefABCDEFGHIJKLMNOPQRSTUVWXYZ012345fedcba9876543210"
+                             "fedcba9876543210";
+    spit(at("in.rgba"), rgba);  // three 4x2 frames
+    ASSERT_EQ(run({"-q", "-s", "4x2", "in.rgba", "f-%03d.png"}), 0) << err();
+    ASSERT_EQ(run({"-q", "-s", "4x2", "--start-number", "0", "in.rgba", "z-%d.png"}), 0) << err();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"f-%03d.png", "o.rgba"}, 0, rgba, "wqcsc: 3 frames in .*\n"},
+        {{"-q", "z-%d.png", "o.rgba"}, 0, rgba, ""},
+        {{"-q", "--start-number", "2", "f-%03d.png", "o.rgba"}, 0, rgba.substr(32), ""},
+        {{"-q", "--frames", "1:2", "f-%03d.png", "o.rgba"}, 0, rgba.substr(32, 32), ""},
+        {{"-q", "-t", "rgba", "f-%03d.png", "-"}, 0, rgba, ""},
+        {{"-q", "--start-number", "7", "f-%03d.png", "o.rgba"}, 1, "",
+         "wqcsc: cannot read f-007.png: No such file or directory\n"},
+        {{"-q", "g-%03d.png", "o.rgba"}, 1, "",
+         "wqcsc: cannot read g-%03d.png: none of g-000.png to g-004.png exists \\(name the first file's number with "
+         "--start-number N\\)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 2]);
+        unlink(at("o.rgba").c_str());
+        EXPECT_EQ(run(c.args), c.status);
+        EXPECT_TRUE(std::regex_match(err(), std::regex(c.err))) << err();
+        const std::string got = c.args.back() == "-" ? out() : slurp(at("o.rgba"));
+        EXPECT_EQ(got, c.out);
+    }
+    // A file of another size in the sequence is an error that names it.
+    ASSERT_EQ(run({"-q", "-s", "2x4", "-f", "rgba", "in.rgba", "f-003.png", "--frame", "0"}), 0);
+    EXPECT_EQ(run({"-q", "f-%03d.png", "o.rgba"}), 1);
+    EXPECT_EQ(err(), "wqcsc: f-003.png is 2x4, not 4x2 as the first file of f-%03d.png\n");
+}
+
+// Untagged 4:2:0 input of 720 rows or more is read as BT.709, said once on
+// stderr; below 720 rows, or with --matrix, nothing changes and nothing is
+// said.
+TEST_F(Work, HdMatrixByHeight) {
+    const auto y4m = [](int w, int h) {
+        const size_t bytes = size_t(w) * h * 3 / 2;
+        std::string frame(bytes, '\x50');
+        for (size_t i = size_t(w) * h; i < bytes; ++i) frame[i] = char(i % 2 ? 0x30 : 0xc0);
+        return std::string("YUV4MPEG2 W") + std::to_string(w) + " H" + std::to_string(h) + "\nFRAME\n" + frame;
+    };
+    spit(at("hd.y4m"), y4m(1280, 720));
+    spit(at("sd.y4m"), y4m(720, 576));
+    const std::string hd_raw = y4m(1280, 720).substr(y4m(1280, 720).find("FRAME\n") + 6);
+    spit(at("hd.yuv"), hd_raw);
+    spit(at("twice.yuv"), hd_raw);
+    const std::string note = "wqcsc: note: hd.y4m does not say its YCbCr matrix, so its 720-row frames were read as "
+                             "BT.709, as HD video is \\(BT.601 below 720 rows\\); name another with --matrix\n";
+    const struct {
+        std::vector<std::string> args;
+        const char *same_as;  // the options of the reference decode
+        std::string err;
+    } cases[] = {
+        {{"hd.y4m", "o.rgba"}, "bt709", note},
+        {{"-q", "hd.y4m", "o.rgba"}, "bt709", ""},
+        {{"--matrix", "bt601", "hd.y4m", "o.rgba"}, "bt601", ""},
+        {{"sd.y4m", "o.rgba"}, "bt601", ""},
+        {{"-s", "1280x720", "hd.yuv", "o.rgba"}, "bt709", "wqcsc: note: hd.yuv does not say .*\n"},
+        // Once per run, not per input.
+        {{"-s", "1280x720", "-t", "rgba", "-d", "outdir", "hd.yuv", "twice.yuv"}, nullptr,
+         "\\[1/2\\] .*\nwqcsc: note: hd.yuv does not say .*\n\\[2/2\\] .*\n"},
+        // A copy between 4:2:0 layouts uses no matrix.
+        {{"hd.y4m", "o.nv12"}, nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args[0]);
+        ASSERT_EQ(run(c.args), 0) << err();
+        EXPECT_TRUE(std::regex_match(err(), std::regex(c.err))) << err();
+        if (c.same_as == nullptr) continue;
+        const std::string in = c.args[c.args.size() - 2];
+        std::vector<std::string> ref = {"-q", "--matrix", c.same_as, in, "ref.rgba"};
+        if (in == "hd.yuv") ref.insert(ref.begin(), {"-s", "1280x720"});
+        ASSERT_EQ(run(ref), 0);
+        EXPECT_EQ(slurp(at("o.rgba")), slurp(at("ref.rgba")));
+    }
+}
+
 // ---------------------------------------------------------------- signals
 
 enum class Out { file, pngs, fifo };
+// Outputs as unnamed files (O_TMPFILE) or, as where the file system has
+// none, named temporary files.
+enum class Temp { unnamed, named };
+
+// Whether the file system of `dir` has unnamed files.
+bool has_unnamed_files(const std::string &dir) {
+#ifdef O_TMPFILE
+    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+#else
+    (void)dir;
+    return false;
+#endif
+}
 
 struct SignalCase {
     int signal;
     Out out;
+    Temp temp;
 };
 
 class Signals : public Work, public ::testing::WithParamInterface<SignalCase> {};
 
+// A PNG file of the tool's that reads back whole, at 4x2.
+bool whole_png(const std::string &path) {
+    if (!wqcsc_tool::png_supported()) return false;
+    try {
+        wqcsc_tool::InputFile in(path);
+        const wqcsc_tool::Image image = wqcsc_tool::read_png(in);
+        return image.width == 4 && image.height == 2;
+    } catch (const wqcsc_tool::ToolError &) {
+        return false;
+    }
+}
+
 // The tool blocks reading a FIFO after two frames; the signal must remove
 // every temporary file, leave an existing output as it was, keep what went
-// into a stream, and end the run with 128 + the signal.
+// into a stream and the files of a PNG sequence already complete (each is in
+// place before the next is begun), and end the run with 128 + the signal.
+// SIGKILL, which no handler sees, must leave no temporary file either where
+// outputs are unnamed files.
 TEST_P(Signals, RemoveTemporariesAndExit) {
     const SignalCase c = GetParam();
     if (c.out == Out::pngs && !wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
+    if (c.temp == Temp::named) env_.push_back("WQCSC_NO_O_TMPFILE=1");
+    if (c.temp == Temp::unnamed && !has_unnamed_files(dir_)) GTEST_SKIP() << "no O_TMPFILE here";
     ASSERT_EQ(mkdir(at("out").c_str(), 0777), 0);
     ASSERT_EQ(mkfifo(at("in.fifo").c_str(), 0600), 0);
     std::string output, to;
@@ -597,24 +786,75 @@ TEST_P(Signals, RemoveTemporariesAndExit) {
     // Two frames through, and the tool waiting for the third.
     const bool reached = eventually([&] {
         switch (c.out) {
-        case Out::file: return !temporaries(at("out")).empty();
-        case Out::pngs: return temporaries(at("out")).size() == 2;
+        case Out::file: return outputs_open_in(pid, at("out")) == 1;
+        case Out::pngs: return exists(at("out/f-2.png"));
         case Out::fifo: return streamed_bytes.load() >= two.size();
         }
         return false;
     });
     ASSERT_TRUE(reached);
     ASSERT_EQ(kill(pid, c.signal), 0);
-    EXPECT_EQ(status_of(pid), 128 + c.signal);
+    EXPECT_EQ(status_of(pid), c.signal == SIGKILL ? 1000 + SIGKILL : 128 + c.signal);
     close(feed);
     if (reader.joinable()) reader.join();
     EXPECT_TRUE(temporaries(at("out")).empty());
     switch (c.out) {
     case Out::file: EXPECT_EQ(slurp(at(output)), "old"); break;
-    case Out::pngs: EXPECT_FALSE(exists(at("out/f-1.png")) || exists(at("out/f-2.png"))); break;
+    case Out::pngs:
+        EXPECT_TRUE(whole_png(at("out/f-1.png")) && whole_png(at("out/f-2.png")));
+        EXPECT_FALSE(exists(at("out/f-3.png")));
+        break;
     case Out::fifo: EXPECT_EQ(streamed, two); break;
     }
     EXPECT_EQ(err(), "");
+}
+
+std::string signal_case_name(const ::testing::TestParamInfo<SignalCase> &i) {
+    const char *const outs[] = {"file", "pngs", "fifo"};
+    const std::string sig = i.param.signal == SIGINT    ? "int"
+                            : i.param.signal == SIGTERM ? "term"
+                            : i.param.signal == SIGHUP  ? "hup"
+                                                        : "kill";
+    return sig + "_" + outs[int(i.param.out)] + (i.param.temp == Temp::named ? "_named" : "_unnamed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Signals,
+    ::testing::Values(SignalCase{SIGINT, Out::file, Temp::named}, SignalCase{SIGTERM, Out::file, Temp::named},
+                      SignalCase{SIGHUP, Out::file, Temp::named}, SignalCase{SIGTERM, Out::file, Temp::unnamed},
+                      SignalCase{SIGKILL, Out::file, Temp::unnamed}, SignalCase{SIGINT, Out::pngs, Temp::named},
+                      SignalCase{SIGTERM, Out::pngs, Temp::named}, SignalCase{SIGHUP, Out::pngs, Temp::unnamed},
+                      SignalCase{SIGKILL, Out::pngs, Temp::unnamed}, SignalCase{SIGINT, Out::fifo, Temp::named},
+                      SignalCase{SIGTERM, Out::fifo, Temp::named}, SignalCase{SIGHUP, Out::fifo, Temp::named}),
+    signal_case_name);
+
+// A batch whose second input is a FIFO, signalled while the tool waits on
+// it: the temporary file of the second output (which reuses the first's
+// record in the handler's list) must go too, and the first output stays.
+TEST_F(Work, SignalInSecondInputOfBatch) {
+    for (const Temp temp : {Temp::named, Temp::unnamed}) {
+        SCOPED_TRACE(temp == Temp::named ? "named" : "unnamed");
+        if (temp == Temp::unnamed && !has_unnamed_files(dir_)) continue;
+        env_ = temp == Temp::named ? std::vector<std::string>{"WQCSC_NO_O_TMPFILE=1"} : std::vector<std::string>{};
+        std::filesystem::remove_all(at("out"));
+        unlink(at("b.nv12").c_str());
+        spit(at("a.nv12"), kNv12Frame);
+        ASSERT_EQ(mkfifo(at("b.nv12").c_str(), 0600), 0);
+        const pid_t pid = start({"-q", "-s", "4x2", "-t", "nv12", "-d", "out", "a.nv12", "b.nv12"});
+        const int feed = open(at("b.nv12").c_str(), O_WRONLY);
+        ASSERT_GE(feed, 0);
+        ASSERT_EQ(write(feed, kNv12Frame.data(), 5), 5);  // part of a frame: the tool waits for the rest
+        ASSERT_TRUE(eventually([&] { return outputs_open_in(pid, at("out")) == 1; }));
+        if (temp == Temp::named) {
+            ASSERT_EQ(temporaries(at("out")).size(), 1u);
+        }
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_EQ(status_of(pid), 128 + SIGTERM);
+        close(feed);
+        EXPECT_EQ(slurp(at("out/a.nv12")), kNv12Frame);
+        EXPECT_FALSE(exists(at("out/b.nv12")));
+        EXPECT_TRUE(temporaries(at("out")).empty()) << temporaries(at("out"))[0];
+    }
 }
 
 // A signal ignored by whoever started the tool (nohup) stays ignored: the
@@ -626,7 +866,7 @@ TEST_F(Work, IgnoredSignalStaysIgnored) {
     const int feed = open(at("in.fifo").c_str(), O_WRONLY);
     ASSERT_GE(feed, 0);
     ASSERT_EQ(write(feed, kNv12Frame.data(), kNv12Frame.size()), ssize_t(kNv12Frame.size()));
-    ASSERT_TRUE(eventually([&] { return !temporaries(dir_).empty(); }));
+    ASSERT_TRUE(eventually([&] { return outputs_open_in(pid, dir_) == 1; }));
     ASSERT_EQ(kill(pid, SIGHUP), 0);
     close(feed);
     EXPECT_EQ(status_of(pid), 0) << err();
@@ -635,16 +875,158 @@ TEST_F(Work, IgnoredSignalStaysIgnored) {
     EXPECT_EQ(st.st_size, 32);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Signals,
-                         ::testing::Values(SignalCase{SIGINT, Out::file}, SignalCase{SIGTERM, Out::file},
-                                           SignalCase{SIGHUP, Out::file}, SignalCase{SIGINT, Out::pngs},
-                                           SignalCase{SIGTERM, Out::pngs}, SignalCase{SIGHUP, Out::pngs},
-                                           SignalCase{SIGINT, Out::fifo}, SignalCase{SIGTERM, Out::fifo},
-                                           SignalCase{SIGHUP, Out::fifo}));
+// --------------------------------------------------- memory of hostile input
+
+// A PNG of the chunks given, each with its length and CRC.
+std::string png_chunk(const std::string &type, const std::string &data) {
+    return be32(uint32_t(data.size())) + type + data + be32(crc32(type + data));
+}
+
+std::string ihdr(uint32_t w, uint32_t h, int colour_type) {
+    return png_chunk("IHDR", be32(w) + be32(h) + char(8) + char(colour_type) + std::string(3, '\0'));
+}
+
+// 69 bytes: signature, a header claiming `w`x`h` RGBA, 12 bytes of image data.
+std::string png_bomb(uint32_t w, uint32_t h) {
+    const std::string idat = std::string("\x78\x9c\x62\x60\x18\x05\xa3\x60\x14\x0c\x77\x00", 12);
+    return "\x89PNG\r\n\x1a\n" + ihdr(w, h, 6) + png_chunk("IDAT", idat) + png_chunk("IEND", "");
+}
+
+// A header is not believed before the pixels arrive: a tiny file claiming a
+// huge image is refused with a clear message and costs no memory, from a file
+// (whose size bounds what it can hold) as from a pipe (read up to its IEND).
+// Outside the sanitizers the tool also runs under a 1 GiB address-space limit.
+// Each peak is compared with that of a run converting one tiny frame.
+TEST_F(Work, PngBombsAreRefusedCheaply) {
+    if (!wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
+    const struct {
+        uint32_t w, h;
+        bool pipe;
+        std::vector<std::string> options;
+        const char *err;
+    } cases[] = {
+        {100000, 100000, false, {}, "wqcsc: cannot read bomb.png: a 100000x100000 image is too large \\(more than "
+                                    "268435456 pixels; raise the limit with --max-pixels N\\)\n"},
+        {100000, 100000, true, {}, "wqcsc: cannot read standard input: a 100000x100000 image is too large .*\n"},
+        {100000, 100000, false, {"--max-pixels", "0"},
+         "wqcsc: cannot read bomb.png as PNG: its header gives 100000x100000 pixels, more than its 69 bytes can "
+         "hold\n"},
+        {16384, 16384, false, {}, "wqcsc: cannot read bomb.png as PNG: its header gives 16384x16384 pixels, more "
+                                  "than its 69 bytes can hold\n"},
+        {16384, 16384, true, {}, "wqcsc: cannot read standard input as PNG: its header gives 16384x16384 pixels, "
+                                 "more than its 12 bytes can hold\n"},
+    };
+    if (!slow()) address_space_ = size_t(1) << 30;
+    for (const auto &c : cases) {
+        const std::string bomb = png_bomb(c.w, c.h);
+        ASSERT_EQ(bomb.size(), 69u);
+        spit(at("bomb.png"), bomb);
+        std::vector<std::string> args = c.options;
+        for (const char *a : {"-t", "nv12", c.pipe ? "-" : "bomb.png", "o.nv12"}) args.push_back(a);
+        SCOPED_TRACE(args[args.size() - 2] + " " + std::to_string(c.w));
+        EXPECT_EQ(run(args, c.pipe ? &bomb : nullptr), 1);
+        EXPECT_TRUE(std::regex_match(err(), std::regex(c.err))) << err();
+        const long peak = peak_kib_, base = baseline_kib();
+        EXPECT_LT(peak, base + 32 * 1024);
+        const std::string options = c.options.empty() ? "" : ", " + c.options[0] + " " + c.options[1];
+        std::printf("[ bomb ] %ux%u from a %s%s: peak resident %ld KiB (a tiny conversion: %ld KiB)\n", c.w, c.h,
+                    c.pipe ? "pipe" : "file", options.c_str(), peak, base);
+        EXPECT_FALSE(exists(at("o.nv12")));
+    }
+}
+
+#if WQCSC_HAVE_ZLIB
+// A valid PNG of a small file and a big image (grey, all zero) costs what its
+// frames need, not more: the RGBA frame, and the output frame it is
+// converted into. 16384x16384 (the default limit) natively, 4096x4096 under
+// the sanitizers.
+TEST_F(Work, BigPngCostsItsFrames) {
+    if (!wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
+    const uint32_t side = slow() ? 4096 : 16384;
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+    std::string idat, out(size_t(1) << 20, '\0');
+    const std::string row(side + 1, '\0');
+    for (uint32_t y = 0; y <= side; ++y) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.data()));
+        z.avail_in = y < side ? uInt(row.size()) : 0;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(&out[0]);
+            z.avail_out = uInt(out.size());
+            ASSERT_NE(deflate(&z, y < side ? Z_NO_FLUSH : Z_FINISH), Z_STREAM_ERROR);
+            idat.append(out.data(), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    spit(at("big.png"), "\x89PNG\r\n\x1a\n" + ihdr(side, side, 0) + png_chunk("IDAT", idat) + png_chunk("IEND", ""));
+    const double pixels = double(side) * side, mib = 1024.0 * 1024.0;
+    std::printf("[ big png ] %ux%u grey in %zu bytes\n", side, side, idat.size() + 57);
+    const struct {
+        const char *to;
+        double frame_bytes;  // RGBA in, plus the output frame
+    } cases[] = {{"rgba", 4 * pixels}, {"nv12", 4 * pixels + 1.5 * pixels}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        ASSERT_EQ(run({"-q", "-t", c.to, "big.png", "/dev/null"}), 0) << err();
+        const double peak = double(peak_kib_) * 1024, base = double(baseline_kib()) * 1024;
+        std::printf("[ big png ] to %s: peak resident %.0f MiB for %.0f MiB of frames (a tiny conversion: %.0f "
+                    "MiB)\n",
+                    c.to, peak / mib, c.frame_bytes / mib, base / mib);
+        EXPECT_LT(peak, base + 1.05 * c.frame_bytes + 32 * mib);
+    }
+}
+#endif
+
+// A long stream into a PNG sequence: memory stays flat whatever the number
+// of frames, and each file is in place with no temporary file left beside
+// it. A million 1x1 frames natively (100,000 under the sanitizers), against
+// 20,000.
+TEST_F(Work, LongSequenceMemoryIsFlat) {
+    if (!wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
+    long peak[2] = {0, 0};
+    // Under the sanitizers the allocator keeps freed blocks a while (up to
+    // its quarantine's 256 MiB), so memory there is flat only past that.
+    const uint64_t counts[2] = {20000, slow() ? 100000u : 1000000u};
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t frames = counts[i];
+        {
+            // Freed before the tool is forked: a child's peak counts the
+            // pages it shares with this process until its exec.
+            std::string stream = "YUV4MPEG2 W1 H1 F25:1 Ip\n";
+            stream.reserve(stream.size() + 9 * frames);
+            for (uint64_t k = 0; k < frames; ++k) stream += "FRAME\n" + std::string(1, char(k)) + "\x80\x80";
+            spit(at("long.y4m"), stream);
+        }
+        std::filesystem::remove_all(at("seq"));
+        ASSERT_EQ(mkdir(at("seq").c_str(), 0777), 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(run({"-q", "long.y4m", "seq/f-%06d.png"}), 0) << err();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        peak[i] = peak_kib_;
+        std::printf("[ sequence ] %llu frames of 1x1: %.1f s, peak resident %ld KiB\n", (unsigned long long)frames,
+                    seconds, peak_kib_);
+        size_t files = 0;
+        DIR *d = opendir(at("seq").c_str());
+        ASSERT_NE(d, nullptr);
+        while (dirent *e = readdir(d)) files += e->d_name[0] != '.';
+        closedir(d);
+        EXPECT_EQ(files, frames);
+        EXPECT_TRUE(temporaries(at("seq")).empty());
+        char last[32];
+        std::snprintf(last, sizeof last, "seq/f-%06llu.png", (unsigned long long)frames);
+        for (const std::string &f : {std::string("seq/f-000001.png"), std::string(last)}) {
+            wqcsc_tool::InputFile in(at(f));
+            EXPECT_EQ(wqcsc_tool::read_png(in).width, 1) << f;
+        }
+    }
+    std::filesystem::remove_all(at("seq"));
+    EXPECT_LT(peak[1], peak[0] + (slow() ? peak[0] / 8 : 2048)) << "memory grows with the frame count";
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the measured figures, as they come
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s WQCSC PHOTO.PNG\n", argv[0]);

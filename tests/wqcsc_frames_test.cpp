@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "frame_reader.h"
 #include "frame_writer.h"
 #include "job.h"
+#include "png_io.h"
 
 using namespace wqcsc_tool;
 
@@ -227,4 +230,49 @@ TEST(FrameSequence, FilePatterns) {
     EXPECT_THROW(is_frame_pattern("out-%s.png"), ToolError);
     EXPECT_THROW(is_frame_pattern("%d-%d.png"), ToolError);
     EXPECT_THROW(is_frame_pattern("out%"), ToolError);
+}
+
+// A PNG sequence of frames large enough to go to the compression threads,
+// handed over by copy (write) and by exchange (take), as RGBA and RGB:
+// every file reads back as its frame, in its place, and a frame exchanged
+// leaves its caller a buffer to refill. Under ThreadSanitizer this is the
+// pool's hand-over of frames and the in-order writing.
+TEST(FrameSequence, ParallelPngSequence) {
+    if (!png_supported()) GTEST_SKIP() << "built without libpng";
+    const int32_t w = 160, h = 120;  // 76,800 bytes of RGBA: past the threshold for the threads
+    const struct {
+        Format layout;
+        bool take;
+    } cases[] = {{Format::rgba, false}, {Format::rgba, true}, {Format::rgb24, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(format_name(c.layout)) + (c.take ? " take" : " write"));
+        const size_t pixel = c.layout == Format::rgba ? 4 : 3;
+        const int frames = 24;
+        const auto writer = open_writer("parallel-%02d.png", Format::png, Y4mHeader{}, 0);
+        for (int i = 0; i < frames; ++i) {
+            Image frame;
+            frame.format = c.layout;
+            frame.width = w;
+            frame.height = h;
+            const Bytes bytes = frame_bytes(i, pixel * w * h);
+            frame.bytes.resize(bytes.size());
+            std::copy(bytes.begin(), bytes.end(), frame.bytes.data());
+            if (c.take) writer->take(frame, uint64_t(i));
+            else writer->write(frame, uint64_t(i));
+        }
+        writer->finish();
+        for (int i = 0; i < frames; ++i) {
+            const std::string name = frame_file_name("parallel-%02d.png", uint64_t(i));
+            InputFile in(name);
+            const Image back = read_png(in);
+            ASSERT_EQ(back.width, w);
+            const Bytes want = frame_bytes(i, pixel * w * h);
+            bool same = true;
+            for (size_t p = 0; p < size_t(w) * h && same; ++p)
+                same = std::memcmp(want.data() + pixel * p, back.bytes.data() + 4 * p, pixel) == 0 &&
+                       (pixel == 4 || back.bytes.data()[4 * p + 3] == 255);
+            EXPECT_TRUE(same) << name;
+            std::remove(name.c_str());
+        }
+    }
 }

@@ -234,8 +234,8 @@ def pipes(wqcsc, ffmpeg, w, h, report, verdict):
 
 def image_sequences(wqcsc, ffmpeg, photo, original, j, verdict):
     """The tool's PNG sequences are numbered as FFmpeg's image2 numbers its
-    own (from 1), and FFmpeg reads them back whole; a PNG on standard input
-    needs no -f."""
+    own (from 1), and FFmpeg reads them back whole, and the tool reads
+    FFmpeg's; a PNG on standard input needs no -f."""
     print("8. PNG sequences and PNG on standard input:")
     clip = j("seq.y4m")
     run([ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25", "-frames:v", "3",
@@ -253,6 +253,14 @@ def image_sequences(wqcsc, ffmpeg, photo, original, j, verdict):
                            "rgba", "-"], stdout=subprocess.PIPE, check=True).stdout
     verdict("  FFmpeg reads the tool's sequence: %d frames" % (len(back) // (4 * 64 * 48)),
             len(back) == 3 * 4 * 64 * 48)
+    # The other way: the tool reads FFmpeg's image2 files as a sequence (the
+    # first number found by itself, as FFmpeg's image2 demuxer finds it).
+    ff_rgba = subprocess.run([ffmpeg, "-v", "error", "-i", j("ff_seq/f-%04d.png"), "-f", "rawvideo", "-pix_fmt",
+                              "rgba", "-"], stdout=subprocess.PIPE, check=True).stdout
+    tool_rgba = subprocess.run([wqcsc, "-q", "-t", "rgba", j("ff_seq/f-%04d.png"), "-"], stdout=subprocess.PIPE,
+                               check=True).stdout
+    verdict("  the tool reads FFmpeg's sequence: %d frames, its RGBA" % (len(tool_rgba) // (4 * 64 * 48)),
+            tool_rgba == ff_rgba and len(tool_rgba) == 3 * 4 * 64 * 48)
     with open(photo, "rb") as f:
         piped = subprocess.run([wqcsc, "-q", "-t", "rgba", "-", "-"], stdin=f, stdout=subprocess.PIPE,
                                check=True).stdout

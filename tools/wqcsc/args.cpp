@@ -138,6 +138,16 @@ Options parse_args(int argc, char **argv) {
             const std::optional<uint64_t> v = count(n);
             if (!v) throw ToolError("bad start number '" + n + "': expected a number from 0");
             o.start_number = *v;
+        } else if (a == "--max-pixels") {
+            const std::string n = value(i, a);
+            const std::optional<uint64_t> v = count(n);
+            if (!v) throw ToolError("bad pixel limit '" + n + "': expected a number of pixels (0: no limit)");
+            o.max_pixels = *v;
+        } else if (a == "--png-level") {
+            const std::string n = value(i, a);
+            if (n.size() != 1 || n[0] < '0' || n[0] > '9')
+                throw ToolError("bad PNG level '" + n + "': expected 0 (no compression) to 9 (smallest)");
+            o.png_level = n[0] - '0';
         } else if (a == "-r" || a == "--rate") {
             o.rate = parse_rate(value(i, a));
         } else if (a == "--matrix") {
@@ -170,8 +180,14 @@ const char *usage_text() {
            "  --frame K        convert frame K only\n"
            "  -r, --rate N[/D] frame rate of Y4M output (default: a Y4M input's, else 25)\n"
            "  --start-number N number of frame 0 in a PNG name pattern (default 1, as\n"
-           "                   FFmpeg numbers image sequences: frame K is file K+N)\n"
-           "  --matrix M       YCbCr matrix: bt601 (default), bt709 (HD video), bt2020\n"
+           "                   FFmpeg numbers image sequences: frame K is file K+N); an\n"
+           "                   input pattern starts at file N (default: the first of 0-4)\n"
+           "  --png-level N    zlib level of PNG output, 0 to 9 (default 1, the fastest)\n"
+           "  --max-pixels N   refuse PNG input of more than N pixels (default 268435456,\n"
+           "                   16384x16384; 0: no limit)\n"
+           "  --matrix M       YCbCr matrix: bt601, bt709 (HD video), bt2020; default\n"
+           "                   bt601, but bt709 for Y4M and raw 4:2:0 input of 720 rows\n"
+           "                   or more (as players read untagged HD video)\n"
            "  --range R        YCbCr range: full (or pc) or limited (or tv, most video);\n"
            "                   default: a Y4M input's XCOLORRANGE, limited for a Y4M input\n"
            "                   without one (as FFmpeg and x264 read it), else full\n"
@@ -181,8 +197,9 @@ const char *usage_text() {
            "  -q, --quiet      print nothing but errors\n"
            "  -h, --help       this text\n"
            "formats (extension = name; .yuv and yuv420p mean i420):\n"
-           "  png   any PNG in, 8-bit RGBA PNG out; several frames go to a name pattern\n"
-           "        such as out-%04d.png (the input's frame number + --start-number)\n"
+           "  png   any PNG in, 8-bit RGBA PNG out (RGB from input without alpha); several\n"
+           "        frames go to a name pattern such as out-%04d.png (the input's frame\n"
+           "        number + --start-number), and an input pattern reads a sequence\n"
            "  rgba  raw R,G,B,A bytes, 4*w*h                (ffmpeg -pix_fmt rgba)\n"
            "  bgra  raw B,G,R,A bytes, 4*w*h                (ffmpeg -pix_fmt bgra)\n"
            "  argb  raw A,R,G,B bytes, 4*w*h                (ffmpeg -pix_fmt argb)\n"
@@ -208,7 +225,9 @@ const char *usage_text() {
            "Standard input without -f is read as Y4M or PNG when it starts like one.\n"
            "Errors print one line and exit with status 1 (2 for a bad command line);\n"
            "nothing is left under OUT, also when stopped by SIGINT, SIGTERM or SIGHUP\n"
-           "(status 128 + the signal). Progress and warnings go to stderr.\n";
+           "(status 128 + the signal), and no kill leaves a temporary file where the\n"
+           "file system has O_TMPFILE; the files of a PNG pattern appear one by one,\n"
+           "and those done stay. Progress and warnings go to stderr.\n";
 }
 
 }  // namespace wqcsc_tool

@@ -31,6 +31,10 @@ struct Rate {
 enum class Matrix { bt601, bt709, bt2020 };
 enum class Chroma { topleft, average };
 
+// The largest PNG read without --max-pixels: 16384x16384, 1 GiB as RGBA,
+// beyond the photos of any camera and the largest textures in common use.
+constexpr uint64_t kDefaultMaxPixels = uint64_t(1) << 28;
+
 struct Options {
     bool help = false;
     bool quiet = false;
@@ -40,8 +44,12 @@ struct Options {
     std::string out_dir;         // -d: several inputs, outputs into this directory
     FrameRange frames;           // --frames A:B or --frame K
     std::optional<Rate> rate;    // -r: frame rate of Y4M output from raw input
-    uint64_t start_number = 1;   // --start-number: the file number of frame 0 in a PNG pattern
-    std::optional<Matrix> matrix;  // --matrix (default BT.601)
+    // --start-number: the file number of frame 0 in a PNG pattern (written:
+    // 1 without it; read: the first of 0 to 4 that exists without it).
+    std::optional<uint64_t> start_number;
+    uint64_t max_pixels = kDefaultMaxPixels;  // --max-pixels: the largest PNG read (0: no limit)
+    int png_level = 1;                        // --png-level: zlib level of written PNGs
+    std::optional<Matrix> matrix;  // --matrix (default BT.601; BT.709 for 4:2:0 input of 720 rows or more)
     std::optional<Range> range;    // --range: full or limited, never unknown
     std::optional<Chroma> chroma;  // --chroma (default top-left)
     std::vector<std::string> files;

@@ -1,10 +1,12 @@
 // The demo: a generated test picture through wqcsc_convert into every raw
 // layout and back, written as raw files that `ffmpeg -f rawvideo -pix_fmt
-// <fmt> -s WxH` reads directly.
+// <fmt> -s WxH` reads directly, with the time of the first (cold) call of
+// each conversion beside the median of warm ones.
 #include "demo.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
+constexpr int kWarmRuns = 15;  // calls after the first, of which the median is shown
 
 // Colour bars over the top half, smooth gradients and a grey ramp below.
 wqcsc_tool::Image test_image() {
@@ -64,6 +67,7 @@ int run_demo(const char *out_dir) {
         std::fprintf(stderr, "wqcsc: cannot write %s/source.rgba\n", out_dir);
         return 1;
     }
+    std::printf("  %-22s %-24s %-8s %11s %11s\n", "conversion", "file", "pix_fmt", "first call", "warm median");
     std::printf("  %-22s %-24s rgba\n", "(source)", "source.rgba");
 
     // The 4:2:0 results are kept: they are the sources of the way back.
@@ -84,21 +88,38 @@ int run_demo(const char *out_dir) {
             s.from == Format::rgba ? rgba : yuv[s.from == Format::nv12 ? 0 : s.from == Format::nv21 ? 1 : 2];
         const std::string name = std::string(format_name(s.from)) + " -> " + format_name(s.to);
         const std::string file = std::string(format_name(s.from)) + "_to." + format_extension(s.to);
-        const auto t0 = std::chrono::steady_clock::now();
-        try {
-            wqcsc_tool::convert(src, s.to, *s.keep);
-        } catch (const wqcsc_tool::ToolError &e) {
-            std::fprintf(stderr, "wqcsc: %s\n", e.what());
-            return 1;
+        // The first call pays for what a program pays once (the output's
+        // pages faulted in, caches cold); the warm median is what each frame
+        // of a stream costs.
+        double cold = 0, warm[kWarmRuns];
+        for (int run = 0; run <= kWarmRuns; ++run) {
+            const auto t0 = std::chrono::steady_clock::now();
+            try {
+                wqcsc_tool::convert(src, s.to, *s.keep);
+            } catch (const wqcsc_tool::ToolError &e) {
+                std::fprintf(stderr, "wqcsc: %s\n", e.what());
+                return 1;
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (run == 0) cold = ms;
+            else warm[run - 1] = ms;
         }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::sort(warm, warm + kWarmRuns);
         if (!write_file(dir + "/" + file, *s.keep)) {
             std::fprintf(stderr, "wqcsc: cannot write %s/%s\n", out_dir, file.c_str());
             return 1;
         }
-        std::printf("  %-22s %-24s %-8s %8.3f ms\n", name.c_str(), file.c_str(), ffmpeg_pix_fmt(s.to), ms);
+        std::printf("  %-22s %-24s %-8s %8.3f ms %8.3f ms\n", name.c_str(), file.c_str(), ffmpeg_pix_fmt(s.to), cold,
+                    warm[kWarmRuns / 2]);
     }
-    std::printf("view with e.g.: wqcsc -s %dx%d %s/rgba_to.nv12 out.png\n", kWidth, kHeight, out_dir);
+    std::printf("first call: one cold call, as a program converting one picture sees it; warm median: the\n"
+                "median of %d more calls, what each frame of a stream costs (one thread each)\n",
+                kWarmRuns);
+    // The files are BT.601 (the default from RGB), which a reader assumes of
+    // untagged 4:2:0 frames only below 720 rows: name it.
+    std::printf("view with e.g.: wqcsc --matrix bt601 -s %dx%d %s/rgba_to.nv12 out.png\n", kWidth, kHeight,
+                out_dir);
     std::printf("           or: ffmpeg -f rawvideo -pix_fmt nv12 -s %dx%d -color_range pc -i %s/rgba_to.nv12 "
                 "-vf scale=in_range=full out.png\n",
                 kWidth, kHeight, out_dir);

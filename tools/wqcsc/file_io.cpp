@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,53 @@ size_t InputFile::read(void *dst, size_t bytes) {
     return got;
 }
 
+namespace {
+
+// Whether unnamed files are used where the file system has them; the
+// variable forces the named fallback, so that it is tested as well.
+bool unnamed_files_wanted() {
+    static const bool wanted = std::getenv("WQCSC_NO_O_TMPFILE") == nullptr;
+    return wanted;
+}
+
+// An unnamed file in `dir`, or -1 where the file system (or the kernel) has
+// none; the caller then falls back on a named one, which reports any other
+// failure (a missing directory) as it always has.
+int open_unnamed(const std::string &dir) {
+#ifdef O_TMPFILE
+    if (!unnamed_files_wanted()) return -1;
+    return ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+    (void)dir;
+    return -1;
+#endif
+}
+
+// Links the unnamed file open as `fd` under `path`; false with errno set.
+bool link_fd(int fd, const std::string &path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT || access("/proc/self/fd", F_OK) == 0) return false;
+#ifdef AT_EMPTY_PATH
+    return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;  // no /proc: needs privilege
+#else
+    return false;
+#endif
+}
+
+std::string random_suffix() {
+    static uint64_t state = uint64_t(getpid()) * 0x9e3779b97f4a7c15u ^ uint64_t(time(nullptr));
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string s;
+    for (int i = 0; i < 6; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        s.push_back(kChars[(state >> 33) % 62]);
+    }
+    return s;
+}
+
+}  // namespace
+
 OutputFile::OutputFile(const std::string &path) : path_(path), name_(path == "-" ? "standard output" : path) {
     if (path == "-") {
         file_ = stdout;
@@ -227,25 +275,22 @@ OutputFile::OutputFile(const std::string &path) : path_(path), name_(path == "-"
     const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     if (base.empty() || base == "." || base == "..")
         throw ToolError("cannot write " + path + ": not a file name");
-    const std::string pattern = dir + "." + base + ".wqcsc-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = -1;
-    {
-        const SignalsHeld held;
-        fd = mkstemp(name.data());
-        if (fd < 0) throw ToolError("cannot write " + path + ": " + std::strerror(errno));
-        temp_ = name.data();
-        try {
-            registered_ = register_temp(temp_);
-        } catch (const std::bad_alloc &) {
+    replaces_ = exists;
+    int fd = open_unnamed(dir);
+    if (fd >= 0) {
+        kind_ = Kind::unnamed;
+        unnamed_fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (unnamed_fd_ < 0) {
+            const int e = errno;
             ::close(fd);
-            unlink(temp_.c_str());
-            throw;
+            throw ToolError("cannot write " + path + ": " + std::strerror(e));
         }
+    } else {
+        kind_ = Kind::named;
+        fd = open_named(path);
     }
-    // mkstemp makes the file private: give it the mode of the file it
-    // replaces, or the one a plain create would.
+    // The file starts private: give it the mode of the file it replaces, or
+    // the one a plain create would.
     mode_t mode = 0;
     if (exists) {
         mode = st.st_mode & 07777;
@@ -264,7 +309,65 @@ OutputFile::OutputFile(const std::string &path) : path_(path), name_(path == "-"
     }
 }
 
+int OutputFile::open_named(const std::string &path) {
+    const size_t slash = path_.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    const std::string pattern = dir + "." + base + ".wqcsc-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const SignalsHeld held;
+    const int fd = mkstemp(name.data());
+    if (fd < 0) throw ToolError("cannot write " + path + ": " + std::strerror(errno));
+    temp_ = name.data();
+    try {
+        registered_ = register_temp(temp_);
+    } catch (const std::bad_alloc &) {
+        ::close(fd);
+        unlink(temp_.c_str());
+        temp_.clear();
+        throw;
+    }
+    return fd;
+}
+
+void OutputFile::link_unnamed() {
+    if (!replaces_ && link_fd(unnamed_fd_, path_)) return;
+    if (!replaces_ && errno != EEXIST) fail(std::strerror(errno));
+    // An existing file is replaced in one rename: the new file is given a
+    // temporary name first, known to the signal handler for that moment.
+    const size_t slash = path_.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    const SignalsHeld held;
+    for (int attempt = 0;; ++attempt) {
+        temp_ = dir + "." + base + ".wqcsc-" + random_suffix();
+        registered_ = register_temp(temp_);
+        if (link_fd(unnamed_fd_, temp_)) break;
+        const int e = errno;
+        retire_temp(static_cast<TempNode *>(registered_));
+        registered_ = nullptr;
+        temp_.clear();
+        if (e != EEXIST || attempt == 100) fail(std::strerror(e));
+    }
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        const int e = errno;
+        unlink(temp_.c_str());
+        retire_temp(static_cast<TempNode *>(registered_));
+        registered_ = nullptr;
+        temp_.clear();
+        fail(std::strerror(e));
+    }
+    retire_temp(static_cast<TempNode *>(registered_));
+    registered_ = nullptr;
+    temp_.clear();
+}
+
 void OutputFile::discard() {
+    if (unnamed_fd_ >= 0) {
+        ::close(unnamed_fd_);  // an unnamed file not linked vanishes with its last descriptor
+        unnamed_fd_ = -1;
+    }
     if (temp_.empty() || committed_) return;
     const SignalsHeld held;
     unlink(temp_.c_str());
@@ -300,6 +403,13 @@ void OutputFile::flush() {
 
 void OutputFile::commit() {
     close();
+    if (kind_ == Kind::unnamed) {
+        link_unnamed();
+        ::close(unnamed_fd_);
+        unnamed_fd_ = -1;
+        committed_ = true;
+        return;
+    }
     if (temp_.empty()) {
         committed_ = true;
         return;

@@ -55,8 +55,13 @@ private:
 // stay written. Signals that were ignored when the tool started stay so.
 void remove_temporaries_on_signals();
 
-// A named output is written into a temporary file beside `path` (same
-// directory, so the final rename is atomic) and moved to `path` on commit().
+// A named output is written into an unnamed file in the directory of `path`
+// (O_TMPFILE), linked into place on commit(): no kill, not even SIGKILL,
+// leaves anything behind. Where the file system has no O_TMPFILE (or
+// WQCSC_NO_O_TMPFILE is set in the environment) it is a named temporary file
+// beside `path` instead (same directory, so the final rename is atomic),
+// moved to `path` on commit(). An existing `path` is replaced atomically:
+// the unnamed file gets a temporary name for the moment of the rename.
 // A symbolic link is followed: the temporary file goes beside the file it
 // names, which is then replaced, and the link stays. An existing file's
 // permission bits are kept; other names (hard links) of it keep the old
@@ -76,7 +81,7 @@ public:
     FILE *get() const { return file_; }
     // The path, or "standard output".
     const std::string &name() const { return name_; }
-    bool is_stream() const { return temp_.empty(); }
+    bool is_stream() const { return kind_ == Kind::stream; }
     void write(const void *data, size_t bytes);
     // Flushes and closes the file (standard output is flushed only); throws
     // ToolError if anything could not be written. commit() closes first if
@@ -88,11 +93,19 @@ public:
     void flush();
 
 private:
+    enum class Kind { stream, unnamed, named };
     [[noreturn]] void fail(const std::string &what);
+    // Makes the named temporary file and registers it for the signal handler.
+    int open_named(const std::string &path);
+    // Gives the unnamed file its name.
+    void link_unnamed();
     // Removes the temporary file, if it is still there.
     void discard();
     std::string path_, name_, temp_;  // path_: the file written, links followed
     void *registered_ = nullptr;       // the temporary file's entry for the signal handler
+    Kind kind_ = Kind::stream;
+    bool replaces_ = false;  // path_ existed when the output was opened
+    int unnamed_fd_ = -1;    // kept open to link the unnamed file once file_ is closed
     FILE *file_ = nullptr;
     bool closed_ = false, committed_ = false;
 };

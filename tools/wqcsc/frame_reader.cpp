@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "error.h"
+#include "frame_pattern.h"
 #include "png_io.h"
 
 namespace wqcsc_tool {
@@ -42,7 +45,7 @@ std::string excerpt(const std::string &line) {
 
 class RawReader : public FrameReader {
 public:
-    RawReader(InputFile &in, Format format, Size size) : FrameReader(in, format) {
+    RawReader(InputFile &in, Format format, Size size) : FrameReader(&in, format) {
         stream_.width = size.width;
         stream_.height = size.height;
         frame_bytes_ = raw_bytes(format, size.width, size.height);
@@ -62,7 +65,7 @@ public:
 
     bool skip() override {
         // A regular file is passed over without reading it.
-        if (!count_ || index_ >= *count_ || fseeko(in_.get(), off_t(frame_bytes_), SEEK_CUR) != 0)
+        if (!count_ || index_ >= *count_ || fseeko(in_->get(), off_t(frame_bytes_), SEEK_CUR) != 0)
             return FrameReader::skip();
         ++index_;
         return true;
@@ -71,7 +74,7 @@ public:
 
 class Y4mReader : public FrameReader {
 public:
-    explicit Y4mReader(InputFile &in) : FrameReader(in, Format::i420) {
+    explicit Y4mReader(InputFile &in) : FrameReader(&in, Format::i420) {
         std::string line;
         if (!read_line(in, line, "the Y4M header")) throw ToolError(in.name() + " is empty");
         try {
@@ -92,12 +95,12 @@ public:
     bool next(Image &image) override {
         const std::string what = "the header of frame " + std::to_string(index_);
         if (at_trailing_whitespace()) return false;
-        if (!read_line(in_, line_, what)) return false;
+        if (!read_line(*in_, line_, what)) return false;
         if (!is_y4m_frame_line(line_))
-            throw ToolError(in_.name() + ": frame " + std::to_string(index_) + " starts with " + excerpt(line_) +
+            throw ToolError(in_->name() + ": frame " + std::to_string(index_) + " starts with " + excerpt(line_) +
                             " instead of FRAME");
         if (!read_frame(image))
-            throw ToolError(in_.name() + ": frame " + std::to_string(index_) + " is short: 0 of " +
+            throw ToolError(in_->name() + ": frame " + std::to_string(index_) + " is short: 0 of " +
                             std::to_string(frame_bytes_) + " bytes");
         image.frame_params = line_.substr(5);
         return true;
@@ -108,23 +111,23 @@ private:
     // or an echo) ends the stream with a warning; anything else there is
     // left to be reported as a bad frame header.
     bool at_trailing_whitespace() {
-        FILE *f = in_.get();
+        FILE *f = in_->get();
         int c = std::getc(f);
         uint64_t spaces = 0;
         while (c != EOF && std::isspace(c)) {
             c = std::getc(f);
             ++spaces;
         }
-        if (c == EOF && std::ferror(f)) throw ToolError("cannot read " + in_.name() + ": " + std::strerror(errno));
+        if (c == EOF && std::ferror(f)) throw ToolError("cannot read " + in_->name() + ": " + std::strerror(errno));
         if (c == EOF && spaces != 0) {
-            warnings_.push_back(in_.name() + " ends with " + std::to_string(spaces) + " byte" +
+            warnings_.push_back(in_->name() + " ends with " + std::to_string(spaces) + " byte" +
                                 (spaces == 1 ? "" : "s") + " of whitespace after its " +
                                 (index_ == 0 ? "header" : "last frame") + ", ignored");
             return true;
         }
         if (c != EOF) std::ungetc(c, f);
         if (spaces != 0)
-            throw ToolError(in_.name() + ": frame " + std::to_string(index_) +
+            throw ToolError(in_->name() + ": frame " + std::to_string(index_) +
                             " starts with whitespace instead of FRAME");
         return false;
     }
@@ -152,8 +155,8 @@ bool is_animated_png(InputFile &in) {
 
 class PngReader : public FrameReader {
 public:
-    explicit PngReader(InputFile &in) : FrameReader(in, Format::rgba), animated_(is_animated_png(in)),
-                                        image_(read_png(in)) {
+    PngReader(InputFile &in, uint64_t max_pixels)
+        : FrameReader(&in, Format::rgba), animated_(is_animated_png(in)), image_(read_png(in, max_pixels)) {
         if (animated_)
             warnings_.push_back(in.name() + " is an animated PNG: only its first frame (the default image) was "
                                 "read");
@@ -174,7 +177,84 @@ private:
     Image image_;
 };
 
+bool file_exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class PngSequenceReader : public FrameReader {
+public:
+    PngSequenceReader(const std::string &pattern, std::optional<uint64_t> start, uint64_t max_pixels)
+        : FrameReader(nullptr, Format::rgba), pattern_(pattern), max_pixels_(max_pixels) {
+        if (start) {
+            first_ = *start;
+        } else {
+            first_ = 0;
+            while (first_ < 5 && !file_exists(frame_file_name(pattern, first_))) ++first_;
+            if (first_ == 5)
+                throw ToolError("cannot read " + pattern + ": none of " + frame_file_name(pattern, 0) + " to " +
+                                frame_file_name(pattern, 4) + " exists (name the first file's number with "
+                                "--start-number N)");
+        }
+        uint64_t n = 0;
+        while (file_exists(frame_file_name(pattern, first_ + n))) ++n;
+        count_ = n;
+        if (n == 0) {
+            const InputFile missing(frame_file_name(pattern, first_));  // throws "cannot read ...: No such file"
+        }
+        first_image_ = read(0);
+        stream_.width = first_image_.width;
+        stream_.height = first_image_.height;
+        have_first_ = true;
+    }
+
+    bool next(Image &image) override {
+        if (index_ == 0 && have_first_) {
+            image = std::move(first_image_);
+            have_first_ = false;
+            ++index_;
+            return true;
+        }
+        if (index_ >= *count_) return false;
+        image = read(index_);
+        ++index_;
+        return true;
+    }
+
+    bool skip() override {
+        if (index_ >= *count_) return false;
+        have_first_ = false;
+        ++index_;
+        return true;
+    }
+
+private:
+    Image read(uint64_t index) {
+        const std::string path = frame_file_name(pattern_, first_ + index);
+        InputFile in(path);
+        Image image = read_png(in, max_pixels_);
+        if (index != 0 && (image.width != stream_.width || image.height != stream_.height))
+            throw ToolError(path + " is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                            ", not " + std::to_string(stream_.width) + "x" + std::to_string(stream_.height) +
+                            " as the first file of " + pattern_);
+        return image;
+    }
+    std::string pattern_;
+    uint64_t max_pixels_, first_ = 0;
+    Image first_image_;
+    bool have_first_ = false;
+};
+
 }  // namespace
+
+bool is_input_pattern(const std::string &name) {
+    if (name == "-" || file_exists(name)) return false;
+    try {
+        return is_frame_pattern(name);
+    } catch (const ToolError &) {
+        return false;  // a name with a '%' of its own, reported as missing
+    }
+}
 
 bool FrameReader::skip() {
     Image scratch;
@@ -192,13 +272,13 @@ bool FrameReader::read_frame(Image &image) {
     while (got < bytes) {
         const size_t want = std::min(bytes, std::max(kFirstChunk, 2 * got));
         image.bytes.resize(want);
-        const size_t n = in_.read(image.bytes.data() + got, want - got);
+        const size_t n = in_->read(image.bytes.data() + got, want - got);
         got += n;
         if (got < want) break;
     }
     if (got == 0) return false;
     if (got < bytes)
-        throw ToolError(in_.name() + ": frame " + std::to_string(index_) + " is short: " + std::to_string(got) +
+        throw ToolError(in_->name() + ": frame " + std::to_string(index_) + " is short: " + std::to_string(got) +
                         " of " + std::to_string(bytes) + " bytes");
     ++index_;
     return true;
@@ -210,6 +290,13 @@ std::unique_ptr<FrameReader> open_raw_reader(InputFile &in, Format format, Size 
 
 std::unique_ptr<FrameReader> open_y4m_reader(InputFile &in) { return std::make_unique<Y4mReader>(in); }
 
-std::unique_ptr<FrameReader> open_png_reader(InputFile &in) { return std::make_unique<PngReader>(in); }
+std::unique_ptr<FrameReader> open_png_reader(InputFile &in, uint64_t max_pixels) {
+    return std::make_unique<PngReader>(in, max_pixels);
+}
+
+std::unique_ptr<FrameReader> open_png_sequence_reader(const std::string &pattern, std::optional<uint64_t> start,
+                                                      uint64_t max_pixels) {
+    return std::make_unique<PngSequenceReader>(pattern, start, max_pixels);
+}
 
 }  // namespace wqcsc_tool

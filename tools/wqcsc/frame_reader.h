@@ -1,10 +1,11 @@
 #pragma once
 
 // Reading a sequence of frames, one at a time, from a raw file or stream
-// (frames back to back, each exactly one image of the layout), a Y4M stream
-// or a PNG file (one frame). Only the current frame is held in memory, and a
-// frame's buffer grows with the bytes that actually arrive, so a header or
-// size that promises more than the input holds costs nothing.
+// (frames back to back, each exactly one image of the layout), a Y4M stream,
+// a PNG file (one frame) or a sequence of PNG files. Only the current frame
+// is held in memory, and a frame's buffer grows with the bytes that actually
+// arrive (a PNG's is bounded by its bytes before it is allocated), so a
+// header or size that promises more than the input holds costs nothing.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,10 +43,10 @@ public:
     const std::vector<std::string> &warnings() const { return warnings_; }
 
 protected:
-    FrameReader(InputFile &in, Format layout) : in_(in), layout_(layout) {}
+    FrameReader(InputFile *in, Format layout) : in_(in), layout_(layout) {}
     // Reads one frame's bytes into `image`; false if the input ends first.
     bool read_frame(Image &image);
-    InputFile &in_;
+    InputFile *in_;  // the input, for all but a PNG sequence (which opens its own)
     Format layout_;
     Y4mHeader stream_;
     std::optional<uint64_t> count_;
@@ -59,7 +60,17 @@ protected:
 std::unique_ptr<FrameReader> open_raw_reader(InputFile &in, Format format, Size size);
 // A Y4M stream: reads and checks the header (ToolError otherwise).
 std::unique_ptr<FrameReader> open_y4m_reader(InputFile &in);
-// A PNG file: one RGBA frame.
-std::unique_ptr<FrameReader> open_png_reader(InputFile &in);
+// A PNG file: one RGBA frame, of at most `max_pixels` pixels (0: any).
+std::unique_ptr<FrameReader> open_png_reader(InputFile &in, uint64_t max_pixels = 0);
+
+// A sequence of PNG files named by `pattern` (see is_frame_pattern()): from
+// file `start`, or without it the first of 0 to 4 that exists (as FFmpeg's
+// image2 reads), to the last before a number with no file. Every file must
+// have the size of the first; each is read when its frame is.
+std::unique_ptr<FrameReader> open_png_sequence_reader(const std::string &pattern, std::optional<uint64_t> start,
+                                                      uint64_t max_pixels);
+// Whether an input name is a PNG sequence's pattern: no file of that name,
+// and a valid pattern.
+bool is_input_pattern(const std::string &name);
 
 }  // namespace wqcsc_tool

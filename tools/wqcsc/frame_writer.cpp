@@ -7,38 +7,11 @@
 #include "error.h"
 #include "file_io.h"
 #include "png_io.h"
+#include "png_queue.h"
 
 namespace wqcsc_tool {
 
 namespace {
-
-// The position and zero-padded width of the one number conversion.
-struct PatternField {
-    size_t at = std::string::npos, length = 0;
-    int width = 0;
-};
-
-PatternField find_field(const std::string &name) {
-    PatternField field;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] != '%') continue;
-        if (i + 1 < name.size() && name[i + 1] == '%') {
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < name.size() && name[j] >= '0' && name[j] <= '9') ++j;
-        if (j == name.size() || name[j] != 'd' || j - i > 4 || (j > i + 1 && name[i + 1] != '0'))
-            throw ToolError("bad file name pattern '" + name + "': use %d or %0Nd (N at most 99) for the frame number, %% for '%'");
-        if (field.at != std::string::npos)
-            throw ToolError("bad file name pattern '" + name + "': more than one frame number");
-        field.at = i;
-        field.length = j + 1 - i;
-        field.width = j > i + 1 ? std::stoi(name.substr(i + 1, j - i - 1)) : 0;
-        i = j;
-    }
-    return field;
-}
 
 class StreamWriter : public FrameWriter {
 public:
@@ -74,56 +47,52 @@ private:
     Y4mHeader stream_;
 };
 
+// One file: written when the frame comes, named by finish(). A pattern: one
+// file per frame, each complete and in place once the frames before it are,
+// compressed in parallel.
 class PngWriter : public FrameWriter {
 public:
-    PngWriter(const std::string &path, uint64_t start_number)
-        : path_(path), pattern_(is_frame_pattern(path)), start_(start_number) {}
+    PngWriter(const std::string &path, uint64_t start_number, int level)
+        : path_(path), pattern_(is_frame_pattern(path)), start_(start_number), level_(level), queue_(level) {}
 
     void write(const Image &frame, uint64_t index) override {
-        if (!pattern_ && !files_.empty())
+        if (pattern_) {
+            queue_.add(frame, frame_file_name(path_, index + start_));
+            return;
+        }
+        if (file_)
             throw ToolError("the input has more than one frame, and " + path_ +
                             " is one PNG file: name the outputs with a pattern such as out-%04d.png, or pick a "
                             "frame with --frame K");
-        files_.push_back(std::make_unique<OutputFile>(pattern_ ? frame_file_name(path_, index + start_) : path_));
-        write_png(*files_.back(), frame);
-        files_.back()->close();  // one open file at a time, however many frames
+        file_ = std::make_unique<OutputFile>(path_);
+        write_png(*file_, frame, level_);
+        file_->close();
+    }
+
+    void take(Image &frame, uint64_t index) override {
+        if (!pattern_) return write(frame, index);
+        queue_.take(frame, frame_file_name(path_, index + start_));
     }
 
     void finish() override {
-        for (auto &f : files_) f->commit();
+        queue_.finish();
+        if (file_) file_->commit();
     }
 
 private:
     std::string path_;
     bool pattern_;
     uint64_t start_;
-    std::vector<std::unique_ptr<OutputFile>> files_;
+    int level_;
+    PngQueue queue_;
+    std::unique_ptr<OutputFile> file_;
 };
 
 }  // namespace
 
-bool is_frame_pattern(const std::string &name) { return find_field(name).at != std::string::npos; }
-
-std::string frame_file_name(const std::string &pattern, uint64_t index) {
-    const PatternField field = find_field(pattern);
-    std::string out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (i == field.at) {
-            char number[128];
-            std::snprintf(number, sizeof number, "%0*" PRIu64, field.width, index);
-            out += number;
-            i += field.length - 1;
-        } else {
-            out.push_back(pattern[i]);
-            if (pattern[i] == '%') ++i;  // "%%"
-        }
-    }
-    return out;
-}
-
 std::unique_ptr<FrameWriter> open_writer(const std::string &path, Format format, const Y4mHeader &stream,
-                                         uint64_t start_number) {
-    if (format == Format::png) return std::make_unique<PngWriter>(path, start_number);
+                                         uint64_t start_number, int png_level) {
+    if (format == Format::png) return std::make_unique<PngWriter>(path, start_number, png_level);
     return std::make_unique<StreamWriter>(path, format == Format::y4m, stream);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "formats.h"
 
@@ -35,6 +36,14 @@ public:
             capacity_ = n;
         }
         size_ = n;
+    }
+
+    // Exchanges the storage of two buffers (a frame handed to another
+    // thread without a copy).
+    void swap(Buffer &other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
     }
 
 private:

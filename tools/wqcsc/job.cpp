@@ -29,7 +29,7 @@ Format detect_format(InputFile &in) {
 }
 
 std::unique_ptr<FrameReader> open_reader(InputFile &in, Format from, const Options &o) {
-    if (from == Format::png) return open_png_reader(in);
+    if (from == Format::png) return open_png_reader(in, o.max_pixels);
     if (from == Format::y4m) return open_y4m_reader(in);
     if (!o.size)
         throw ToolError(in.name() + " is a raw " + format_name(from) + " file: give its size with -s WIDTHxHEIGHT");
@@ -38,12 +38,20 @@ std::unique_ptr<FrameReader> open_reader(InputFile &in, Format from, const Optio
 
 const char *range_name(Range r) { return r == Range::limited ? "limited" : "full"; }
 
+// Y4M and raw 4:2:0 frames never say their matrix: from 720 rows up they
+// are read as BT.709, as players and GStreamer read untagged HD video.
+bool guesses_hd_matrix(const FrameReader &reader, Format from, Format to, const Options &o) {
+    return !o.matrix && is_yuv420(from) && uses_matrix(layout_of(from), layout_of(to)) &&
+           reader.stream().height >= 720;
+}
+
 // The colour of the conversion: the options, else what the input says, else
-// BT.601, full range (limited for Y4M, which FFmpeg and x264 read as limited
-// when it does not say), top-left chroma.
-Colour colour_of(const FrameReader &reader, Format from, const Options &o) {
+// BT.601 (BT.709 for 4:2:0 input of 720 rows or more), full range (limited
+// for Y4M, which FFmpeg and x264 read as limited when it does not say),
+// top-left chroma.
+Colour colour_of(const FrameReader &reader, Format from, Format to, const Options &o) {
     Colour c;
-    c.matrix = o.matrix.value_or(Matrix::bt601);
+    c.matrix = o.matrix.value_or(guesses_hd_matrix(reader, from, to, o) ? Matrix::bt709 : Matrix::bt601);
     c.chroma = o.chroma.value_or(Chroma::topleft);
     const Range tagged = reader.stream().range;
     c.range = o.range ? *o.range : from == Format::y4m && tagged != Range::full ? Range::limited : Range::full;
@@ -67,14 +75,14 @@ Y4mHeader output_stream(const FrameReader &reader, Format from, Format to, const
 // What the user should hear of once the conversion has succeeded (a
 // failure reports its own one line instead): what the input left unsaid or
 // the tool passed over, and options that had nothing to act on.
-std::vector<std::string> warnings(const FrameReader &reader, const InputFile &in, Format from, const Job &job,
-                                  const Options &o) {
+std::vector<std::string> warnings(const FrameReader &reader, const std::string &name, Format from,
+                                  const Job &job, const Options &o) {
     std::vector<std::string> w;
     const Y4mHeader &h = reader.stream();
     const Format in_layout = layout_of(from), out_layout = layout_of(job.to);
     if (o.size && (from == Format::y4m || from == Format::png))
         w.push_back("-s " + std::to_string(o.size->width) + "x" + std::to_string(o.size->height) +
-                    " was ignored: " + in.name() + " gives its own size (" + std::to_string(h.width) + "x" +
+                    " was ignored: " + name + " gives its own size (" + std::to_string(h.width) + "x" +
                     std::to_string(h.height) + ")");
     if (o.rate && job.to != Format::y4m)
         w.push_back(std::string("-r was ignored: only Y4M output carries a frame rate, not ") + format_name(job.to));
@@ -88,15 +96,15 @@ std::vector<std::string> warnings(const FrameReader &reader, const InputFile &in
         w.push_back("--range was ignored: the samples are copied unchanged and " + std::string(format_name(job.to)) +
                     " does not carry a range " + conversion);
     if (from == Format::y4m && (h.interlace == 't' || h.interlace == 'b' || h.interlace == 'm'))
-        w.push_back(in.name() + " is interlaced (I" + h.interlace +
+        w.push_back(name + " is interlaced (I" + h.interlace +
                     "), and its frames were converted as progressive pictures: each 2x2 block's chroma mixes the "
                     "two fields");
     if (from == Format::y4m && o.range && range_used && h.range != Range::unknown && h.range != *o.range)
-        w.push_back(std::string("--range ") + range_name(*o.range) + " overrides " + in.name() + "'s XCOLORRANGE=" +
+        w.push_back(std::string("--range ") + range_name(*o.range) + " overrides " + name + "'s XCOLORRANGE=" +
                     (h.range == Range::limited ? "LIMITED" : "FULL") + ": its samples were read as " +
                     range_name(*o.range) + " range");
     if (from == Format::y4m && !o.range && range_used && h.range == Range::unknown && !h.range_given.empty())
-        w.push_back(in.name() + " gives an unknown colour range (XCOLORRANGE=" + h.range_given +
+        w.push_back(name + " gives an unknown colour range (XCOLORRANGE=" + h.range_given +
                     "), so it was read as limited range, as video without a range is; name it with --range");
     w.insert(w.end(), reader.warnings().begin(), reader.warnings().end());
     return w;
@@ -116,7 +124,8 @@ uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRan
     if (index < range.first) throw none(index);
     Image frame, scratch;
     while ((!range.end || index < *range.end) && reader.next(frame)) {
-        writer.write(convert(frame, layout, scratch, colour), index);
+        const Image &converted = convert(frame, layout, scratch, colour);
+        writer.take(&converted == &frame ? frame : scratch, index);  // both refilled by the next frame
         ++index;
         ++done;
         if (progress != nullptr) progress->frame_done(done);
@@ -126,28 +135,48 @@ uint64_t convert_frames(FrameReader &reader, FrameWriter &writer, const FrameRan
 }
 
 JobResult run_job(const Job &job, const Options &o, Format &from) {
-    InputFile in(job.in);
-    from = job.from ? *job.from : detect_format(in);
-    const std::unique_ptr<FrameReader> reader = open_reader(in, from, o);
-    const Colour colour = colour_of(*reader, from, o);
+    std::unique_ptr<InputFile> in;
+    std::unique_ptr<FrameReader> reader;
+    std::string name = job.in;
+    if (job.from == Format::png && is_input_pattern(job.in)) {
+        from = Format::png;
+        reader = open_png_sequence_reader(job.in, o.start_number, o.max_pixels);
+    } else {
+        in = std::make_unique<InputFile>(job.in);
+        name = in->name();
+        from = job.from ? *job.from : detect_format(*in);
+        reader = open_reader(*in, from, o);
+    }
+    const Colour colour = colour_of(*reader, from, job.to, o);
 
     const FrameRange &range = o.frames;
     std::optional<uint64_t> selected;
     if (reader->frame_count() && range.first < *reader->frame_count())
         selected = std::min(*reader->frame_count(), range.end.value_or(UINT64_MAX)) - range.first;
     if (job.to == Format::png && selected && *selected > 1 && !is_frame_pattern(job.out))
-        throw ToolError(in.name() + " has " + frames_text(*selected) + " to convert, and " + job.out +
+        throw ToolError(name + " has " + frames_text(*selected) + " to convert, and " + job.out +
                         " is one PNG file: name the outputs with a pattern such as out-%04d.png, or pick a frame with "
                         "--frame K");
 
-    const std::unique_ptr<FrameWriter> writer =
-        open_writer(job.out, job.to, output_stream(*reader, from, job.to, colour, o), o.start_number);
+    const std::unique_ptr<FrameWriter> writer = open_writer(
+        job.out, job.to, output_stream(*reader, from, job.to, colour, o), o.start_number.value_or(1), o.png_level);
     Progress progress(!o.quiet, selected);
-    const uint64_t done = convert_frames(*reader, *writer, range, layout_of(job.to), &progress, in.name(), colour);
+    // PNGs of input without alpha are RGB, a quarter less to compress.
+    const Format layout = job.to == Format::png && packed_pixel_bytes(layout_of(from)) != 4 ? Format::rgb24
+                                                                                           : layout_of(job.to);
+    const uint64_t done = convert_frames(*reader, *writer, range, layout, &progress, name, colour);
     writer->finish();
     progress.finish(done);
+    static bool matrix_said = false;  // once per run, not once per input of a batch
+    if (!o.quiet && !matrix_said && guesses_hd_matrix(*reader, from, job.to, o)) {
+        matrix_said = true;
+        std::fprintf(stderr,
+                     "wqcsc: note: %s does not say its YCbCr matrix, so its %d-row frames were read as BT.709, as HD "
+                     "video is (BT.601 below 720 rows); name another with --matrix\n",
+                     name.c_str(), reader->stream().height);
+    }
     if (!o.quiet)
-        for (const std::string &w : warnings(*reader, in, from, job, o))
+        for (const std::string &w : warnings(*reader, name, from, job, o))
             std::fprintf(stderr, "wqcsc: warning: %s\n", w.c_str());
     JobResult r{reader->stream().width, reader->stream().height, done, writer->bytes(), "", ""};
     const Format in_layout = layout_of(from), out_layout = layout_of(job.to);
