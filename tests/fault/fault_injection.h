@@ -87,10 +87,13 @@ struct SweepResult {
 
 // Runs `body` armed to count only, then once for each picked point of each
 // kind in both modes, calling `check` after every run (with null after the
-// counting run). A failure run whose fault was never reached is reported.
-// Stops at the first failed expectation.
+// counting run). A failure run whose fault was never reached is reported,
+// unless `calls_vary` (a body whose calls depend on timing, as automatic
+// threads do: they take helpers after timing a frame's first band), where
+// only a sweep that reaches none of its faults is. Stops at the first
+// failed expectation.
 SweepResult sweep(const std::function<void()> &body, const std::function<void(const Fault *)> &check,
-                  const PointPicker &pick = every_point);
+                  const PointPicker &pick = every_point, bool calls_vary = false);
 
 // Set under emulators and sanitizers, where the sweeps are scaled down.
 bool slow_environment();

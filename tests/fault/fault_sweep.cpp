@@ -76,8 +76,9 @@ PointPicker sampled_points(uint64_t edge, uint64_t inner) {
 }
 
 SweepResult sweep(const std::function<void()> &body, const std::function<void(const Fault *)> &check,
-                  const PointPicker &pick) {
+                  const PointPicker &pick, bool calls_vary) {
     SweepResult result;
+    uint64_t reached = 0;
     arm();
     body();
     result.counted = disarm();
@@ -93,11 +94,17 @@ SweepResult sweep(const std::function<void()> &body, const std::function<void(co
                 const Tally t = disarm();
                 // The calls before the n-th are those of the counting run, so
                 // the fault must have been reached.
-                EXPECT_GE(t.failed, 1u) << "the fault was never reached";
+                if (!calls_vary) {
+                    EXPECT_GE(t.failed, 1u) << "the fault was never reached";
+                }
+                reached += t.failed >= 1 ? 1 : 0;
                 check(&fault);
                 ++result.runs;
                 if (::testing::Test::HasFailure()) return result;
             }
+    if (calls_vary && result.runs != 0) {
+        EXPECT_GE(reached, 1u) << "no fault of the sweep was reached";
+    }
     return result;
 }
 

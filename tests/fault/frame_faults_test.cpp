@@ -95,7 +95,7 @@ bool several_cpus() { return std::thread::hardware_concurrency() > 1; }
 // expect_allocs: the job of a banded conversion is expected to be allocated.
 template <size_t N = sizeof kPairs / sizeof kPairs[0]>
 void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs, int32_t w = kW, int32_t h = kH,
-                  const Pair (&pairs)[N] = kPairs) {
+                  const Pair (&pairs)[N] = kPairs, bool calls_vary = false) {
     const PointPicker pick = slow_environment() ? sampled_points(3, 2) : every_point;
     for (const Pair &p : pairs) {
         SCOPED_TRACE(testing::Message() << label << " " << format_name(p.from) << "->" << format_name(p.to) << " "
@@ -111,7 +111,7 @@ void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs,
                                         ASSERT_TRUE(conv.output_ok());
                                         ASSERT_TRUE(settle(threads));
                                     },
-                                    pick);
+                                    pick, calls_vary);
         std::printf("%-10s %s->%-6s %-31s calls (malloc/new, calloc, pthread_create) %llu, %llu, %llu; "
                     "failure runs %llu\n",
                     label, format_name(p.from), format_name(p.to), colour_name(p.colour).c_str(),
@@ -123,7 +123,7 @@ void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs,
         // The pool runs already: no thread is started, and the band job is
         // the call that can fail.
         EXPECT_EQ(0u, r.counted.of(Kind::thread));
-        if (expect_allocs) {
+        if (expect_allocs && !calls_vary) {
             EXPECT_GT(r.counted.of(Kind::alloc) + r.counted.of(Kind::calloc), 0u);
         }
 
@@ -137,7 +137,9 @@ void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs,
 
 TEST(FrameFaults, AutomaticThreadsSurviveEveryFailure) {
     // One core: the automatic choice is the calling thread alone.
-    sweep_frames("threads 0", options(0), several_cpus(), kAutoW, kAutoH, kComputingPairs);
+    // Automatic threads take helpers after timing the first band: how many
+    // calls a run makes depends on the machine's load.
+    sweep_frames("threads 0", options(0), several_cpus(), kAutoW, kAutoH, kComputingPairs, true);
 }
 
 TEST(FrameFaults, FourThreadsSurviveEveryFailure) { sweep_frames("threads 4", options(4), true); }
