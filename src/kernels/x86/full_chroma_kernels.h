@@ -19,8 +19,8 @@
 // Inverse: the block's Cb and Cr bytes are brought into the lanes of its Y
 // bytes (I::luma_block's order) and every chroma term is computed per pixel
 // with the 4:2:0 kernels' exact word forms: full range (the default
-// arithmetic among them) as byte vectors of the terms' positive and negative
-// parts, added to Y with saturation; limited range as the high and low words
+// arithmetic among them) as words added to Y's and packed with saturation;
+// limited range as the high and low words
 // of its 32-bit sums with the carry taken by a compare (colour::InverseBlocks),
 // here with a chroma word per pixel for the even and for the odd pixels.
 // Three-byte pixels are stored with whole vector stores inside the block (no
@@ -271,24 +271,24 @@ WQCSC_INLINE void chroma_bytes(const uint8_t *c1, const uint8_t *c2, size_t x, t
 
 // Full range, the default arithmetic among it (ys = 2^14, no offset): the
 // luma term is Y itself, and each channel is sat(Y + d) with the term d of
-// the pixel's own chroma, as two saturating byte operations on d's positive
-// and negative parts (exact as no term rounds a tie: colour_kernels.h).
+// the pixel's own chroma, as a word sum and a saturating pack. The terms are
+// the 4:2:0 kernels' word forms: dR = mulhrs(2 cr', cr_r), dB likewise, dG
+// the high word of madd((2 cb', 2 cr'), (cb_g, cr_g)) + 2^15.
 template <Layout L, Order O>
 struct FullRangeBlocks {
     using Arg = InverseColour;
     template <class I>
     struct Body {
         using V = typename I::V;
+        // The terms' words, [0] and [1] the halves of I::unpacklo8/hi8.
         struct Terms {
-            V rp, rn, gp, gn, bp, bn;
+            V r[2], g[2], b[2];
         };
-        V kr, kr_neg, kb, kb_neg, g, g_round, minus, centre, first2, second2, flip, alpha;
+        V kr, kb, g, g_round, minus, centre, first2, second2, flip, alpha;
 
         explicit Body(const InverseColour &c)
             : kr(I::set1_32(word_pair(c.cr_r, c.cr_r))),
-              kr_neg(I::set1_32(word_pair(-c.cr_r, -c.cr_r))),
               kb(I::set1_32(word_pair(c.cb_b, c.cb_b))),
-              kb_neg(I::set1_32(word_pair(-c.cb_b, -c.cb_b))),
               g(I::set1_32(word_pair(c.cb_g, c.cr_g))),
               g_round(I::set1_32(1u << 15)),
               minus(I::set1_32(0x80808080u)),
@@ -319,28 +319,24 @@ struct FullRangeBlocks {
                 v[1] = I::maddubs(I::unpackhi8(cr, minus), centre);
             }
             Terms t;
-            t.rp = I::packus16(I::mulhrs16(v[0], kr), I::mulhrs16(v[1], kr));
-            t.rn = I::packus16(I::mulhrs16(v[0], kr_neg), I::mulhrs16(v[1], kr_neg));
-            t.bp = I::packus16(I::mulhrs16(u[0], kb), I::mulhrs16(u[1], kb));
-            t.bn = I::packus16(I::mulhrs16(u[0], kb_neg), I::mulhrs16(u[1], kb_neg));
-            V dg[2];
             for (int j = 0; j < 2; ++j) {
+                t.r[j] = I::mulhrs16(v[j], kr);
+                t.b[j] = I::mulhrs16(u[j], kb);
                 const V lo = I::add32(I::madd16(I::unpacklo16(u[j], v[j]), g), g_round);
                 const V hi = I::add32(I::madd16(I::unpackhi16(u[j], v[j]), g), g_round);
-                dg[j] = packs32<I>(I::template srai32<16>(lo), I::template srai32<16>(hi));
+                t.g[j] = packs32<I>(I::template srai32<16>(lo), I::template srai32<16>(hi));
             }
-            t.gp = I::packus16(dg[0], dg[1]);
-            t.gn = I::packus16(I::sub16(I::zero(), dg[0]), I::sub16(I::zero(), dg[1]));
             return t;
         }
 
         template <bool>
         WQCSC_INLINE void store(const uint8_t *luma, uint8_t *out, const Terms &t) const {
             const V y = I::luma_block(luma);
-            const V r = I::subs_u8(I::adds_u8(y, t.rp), t.rn);
-            const V gr = I::subs_u8(I::adds_u8(y, t.gp), t.gn);
-            const V b = I::subs_u8(I::adds_u8(y, t.bp), t.bn);
-            inv::store_pixels<Ops444<I>, O>(out, r, gr, b, alpha);
+            const V yw[2] = {I::unpacklo8(y, I::zero()), I::unpackhi8(y, I::zero())};
+            auto channel = [&](const V d[2]) WQCSC_INLINE_LAMBDA {
+                return I::packus16(I::add16(yw[0], d[0]), I::add16(yw[1], d[1]));
+            };
+            inv::store_pixels<Ops444<I>, O>(out, channel(t.r), channel(t.g), channel(t.b), alpha);
         }
     };
 };
