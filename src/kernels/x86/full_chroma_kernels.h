@@ -351,7 +351,7 @@ struct LimitedBlocks {
     struct Body {
         using V = typename I::V;
         struct Terms {
-            V qa_r[2], thr_r[2], qa_g[2], thr_g[2], qa_b[2], thr_b[2];
+            V cbx, crx;
         };
         const colour::InverseTables *tables = opaque(&colour::kInverseTables);
         V pick2[2], pick4[2], off2, ys, ys2, flip, cr_r, cb_b, g_k, low_flip, low_word, alpha;
@@ -370,45 +370,38 @@ struct LimitedBlocks {
               low_word(I::set1_32(0x0000FFFFu)),
               alpha(I::set1_32(0xFFFFFFFFu)) {}
 
+        // The block's centred chroma bytes; the terms are formed in store(),
+        // a parity at a time, so that few of them are live at once.
         WQCSC_INLINE Terms terms(const uint8_t *c1, const uint8_t *c2, size_t x) const {
             V cb, cr;
             chroma_bytes<I, L>(c1, c2, x, cb, cr);
-            const V cbx = I::xor_(cb, flip), crx = I::xor_(cr, flip);  // Cb - 128, Cr - 128 as signed bytes
-            Terms t;
-            for (int k = 0; k < 2; ++k) {
-                const V u4 = I::maddubs(pick4[k], cbx), v4 = I::maddubs(pick4[k], crx);
-                t.qa_r[k] = I::mulhi16(v4, cr_r);
-                t.thr_r[k] = I::xor_(colour::mullo16<I>(v4, cr_r), low_flip);
-                // cb_b read as a signed word is cb_b - 2^16: its high word is 4 u short.
-                t.qa_b[k] = I::add16(I::mulhi16(u4, cb_b), u4);
-                t.thr_b[k] = I::xor_(colour::mullo16<I>(u4, cb_b), low_flip);
-                // G's sums in dwords from (2 u, 2 v) words, high and low words
-                // packed back into the order of the pixels.
-                const V u2 = I::maddubs(pick2[k], cbx), v2 = I::maddubs(pick2[k], crx);
-                const V lo = I::madd16(I::unpacklo16(u2, v2), g_k), hi = I::madd16(I::unpackhi16(u2, v2), g_k);
-                t.qa_g[k] = packs32<I>(I::template srai32<16>(lo), I::template srai32<16>(hi));
-                t.thr_g[k] = I::xor_(packus32<I>(I::and_(lo, low_word), I::and_(hi, low_word)), low_flip);
-            }
-            return t;
+            return {I::xor_(cb, flip), I::xor_(cr, flip)};  // Cb - 128, Cr - 128 as signed bytes
         }
 
         template <bool>
         WQCSC_INLINE void store(const uint8_t *luma, uint8_t *out, const Terms &t) const {
             const V y = I::luma_block(luma);
-            V pa[2], pb[2];
+            V r[2], g[2], b[2];
             for (int k = 0; k < 2; ++k) {
                 const V x = I::sub16(I::maddubs(y, pick2[k]), off2);
-                pa[k] = I::mulhrs16(x, ys);
-                pb[k] = colour::mullo16<I>(x, ys2);
+                const V pa = I::mulhrs16(x, ys), pb = colour::mullo16<I>(x, ys2);
+                auto channel = [&](V qa, V qb) WQCSC_INLINE_LAMBDA {
+                    return I::sub16(I::add16(pa, qa), colour::cmpgt16<I>(pb, I::xor_(qb, low_flip)));
+                };
+                const V u4 = I::maddubs(pick4[k], t.cbx), v4 = I::maddubs(pick4[k], t.crx);
+                r[k] = channel(I::mulhi16(v4, cr_r), colour::mullo16<I>(v4, cr_r));
+                // cb_b read as a signed word is cb_b - 2^16: its high word is 4 u short.
+                b[k] = channel(I::add16(I::mulhi16(u4, cb_b), u4), colour::mullo16<I>(u4, cb_b));
+                // G's sums in dwords from (2 u, 2 v) words, their high and low
+                // words packed back into the order of the pixels.
+                const V u2 = I::template srai16<1>(u4), v2 = I::template srai16<1>(v4);
+                const V lo = I::madd16(I::unpacklo16(u2, v2), g_k), hi = I::madd16(I::unpackhi16(u2, v2), g_k);
+                g[k] = channel(packs32<I>(I::template srai32<16>(lo), I::template srai32<16>(hi)),
+                               packus32<I>(I::and_(lo, low_word), I::and_(hi, low_word)));
             }
             const V order = I::load(tables->interleave.b);
-            auto channel = [&](const V qa[2], const V thr[2]) WQCSC_INLINE_LAMBDA {
-                const V e = I::sub16(I::add16(pa[0], qa[0]), colour::cmpgt16<I>(pb[0], thr[0]));
-                const V o = I::sub16(I::add16(pa[1], qa[1]), colour::cmpgt16<I>(pb[1], thr[1]));
-                return I::shuffle8(I::packus16(e, o), order);
-            };
-            inv::store_pixels<Ops444<I>, O>(out, channel(t.qa_r, t.thr_r), channel(t.qa_g, t.thr_g),
-                                            channel(t.qa_b, t.thr_b), alpha);
+            auto pixels = [&](const V c[2]) WQCSC_INLINE_LAMBDA { return I::shuffle8(I::packus16(c[0], c[1]), order); };
+            inv::store_pixels<Ops444<I>, O>(out, pixels(r), pixels(g), pixels(b), alpha);
         }
     };
 };
