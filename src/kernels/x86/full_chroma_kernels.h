@@ -342,8 +342,11 @@ struct FullRangeBlocks {
 };
 
 // Limited range: colour::InverseBlocks' form, every channel (P + 2^15 + Q)
-// >> 16 as pa + qa - (pb > thr), with the even pixels' and the odd pixels'
-// chroma words apart (k = 0, 1) as their Y words are.
+// >> 16 as pa + qa - (pb > (qb ^ 0x7FFF)) from the high (qa) and low (qb)
+// words of the chroma sum Q, with the even pixels' and the odd pixels'
+// chroma words apart (k = 0, 1) as their Y words are. Unlike the 4:2:0
+// kernels the terms serve one pixel each, so they are formed beside the Y
+// words that take them.
 template <Layout L, Order O>
 struct LimitedBlocks {
     using Arg = InverseColour;
