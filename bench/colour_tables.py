@@ -17,7 +17,7 @@ from bench_json import repetitions
 
 PIXELS = 1920 * 1080
 PAIRS = ["rgba_to_i420", "bgra_to_i420", "bgra_to_nv12", "i420_to_rgba", "i420_to_bgra", "nv12_to_bgra",
-         "i420_to_rgb24"]
+         "i420_to_rgb24", "rgba_to_i444", "bgra_to_i444", "i444_to_rgba", "i444_to_bgra"]
 VARIANTS = ["default", "avg", "bt601l", "bt601l_avg", "bt709f", "bt709l", "bt2020l"]
 LABEL = {"default": "default (BT.601 full)", "avg": "BT.601 full, average", "bt601l": "BT.601 limited",
          "bt601l_avg": "BT.601 limited, average", "bt709f": "BT.709 full", "bt709l": "BT.709 limited",
@@ -29,7 +29,10 @@ PEER = {("rgba_to_i420", "bt601l_avg"): "ABGRToI420", ("bgra_to_i420", "bt601l_a
         ("i420_to_rgba", "bt709l"): "H420ToABGR", ("i420_to_bgra", "bt601l"): "I420ToARGB",
         ("i420_to_bgra", "bt709l"): "H420ToARGB", ("i420_to_bgra", "bt2020l"): "U420ToARGB",
         ("nv12_to_bgra", "bt601l"): "NV12ToARGBMatrix (I601)", ("nv12_to_bgra", "bt709l"): "NV12ToARGBMatrix (H709)",
-        ("i420_to_rgb24", "bt601l"): "I420ToRAW", ("i420_to_rgb24", "bt709l"): "H420ToRAW"}
+        ("i420_to_rgb24", "bt601l"): "I420ToRAW", ("i420_to_rgb24", "bt709l"): "H420ToRAW",
+        ("bgra_to_i444", "bt601l"): "ARGBToI444", ("i444_to_rgba", "bt601l"): "I444ToABGR",
+        ("i444_to_bgra", "bt601l"): "I444ToARGB", ("i444_to_rgba", "bt709l"): "I444ToARGBMatrix (H709, Cb Cr swapped)",
+        ("i444_to_bgra", "bt709l"): "I444ToARGBMatrix (H709)"}
 
 
 def times(path):

@@ -8,7 +8,9 @@
 // RGB to YUV functions are limited-range BT.601 with each 2x2 block's chroma
 // averaged, so only the bt601l_avg variants have a libyuv row; its YUV to RGB
 // functions cover limited BT.601 (I420), BT.709 (H420) and BT.2020 (U420;
-// four-byte orders only).
+// four-byte orders only). At 4:4:4 (a chroma sample per pixel, so no
+// averaging) ARGBToI444 is limited BT.601 and I444ToARGBMatrix takes any of
+// its constants.
 #pragma once
 
 #include "frame_workloads.h"  // libyuv before wqcore/csc.h
@@ -119,6 +121,20 @@ inline std::vector<ColourWorkload> colour_workloads() {
         for (const ColourVariant &v : kForwardVariants) add(p, v);
     for (const Pair &p : kInverse)
         for (const ColourVariant &v : kInverseVariants) add(p, v);
+    // 4:4:4 (the defaults are frame rows): the limited-range rows libyuv has.
+    static const Pair kForward444[] = {{"colour_rgba_to_i444", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_I444},
+                                       {"colour_bgra_to_i444", WQCSC_FORMAT_BGRA, WQCSC_FORMAT_I444}};
+    static const Pair kInverse444[] = {{"colour_i444_to_rgba", WQCSC_FORMAT_I444, WQCSC_FORMAT_RGBA},
+                                       {"colour_i444_to_bgra", WQCSC_FORMAT_I444, WQCSC_FORMAT_BGRA}};
+    auto limited = [](const ColourVariant &v) {
+        return std::string(v.name) == "bt601l" || std::string(v.name) == "bt709l";
+    };
+    for (const Pair &p : kForward444)
+        for (const ColourVariant &v : kForwardVariants)
+            if (limited(v)) add(p, v);
+    for (const Pair &p : kInverse444)
+        for (const ColourVariant &v : kInverseVariants)
+            if (limited(v)) add(p, v);
 #ifdef WQCSC_BENCH_LIBYUV
     using namespace colour_peer;
     struct Peer {
@@ -138,6 +154,13 @@ inline std::vector<ColourWorkload> colour_workloads() {
         {"colour_i420_to_rgb24_bt709l", "H420ToRAW", from_i420(libyuv::H420ToRAW)},
         {"colour_nv12_to_bgra_bt601l", "NV12ToARGBMatrix(kYuvI601Constants)", nv12_to_bgra(&libyuv::kYuvI601Constants)},
         {"colour_nv12_to_bgra_bt709l", "NV12ToARGBMatrix(kYuvH709Constants)", nv12_to_bgra(&libyuv::kYuvH709Constants)},
+        {"colour_bgra_to_i444_bt601l", "ARGBToI444", to_i420(libyuv::ARGBToI444)},
+        {"colour_i444_to_bgra_bt601l", "I444ToARGB", from_i420(libyuv::I444ToARGB)},
+        {"colour_i444_to_rgba_bt601l", "I444ToABGR", from_i420(libyuv::I444ToABGR)},
+        {"colour_i444_to_bgra_bt709l", "I444ToARGBMatrix(kYuvH709Constants)",
+         peer::i444_to_argb(&libyuv::kYuvH709Constants)},
+        {"colour_i444_to_rgba_bt709l", "I444ToARGBMatrix(kYvuH709Constants), Cb and Cr swapped",
+         peer::i444_to_abgr(&libyuv::kYvuH709Constants)},
     };
     for (const Peer &p : peers)
         for (ColourWorkload &c : w)

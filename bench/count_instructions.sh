@@ -16,7 +16,8 @@ count=$build/bench/wqcsc_count
 old="rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba rgba_to_yuv420"
 frame="frame_rgba_to_nv12 frame_bgra_to_nv12 frame_bgra_to_i420 frame_rgb24_to_nv12 frame_rgb24_to_i420
   frame_bgr24_to_nv12 frame_bgr24_to_i420 frame_nv12_to_bgra frame_nv12_to_rgb24 frame_nv12_to_bgr24
-  frame_nv21_to_rgb24 frame_nv21_to_bgr24 frame_i420_to_bgra frame_i420_to_rgb24 frame_i420_to_bgr24"
+  frame_nv21_to_rgb24 frame_nv21_to_bgr24 frame_i420_to_bgra frame_i420_to_rgb24 frame_i420_to_bgr24
+  frame_bgra_to_i444 frame_rgba_to_i444 frame_i444_to_bgra frame_i444_to_rgba"
 workloads=${*:-$old $frame}
 printf '%-20s %-10s %10s %12s\n' workload kind "${w}x${h}" instr/pixel
 for wl in $workloads; do

@@ -17,7 +17,8 @@ from bench_json import repetitions
 ORDER = ["frame_bgra_to_nv12", "frame_bgra_to_i420", "frame_rgb24_to_nv12", "frame_rgb24_to_i420",
          "frame_bgr24_to_nv12", "frame_bgr24_to_i420", "frame_rgba_to_nv12", "frame_nv12_to_bgra",
          "frame_nv12_to_rgb24", "frame_nv12_to_bgr24", "frame_nv21_to_rgb24", "frame_nv21_to_bgr24",
-         "frame_i420_to_bgra", "frame_i420_to_rgb24", "frame_i420_to_bgr24"]
+         "frame_i420_to_bgra", "frame_i420_to_rgb24", "frame_i420_to_bgr24", "frame_bgra_to_i444",
+         "frame_rgba_to_i444", "frame_i444_to_bgra", "frame_i444_to_rgba"]
 
 
 def medians(path):

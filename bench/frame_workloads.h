@@ -45,6 +45,7 @@ inline int plane_shapes(int32_t f, Size s, PlaneShape p[3]) {
     case WQCSC_FORMAT_NV12:
     case WQCSC_FORMAT_NV21: p[0] = {w, h}; p[1] = {2 * cw, ch}; return 2;
     case WQCSC_FORMAT_I420: p[0] = {w, h}; p[1] = p[2] = {cw, ch}; return 3;
+    case WQCSC_FORMAT_I444: p[0] = p[1] = p[2] = {w, h}; return 3;
     default: p[0] = {4 * w, h}; return 1;
     }
 }
@@ -173,6 +174,20 @@ inline void i420_to_argb(const wqcsc_frame &a, const wqcsc_frame &b) {
                              &libyuv::kYuvJPEGConstants, a.width, a.height);
 }
 // (No I420ToRAWMatrix in this libyuv; J420ToRAW is the same with the JPEG constants.)
+// I444 to our RGBA is libyuv's ABGR: its ARGB function with Cb and Cr
+// swapped and the mirrored (Yvu) constants, as libyuv's own ABGR functions do.
+inline FrameConvert i444_to_argb(const libyuv::YuvConstants *k) {
+    return [k](const wqcsc_frame &a, const wqcsc_frame &b) {
+        libyuv::I444ToARGBMatrix(a.plane[0], st(a, 0), a.plane[1], st(a, 1), a.plane[2], st(a, 2), b.plane[0],
+                                 st(b, 0), k, a.width, a.height);
+    };
+}
+inline FrameConvert i444_to_abgr(const libyuv::YuvConstants *k) {
+    return [k](const wqcsc_frame &a, const wqcsc_frame &b) {
+        libyuv::I444ToARGBMatrix(a.plane[0], st(a, 0), a.plane[2], st(a, 2), a.plane[1], st(a, 1), b.plane[0],
+                                 st(b, 0), k, a.width, a.height);
+    };
+}
 inline void i420_to_raw(const wqcsc_frame &a, const wqcsc_frame &b) {
     libyuv::J420ToRAW(a.plane[0], st(a, 0), a.plane[1], st(a, 1), a.plane[2], st(a, 2), b.plane[0], st(b, 0), a.width,
                       a.height);
@@ -204,6 +219,14 @@ inline std::vector<FrameWorkload> frame_workloads() {
         {"frame_i420_to_bgra", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, false, WQBENCH_PEER(peer::i420_to_argb)},
         {"frame_i420_to_rgb24", WQCSC_FORMAT_I420, WQCSC_FORMAT_RGB24, false, WQBENCH_PEER(peer::i420_to_raw)},
         {"frame_i420_to_bgr24", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGR24, false, WQBENCH_PEER(peer::i420_to_rgb24)},
+        // 4:4:4. libyuv has no full-range RGB to I444 (its ARGBToI444 is
+        // limited range: a colour row, colour_bgra_to_i444_bt601l).
+        {"frame_bgra_to_i444", WQCSC_FORMAT_BGRA, WQCSC_FORMAT_I444, false, FrameConvert{}},
+        {"frame_rgba_to_i444", WQCSC_FORMAT_RGBA, WQCSC_FORMAT_I444, false, FrameConvert{}},
+        {"frame_i444_to_bgra", WQCSC_FORMAT_I444, WQCSC_FORMAT_BGRA, false,
+         WQBENCH_PEER(peer::i444_to_argb(&libyuv::kYuvJPEGConstants))},
+        {"frame_i444_to_rgba", WQCSC_FORMAT_I444, WQCSC_FORMAT_RGBA, false,
+         WQBENCH_PEER(peer::i444_to_abgr(&libyuv::kYvuJPEGConstants))},
     };
 }
 

@@ -1,9 +1,10 @@
-// One x86 kernel set from the families of kernels.h and colour_kernels.h,
-// for the vector-operation set I. Include once per instruction set, from
-// the file compiled with its flags.
+// One x86 kernel set from the families of kernels.h, colour_kernels.h and
+// full_chroma_kernels.h, for the vector-operation set I. Include once per
+// instruction set, from the file compiled with its flags.
 #pragma once
 
 #include "kernels/x86/colour_kernels.h"
+#include "kernels/x86/full_chroma_kernels.h"
 #include "kernels/x86/kernels.h"
 #include "kernels/yuv_moves_body.h"
 
@@ -23,6 +24,9 @@ constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming
     // use, made this file take 2.6 times as long to compile.
     fill_colour_forward_table<ColourForwardFamily<I, false>>(k);
     fill_colour_inverse_table<ColourInverseFamily<I, false>>(k);
+    // 4:4:4: one plain form too, both defaults and colour options.
+    fill_444_table<FullChromaFamily<I>>(k);
+    fill_444_table<FullChromaColourFamily<I>>(k.colour);
     k.moves = moves::move_kernels();  // the move loops built for this instruction set
     k.streaming = streaming;
     if constexpr (kStream) k.drain = &drain_stores;
