@@ -59,6 +59,19 @@ const WqColorimetry *wq_find_colorimetry(GstVideoColorMatrix matrix, GstVideoCol
     return NULL;
 }
 
+void wq_grey_defaults(GstVideoColorimetry *c)
+{
+    if (c->matrix == GST_VIDEO_COLOR_MATRIX_UNKNOWN)
+        c->matrix = GST_VIDEO_COLOR_MATRIX_BT601;
+    if (c->range == GST_VIDEO_COLOR_RANGE_UNKNOWN)
+        c->range = GST_VIDEO_COLOR_RANGE_0_255;
+}
+
+static gboolean is_grey(const GstStructure *s)
+{
+    return g_strcmp0(gst_structure_get_string(s, "format"), "GRAY8") == 0;
+}
+
 /* RGB is always full range: studio-range RGB or a YCbCr matrix is refused. */
 gboolean wq_rgb_colorimetry_ok(const GstVideoColorimetry *c)
 {
@@ -347,6 +360,8 @@ GstCaps *wq_transform_caps(GstObject *obj, GstCaps *caps, gboolean sink, GstVide
             gst_structure_free(mine);
             continue;
         }
+        if (cstr && is_grey(s))
+            wq_grey_defaults(&c);
         if (rgb && (!cstr || wq_rgb_colorimetry_ok(&c)))
             res = append_outputs(res, s, FALSE, cstr ? &c : NULL, sink, &sites);
         if (yuv && (!cstr || wq_find_colorimetry(c.matrix, c.range)))
@@ -387,6 +402,8 @@ static gchar *fixated_colorimetry(const GstVideoInfo *in, gboolean in_tagged, co
                                   const WqFormat *out)
 {
     GstVideoColorimetry c = in->colorimetry;
+    if (inf->wq == WQCSC_FORMAT_GRAY8)
+        wq_grey_defaults(&c);
     if (!in_tagged && !(inf->yuv && out->yuv)) {
         GstVideoInfo d;
         gst_video_info_set_format(&d, out->gst, GST_VIDEO_INFO_WIDTH(in), GST_VIDEO_INFO_HEIGHT(in));
@@ -512,6 +529,8 @@ gchar *wq_why_refused(GstCaps *caps)
     const WqFormat *wf = format ? wq_find_format(gst_video_format_from_string(format)) : NULL;
     GstVideoColorimetry c;
     if (wf && cstr && gst_video_colorimetry_from_string(&c, cstr)) {
+        if (wf->wq == WQCSC_FORMAT_GRAY8)
+            wq_grey_defaults(&c);
         if (wf->yuv && !wq_find_colorimetry(c.matrix, c.range))
             return g_strdup_printf("colorimetry %s (YCbCr: " WQ_YCBCR ")", cstr);
         if (!wf->yuv && !wq_rgb_colorimetry_ok(&c))

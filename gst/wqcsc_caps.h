@@ -31,6 +31,9 @@ gboolean wq_siting_available(int32_t siting);
 const WqColorimetry *wq_find_colorimetry(GstVideoColorMatrix matrix, GstVideoColorRange range);
 const WqColorimetry *wq_first_colorimetry(void);
 gboolean wq_rgb_colorimetry_ok(const GstVideoColorimetry *c);
+/* GRAY8 needs no matrix to be read: an unknown one is BT.601 and an unknown
+ * range full, GStreamer's own GRAY8 default (what untagged grey is). */
+void wq_grey_defaults(GstVideoColorimetry *c);
 
 /* Both pads' template: the table's formats, any size and rate. A new
  * reference. */

@@ -248,7 +248,10 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
         return refuse(self, in, out, "it does not scale");
 
     const WqColorimetry *yc = NULL;
-    if (fi->yuv && !(yc = wq_find_colorimetry(in->colorimetry.matrix, in->colorimetry.range)))
+    GstVideoColorimetry ic = in->colorimetry;
+    if (fi->wq == WQCSC_FORMAT_GRAY8)
+        wq_grey_defaults(&ic);
+    if (fi->yuv && !(yc = wq_find_colorimetry(ic.matrix, ic.range)))
         return refuse(self, in, out, "the input's YCbCr matrix and range are not supported (" WQ_YCBCR ")");
     if (fo->yuv) {
         const WqColorimetry *oc = wq_find_colorimetry(out->colorimetry.matrix, out->colorimetry.range);

@@ -350,6 +350,11 @@ static const struct {
     {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=1:4:0:0", "video/x-raw,format=NV12,colorimetry=bt601", NO},
     {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=1:4:0:0", "video/x-raw,format=BGRx,colorimetry=sRGB", YES},
     {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=bt709", "video/x-raw,format=RGB", YES},
+    /* grey without a matrix (or range): GStreamer's grey default, full-range BT.601 */
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=1:0:0:0", "video/x-raw,format=RGBA", YES},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=0:0:0:0", "video/x-raw,format=I420,colorimetry=1:4:0:0", YES},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=2:0:0:0", "video/x-raw,format=I420,colorimetry=1:4:0:0", NO},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=smpte240m", "video/x-raw,format=RGBA", NO},
     {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=I420,chroma-site=mpeg2", YES},
     {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=RGBx", YES},
     {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=dv", "video/x-raw,format=RGBx", IN_ONLY},
@@ -925,6 +930,47 @@ GST_START_TEST(test_colorimetry_table)
             g_free(out_caps);
             g_free(in_caps);
         }
+    }
+
+    /* GRAY8 without a matrix: Y alone needs none; its range as tagged, an unknown one full */
+    static const struct {
+        const gchar *colorimetry;
+        GstVideoFormat out;
+        int32_t range;
+        const gchar *negotiated; /* of a YCbCr output */
+    } greys[] = {
+        {"2:0:0:0", GST_VIDEO_FORMAT_RGBA, WQCSC_RANGE_LIMITED, NULL},
+        {"1:0:0:0", GST_VIDEO_FORMAT_BGRx, WQCSC_RANGE_FULL, NULL},
+        {"0:0:0:0", GST_VIDEO_FORMAT_NV12, WQCSC_RANGE_FULL, "1:4:0:0"},
+        {"2:0:0:0", GST_VIDEO_FORMAT_Y444, WQCSC_RANGE_LIMITED, "2:4:0:0"},
+    };
+    for (guint i = 0; i < G_N_ELEMENTS(greys); i++) {
+        gchar *in_caps = g_strdup_printf("video/x-raw,format=GRAY8,width=%d,height=%d,framerate=30/1,colorimetry=%s",
+                                         w, h, greys[i].colorimetry);
+        gchar *out_caps = g_strdup_printf("video/x-raw,format=%s", gst_video_format_to_string(greys[i].out));
+        GstVideoInfo in_info, out_info;
+        GstCaps *ic = gst_caps_from_string(in_caps);
+        fail_unless(gst_video_info_from_caps(&in_info, ic));
+        gst_caps_unref(ic);
+        GstBuffer *in = random_buffer(&in_info, 500 + i);
+        GstBuffer *out = convert_one(in_caps, out_caps, 0, in, &out_info);
+        if (greys[i].negotiated) {
+            gchar *c = gst_video_colorimetry_to_string(&out_info.colorimetry);
+            fail_unless(g_strcmp0(c, greys[i].negotiated) == 0, "%s: colorimetry %s", in_caps, c);
+            g_free(c);
+        }
+        wqcsc_options o;
+        memset(&o, 0, sizeof o);
+        o.size = sizeof o;
+        o.threads = 1;
+        o.range = greys[i].range;
+        GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
+        assert_same_pixels(out, exp, &out_info, in_caps);
+        gst_buffer_unref(exp);
+        gst_buffer_unref(out);
+        gst_buffer_unref(in);
+        g_free(out_caps);
+        g_free(in_caps);
     }
 }
 GST_END_TEST;
