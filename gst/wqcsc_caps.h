@@ -22,7 +22,7 @@ typedef struct {
     int32_t wq_range;
 } WqColorimetry;
 
-/* Tries each colorimetry entry (and averaged chroma) on a 2x2 frame: a
+/* Tries each colorimetry entry (and each siting) on a 2x2 frame: a
  * libwqcore_csc older than the plugin may take fewer options than frame.h
  * names. Once, before any other call here. */
 void wq_probe_library(void);
