@@ -1171,11 +1171,12 @@ typedef struct {
     GstHarness *ours, *theirs;
 } Pair;
 
-static Pair pair_new(const gchar *line, const gchar *in_caps)
+static Pair pair_new(const gchar *line, const gchar *in_caps, gboolean linear)
 {
     Pair p = {gst_harness_new("wqcscconvert"), gst_harness_new_parse(line)};
     /* block chroma: the arithmetic alone is compared to the exact values */
-    g_object_set(p.ours->element, "chroma-resampler", GST_VIDEO_RESAMPLER_METHOD_NEAREST, NULL);
+    if (!linear)
+        g_object_set(p.ours->element, "chroma-resampler", GST_VIDEO_RESAMPLER_METHOD_NEAREST, NULL);
     gst_harness_set_caps_str(p.ours, in_caps, "video/x-raw,format=RGBA");
     gst_harness_set_caps_str(p.theirs, in_caps, "video/x-raw,format=RGBA");
     return p;
@@ -1243,7 +1244,8 @@ static void difference_to(Pair *p, const gchar *in_caps, GstBuffer *in, int max[
  * is arithmetic: wqcsc within 1 of the exact values, videoconvert's 8-bit
  * fixed point truncating, up to 4 (R, B) and 6 (G, two chroma products)
  * below them, about 1 and 3 on average. Those two bounds are checked, so a
- * change on either side shows here. */
+ * change on either side shows here. The last run prints wqcscconvert's own
+ * linear chroma (jpeg siting, untagged 32 rows) against videoconvert's. */
 GST_START_TEST(test_videoconvert_difference)
 {
     const int w = 64, h = 32, frames = 32;
@@ -1255,15 +1257,17 @@ GST_START_TEST(test_videoconvert_difference)
     static const struct {
         const gchar *line;
         gboolean flat_chroma;
+        gboolean linear; /* wqcscconvert's chroma-resampler */
     } runs[] = {
-        {"videoconvert dither=none", FALSE},
-        {"videoconvert dither=none chroma-mode=none", FALSE},
-        {"videoconvert dither=none", TRUE},
+        {"videoconvert dither=none", FALSE, FALSE},
+        {"videoconvert dither=none chroma-mode=none", FALSE, FALSE},
+        {"videoconvert dither=none", TRUE, FALSE},
+        {"videoconvert dither=none", FALSE, TRUE},
     };
     for (guint r = 0; r < G_N_ELEMENTS(runs); r++) {
         int max[4] = {0}, counts[4] = {0}, err[2][3] = {{0}};
         gint64 bias[3] = {0};
-        Pair pair = pair_new(runs[r].line, in_caps);
+        Pair pair = pair_new(runs[r].line, in_caps, runs[r].linear);
         for (int f = 0; f < frames; f++) {
             GstBuffer *in = random_buffer(&info, 1000 + f);
             if (runs[r].flat_chroma) {
@@ -1281,14 +1285,15 @@ GST_START_TEST(test_videoconvert_difference)
         }
         gst_harness_teardown(pair.theirs);
         gst_harness_teardown(pair.ours);
-        g_print("wqcscconvert vs %s, NV12 bt709 -> RGBA, %d frames %dx%d, %s: largest difference R %d G %d B %d A %d; "
+        g_print("wqcscconvert vs %s, NV12 bt709 -> RGBA, %d frames %dx%d, %s%s: largest difference R %d G %d B %d A %d; "
                 "bytes more than 2 apart R %d G %d B %d of %d; from exact (2x2 block chroma): wqcscconvert "
                 "R %d G %d B %d, videoconvert R %d G %d B %d (mean signed R %.2f G %.2f B %.2f)\n",
-                runs[r].line, frames, w, h, runs[r].flat_chroma ? "one chroma pair a frame" : "random bytes", max[0],
+                runs[r].line, frames, w, h, runs[r].flat_chroma ? "one chroma pair a frame" : "random bytes",
+                runs[r].linear ? ", wqcscconvert chroma-resampler=linear" : "", max[0],
                 max[1], max[2], max[3], counts[0], counts[1], counts[2], frames * w * h, err[0][0], err[0][1],
                 err[0][2], err[1][0], err[1][1], err[1][2], (double)bias[0] / (frames * w * h),
                 (double)bias[1] / (frames * w * h), (double)bias[2] / (frames * w * h));
-        for (int ch = 0; ch < 3; ch++) {
+        for (int ch = 0; ch < 3 && !runs[r].linear; ch++) {
             fail_unless(err[0][ch] <= 1, "%s: wqcscconvert %d from exact", runs[r].line, err[0][ch]);
             if (r > 0)
                 fail_unless(err[1][ch] <= 6, "%s: videoconvert %d from exact", runs[r].line, err[1][ch]);
