@@ -41,6 +41,12 @@ struct _GstWqcscConvert {
     int32_t wq_range;
     int32_t wq_chroma;
     int32_t wq_upsampling;
+    /* chroma-resampler and chroma-mode may change while the caps stay: the
+     * input's site, its siting (-1: not the library's) and whether the
+     * conversion upsamples, for the next frame to follow them */
+    gboolean upsampling_applies;
+    GstVideoChromaSite in_site;
+    int32_t in_siting;
     gboolean error_posted;       /* this caps event's refusal is on the bus already */
     gint in_caps_probe;          /* atomic: the caps probe asks accept-caps itself and posts the error */
     GstCaps *warned;             /* the caps last refused with a warning, under the object lock */
@@ -80,6 +86,15 @@ GType gst_wqcsc_chroma_get_type(void)
     }
     return (GType)id;
 }
+
+/* Linear chroma on the way up: asked for, and chroma-mode upsamples. */
+static gboolean linear_upsampling(const WqSettings *s)
+{
+    return s->chroma_resampler == GST_VIDEO_RESAMPLER_METHOD_LINEAR &&
+           (s->chroma_mode == GST_VIDEO_CHROMA_MODE_FULL || s->chroma_mode == GST_VIDEO_CHROMA_MODE_UPSAMPLE_ONLY);
+}
+
+#define WQ_LINEAR_SITES "linear upsampling places chroma samples at " WQ_SITES " (or chroma-resampler=nearest)"
 
 /* RGB to YCbCr filters chroma (a mean, or 1 2 1 weights) unless
  * chroma-mode says it resamples none on the way down. */
@@ -176,6 +191,7 @@ static gboolean siting_for(GstWqcscConvert *self, GstCaps *incaps, const GstVide
 {
     *chroma = WQCSC_CHROMA_TOPLEFT;
     *upsampling = WQCSC_UPSAMPLING_NEAREST;
+    self->upsampling_applies = FALSE;
     if (!fi->yuv && fo->yuv) {
         GstVideoChromaSite site = gst_structure_has_field(gst_caps_get_structure(outcaps, 0), "chroma-site")
                                       ? wq_site_of_structure(gst_caps_get_structure(outcaps, 0), 0)
@@ -195,9 +211,7 @@ static gboolean siting_for(GstWqcscConvert *self, GstCaps *incaps, const GstVide
     }
     if (!fi->yuv)
         return TRUE;
-    gboolean up = settings->chroma_resampler == GST_VIDEO_RESAMPLER_METHOD_LINEAR &&
-                  (settings->chroma_mode == GST_VIDEO_CHROMA_MODE_FULL ||
-                   settings->chroma_mode == GST_VIDEO_CHROMA_MODE_UPSAMPLE_ONLY);
+    gboolean up = linear_upsampling(settings);
     /* YCbCr to YCbCr of one subsampling moves the samples as they are, grey
      * has none; 4:4:4 to RGB has a sample a pixel */
     if (fo->yuv && (wq_same_subsampling(fi, fo) || fi->wq == WQCSC_FORMAT_GRAY8 || fo->wq == WQCSC_FORMAT_GRAY8))
@@ -206,11 +220,15 @@ static gboolean siting_for(GstWqcscConvert *self, GstCaps *incaps, const GstVide
         return TRUE;
     GstVideoChromaSite site = wq_site_of_structure(gst_caps_get_structure(incaps, 0), GST_VIDEO_INFO_HEIGHT(in));
     int32_t siting = wq_siting_of_site(site);
+    if (!wq_siting_available(siting))
+        siting = -1;
     if (siting < 0 && (up || fo->yuv))
         return refuse_site(self, in, out, site,
-                           up ? "linear upsampling places chroma samples at " WQ_SITES " (or chroma-resampler=nearest)"
-                              : "a YCbCr move between subsamplings takes chroma at " WQ_SITES);
-    if (siting < 0 || !wq_siting_available(siting))
+                           up ? WQ_LINEAR_SITES : "a YCbCr move between subsamplings takes chroma at " WQ_SITES);
+    self->upsampling_applies = TRUE;
+    self->in_site = site;
+    self->in_siting = siting;
+    if (siting < 0)
         return TRUE; /* nearest to RGB: every site gives the same bytes */
     *chroma = siting;
     *upsampling = up ? WQCSC_UPSAMPLING_LINEAR : WQCSC_UPSAMPLING_NEAREST;
@@ -242,6 +260,7 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
         self->wq_range = WQCSC_RANGE_FULL;
         self->wq_chroma = WQCSC_CHROMA_TOPLEFT;
         self->wq_upsampling = WQCSC_UPSAMPLING_NEAREST;
+        self->upsampling_applies = FALSE;
         return TRUE;
     }
     if (GST_VIDEO_INFO_WIDTH(in) != GST_VIDEO_INFO_WIDTH(out) || GST_VIDEO_INFO_HEIGHT(in) != GST_VIDEO_INFO_HEIGHT(out))
@@ -467,6 +486,24 @@ static GstFlowReturn convert_frames(GstWqcscConvert *self, GstVideoFrame *in, Gs
     return GST_FLOW_OK;
 }
 
+/* chroma-resampler or chroma-mode set while the caps stay (no new
+ * set_info): the next frames follow it. */
+static gboolean follow_resampler(GstWqcscConvert *self, const WqSettings *s)
+{
+    gboolean up = linear_upsampling(s);
+    if (up && self->in_siting < 0) {
+        gchar *name = gst_video_chroma_site_to_string(self->in_site);
+        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                          ("wqcscconvert cannot convert with chroma-resampler=linear: chroma-site %s: " WQ_LINEAR_SITES,
+                           name ? name : "unknown"),
+                          ("libwqcore_csc %s", wqcsc_version()));
+        g_free(name);
+        return FALSE;
+    }
+    self->wq_upsampling = up ? WQCSC_UPSAMPLING_LINEAR : WQCSC_UPSAMPLING_NEAREST;
+    return TRUE;
+}
+
 /* GstVideoFilter's own mapping path (unused while transform below is). */
 static GstFlowReturn gst_wqcsc_convert_transform_frame(GstVideoFilter *filter, GstVideoFrame *in, GstVideoFrame *out)
 {
@@ -491,6 +528,8 @@ static GstFlowReturn gst_wqcsc_convert_transform(GstBaseTransform *trans, GstBuf
     if (changed) {
         WqSettings s = settings_of(self);
         if (!settings_ok(self, &s))
+            return GST_FLOW_ERROR;
+        if (self->upsampling_applies && !follow_resampler(self, &s))
             return GST_FLOW_ERROR;
     }
     if (!map_frame(self, &in, &filter->in_info, inbuf, GST_MAP_READ))

@@ -1147,6 +1147,61 @@ GST_START_TEST(test_chroma_site)
         g_free(out_caps);
         g_free(in_caps);
     }
+
+    /* chroma-resampler set while playing, the caps unchanged: the next frame
+     * follows it; linear at a site the library does not have stops there */
+    static const struct {
+        const gchar *site;
+        GstVideoResamplerMethod set;
+        GstFlowReturn flow;
+        int32_t upsampling;
+    } changes[] = {
+        {"mpeg2", GST_VIDEO_RESAMPLER_METHOD_NEAREST, GST_FLOW_OK, WQCSC_UPSAMPLING_NEAREST},
+        {"mpeg2", GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_FLOW_OK, WQCSC_UPSAMPLING_LINEAR},
+        {"dv", GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_FLOW_ERROR, 0},
+    };
+    for (guint i = 0; i < G_N_ELEMENTS(changes); i++) {
+        gchar *in_caps = g_strdup_printf(
+            "video/x-raw,format=NV12,width=65,height=47,framerate=30/1,colorimetry=bt709,chroma-site=%s", changes[i].site);
+        GstHarness *h = harness_with_bus();
+        g_object_set(h->element, "chroma-resampler",
+                     changes[i].set == GST_VIDEO_RESAMPLER_METHOD_LINEAR ? GST_VIDEO_RESAMPLER_METHOD_NEAREST
+                                                                        : GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+                     NULL);
+        gst_harness_set_caps_str(h, in_caps, "video/x-raw,format=RGBA");
+        GstVideoInfo in_info, out_info;
+        GstCaps *ic = gst_caps_from_string(in_caps);
+        fail_unless(gst_video_info_from_caps(&in_info, ic));
+        gst_caps_unref(ic);
+        GstBuffer *first = gst_harness_push_and_pull(h, random_buffer(&in_info, 400 + i));
+        fail_unless(first != NULL, "%s: no first frame", in_caps);
+        gst_buffer_unref(first);
+        g_object_set(h->element, "chroma-resampler", changes[i].set, NULL);
+        GstBuffer *in = random_buffer(&in_info, 410 + i);
+        fail_unless_equals_int(gst_harness_push(h, gst_buffer_ref(in)), changes[i].flow);
+        if (changes[i].flow == GST_FLOW_OK) {
+            GstBuffer *out = gst_harness_pull(h);
+            GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
+            fail_unless(gst_video_info_from_caps(&out_info, oc));
+            gst_caps_unref(oc);
+            wqcsc_options o = options_for(&in_info, &out_info, 0, 1);
+            o.chroma = WQCSC_CHROMA_LEFT;
+            o.upsampling = changes[i].upsampling;
+            GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
+            assert_same_pixels(out, exp, &out_info, in_caps);
+            gst_buffer_unref(exp);
+            gst_buffer_unref(out);
+        } else {
+            gchar *err = error_of(h);
+            fail_unless(err && strstr(err, "chroma-site dv: linear upsampling places chroma samples at jpeg, mpeg2 "
+                                           "or cosited (or chroma-resampler=nearest)"),
+                        "%s", err);
+            g_free(err);
+        }
+        gst_buffer_unref(in);
+        gst_harness_teardown(h);
+        g_free(in_caps);
+    }
 }
 GST_END_TEST;
 
