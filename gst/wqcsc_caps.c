@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "wqcsc_formats.h"
+#include "wqcsc_siting.h"
 
 static const WqColorimetry colorimetries[] = {
     {GST_VIDEO_COLOR_MATRIX_BT601, GST_VIDEO_COLOR_RANGE_0_255, WQCSC_MATRIX_BT601, WQCSC_RANGE_FULL},
@@ -20,7 +21,7 @@ static const WqColorimetry colorimetries[] = {
 /* Filled once by the probe in class_init: a libwqcore_csc older than the
  * plugin (loaded at run time) may take fewer options than frame.h names. */
 static gboolean colorimetry_available[G_N_ELEMENTS(colorimetries)];
-static gboolean chroma_average_available;
+static gboolean siting_available[3]; /* by wqcsc_chroma */
 
 /* Transfer and primaries are carried over unchanged; when the source's are
  * known the other side also accepts these common tags, since caps compare
@@ -58,6 +59,19 @@ const WqColorimetry *wq_find_colorimetry(GstVideoColorMatrix matrix, GstVideoCol
     return NULL;
 }
 
+void wq_grey_defaults(GstVideoColorimetry *c)
+{
+    if (c->matrix == GST_VIDEO_COLOR_MATRIX_UNKNOWN)
+        c->matrix = GST_VIDEO_COLOR_MATRIX_BT601;
+    if (c->range == GST_VIDEO_COLOR_RANGE_UNKNOWN)
+        c->range = GST_VIDEO_COLOR_RANGE_0_255;
+}
+
+static gboolean is_grey(const GstStructure *s)
+{
+    return g_strcmp0(gst_structure_get_string(s, "format"), "GRAY8") == 0;
+}
+
 /* RGB is always full range: studio-range RGB or a YCbCr matrix is refused. */
 gboolean wq_rgb_colorimetry_ok(const GstVideoColorimetry *c)
 {
@@ -86,12 +100,13 @@ void wq_probe_library(void)
     for (guint i = 0; i < G_N_ELEMENTS(colorimetries); i++)
         colorimetry_available[i] =
             library_accepts(colorimetries[i].wq_matrix, colorimetries[i].wq_range, WQCSC_CHROMA_TOPLEFT);
-    chroma_average_available = library_accepts(WQCSC_MATRIX_BT601, WQCSC_RANGE_FULL, WQCSC_CHROMA_AVERAGE);
+    for (int32_t c = 0; c < (int32_t)G_N_ELEMENTS(siting_available); c++)
+        siting_available[c] = library_accepts(WQCSC_MATRIX_BT601, WQCSC_RANGE_FULL, c);
 }
 
-gboolean wq_chroma_average_available(void)
+gboolean wq_siting_available(int32_t siting)
 {
-    return chroma_average_available;
+    return siting >= 0 && siting < (int32_t)G_N_ELEMENTS(siting_available) && siting_available[siting];
 }
 
 const WqColorimetry *wq_first_colorimetry(void)
@@ -102,21 +117,30 @@ const WqColorimetry *wq_first_colorimetry(void)
     return NULL;
 }
 
-/* Does the structure's chroma-site (absent, one string or a list) allow `site`? */
-static gboolean site_allowed(const GstStructure *s, GstVideoChromaSite site)
+/* The chroma-sites RGB to YCbCr can give: `preferred` first (what an open
+ * peer is fixated to), then, when `filters` (chroma-mode lets RGB to
+ * YCbCr filter), the library's other sitings. */
+static void offered_sites(GValue *list, GstVideoChromaSite preferred, gboolean filters)
+{
+    static const int32_t order[] = {WQCSC_CHROMA_TOPLEFT, WQCSC_CHROMA_CENTER, WQCSC_CHROMA_LEFT};
+    gst_value_list_init(list, G_N_ELEMENTS(order));
+    for (gint i = -1; i < (gint)G_N_ELEMENTS(order); i++) {
+        GstVideoChromaSite site = i < 0 ? preferred : wq_site_of_siting(order[i]);
+        if (i >= 0 && (site == preferred || !filters || !wq_siting_available(order[i])))
+            continue;
+        GValue v = G_VALUE_INIT;
+        g_value_init(&v, G_TYPE_STRING);
+        g_value_take_string(&v, gst_video_chroma_site_to_string(site));
+        gst_value_list_append_and_take_value(list, &v);
+    }
+}
+
+/* Does the structure's chroma-site (absent, one string or a list) allow one
+ * of the sites in `sites`? */
+static gboolean site_allowed(const GstStructure *s, const GValue *sites)
 {
     const GValue *v = gst_structure_get_value(s, "chroma-site");
-    if (!v)
-        return TRUE;
-    if (G_VALUE_HOLDS_STRING(v))
-        return gst_video_chroma_site_from_string(g_value_get_string(v)) == site;
-    if (GST_VALUE_HOLDS_LIST(v))
-        for (guint i = 0; i < gst_value_list_get_size(v); i++) {
-            const GValue *e = gst_value_list_get_value(v, i);
-            if (G_VALUE_HOLDS_STRING(e) && gst_video_chroma_site_from_string(g_value_get_string(e)) == site)
-                return TRUE;
-        }
-    return FALSE;
+    return !v || gst_value_intersect(NULL, v, sites);
 }
 
 static void append_string(GValue *list, const gchar *s)
@@ -193,7 +217,7 @@ static void scan_formats(const GstStructure *s, gboolean *rgb, gboolean *yuv)
  * open. `sink`: s is the input; else s is the output, and `site` the
  * chroma-site an RGB input's conversion would give it. */
 static GstCaps *append_outputs(GstCaps *res, const GstStructure *s, gboolean from_yuv, const GstVideoColorimetry *c,
-                               gboolean sink, GstVideoChromaSite site)
+                               gboolean sink, const GValue *sites)
 {
     GstStructure *base = gst_structure_copy(s);
     gst_structure_remove_fields(base, "format", "colorimetry", "chroma-site", NULL);
@@ -225,12 +249,13 @@ static GstCaps *append_outputs(GstCaps *res, const GstStructure *s, gboolean fro
         if (v)
             gst_structure_set_value(yuv, "chroma-site", v);
     } else if (sink) {
-        gchar *str = gst_video_chroma_site_to_string(site);
-        gst_structure_set(yuv, "chroma-site", G_TYPE_STRING, str, NULL);
-        g_free(str);
+        if (gst_value_list_get_size(sites) == 1)
+            gst_structure_set_value(yuv, "chroma-site", gst_value_list_get_value(sites, 0));
+        else
+            gst_structure_set_value(yuv, "chroma-site", sites);
     }
-    /* An RGB input is offered only to an output whose chroma-site is ours. */
-    if (from_yuv && !sink && !site_allowed(s, site)) {
+    /* An RGB input is offered only to an output whose chroma-site it can give. */
+    if (from_yuv && !sink && !site_allowed(s, sites)) {
         gst_structure_free(rgb);
         rgb = NULL;
     }
@@ -293,9 +318,11 @@ static gboolean structure_is_fixed(const GstStructure *s)
     return gst_structure_foreach(s, field_fixed, NULL);
 }
 
-GstCaps *wq_transform_caps(GstObject *obj, GstCaps *caps, gboolean sink, GstVideoChromaSite site)
+GstCaps *wq_transform_caps(GstObject *obj, GstCaps *caps, gboolean sink, GstVideoChromaSite site, gboolean filters)
 {
     GstCaps *res = gst_caps_new_empty();
+    GValue sites = G_VALUE_INIT;
+    offered_sites(&sites, site, filters);
     for (guint i = 0; i < gst_caps_get_size(caps); i++) {
         const GstStructure *s = gst_caps_get_structure(caps, i);
         GstCapsFeatures *f = gst_caps_get_features(caps, i);
@@ -333,12 +360,15 @@ GstCaps *wq_transform_caps(GstObject *obj, GstCaps *caps, gboolean sink, GstVide
             gst_structure_free(mine);
             continue;
         }
+        if (cstr && is_grey(s))
+            wq_grey_defaults(&c);
         if (rgb && (!cstr || wq_rgb_colorimetry_ok(&c)))
-            res = append_outputs(res, s, FALSE, cstr ? &c : NULL, sink, site);
+            res = append_outputs(res, s, FALSE, cstr ? &c : NULL, sink, &sites);
         if (yuv && (!cstr || wq_find_colorimetry(c.matrix, c.range)))
-            res = append_outputs(res, s, TRUE, cstr ? &c : NULL, sink, site);
+            res = append_outputs(res, s, TRUE, cstr ? &c : NULL, sink, &sites);
         gst_structure_free(mine);
     }
+    g_value_unset(&sites);
     GST_DEBUG_OBJECT(obj, "%" GST_PTR_FORMAT " -> %" GST_PTR_FORMAT, caps, res);
     return res;
 }
@@ -359,17 +389,22 @@ static gboolean structure_allows(const GstStructure *s, const gchar *field, cons
 /* The colorimetry videoconvert (1.22, gamma-mode and primaries-mode none)
  * gives an open output: the input's as it is between two YCbCr or two RGB
  * formats; across, the default matrix and range of the output (full-range
- * RGB; limited-range YCbCr, BT.601 up to 576 rows and BT.709 above) with the
- * input's transfer and primaries. An input without colorimetry leaves the
+ * RGB; limited-range YCbCr, BT.601 up to 576 rows and BT.709 above;
+ * GStreamer's GRAY8 default, full-range BT.601) with the input's transfer
+ * and primaries. An input without colorimetry leaves the
  * output's open too (both sides then take GStreamer's defaults), except from
  * RGB to YCbCr: there the output is tagged with the default it would be
  * read as, since GstVideoInfo drops the chroma-site of caps without
- * colorimetry. */
+ * colorimetry; and between GRAY8 and YCbCr, whose untagged defaults differ
+ * (full-range and limited-range BT.601): there the output is tagged with the
+ * input's, since Y moves unchanged. */
 static gchar *fixated_colorimetry(const GstVideoInfo *in, gboolean in_tagged, const WqFormat *inf,
                                   const WqFormat *out)
 {
     GstVideoColorimetry c = in->colorimetry;
-    if (!in_tagged) {
+    if (inf->wq == WQCSC_FORMAT_GRAY8)
+        wq_grey_defaults(&c);
+    if (!in_tagged && !(inf->yuv && out->yuv)) {
         GstVideoInfo d;
         gst_video_info_set_format(&d, out->gst, GST_VIDEO_INFO_WIDTH(in), GST_VIDEO_INFO_HEIGHT(in));
         c = d.colorimetry;
@@ -378,8 +413,10 @@ static gchar *fixated_colorimetry(const GstVideoInfo *in, gboolean in_tagged, co
         c.range = GST_VIDEO_COLOR_RANGE_0_255;
         c.matrix = GST_VIDEO_COLOR_MATRIX_RGB;
     } else if (inf->yuv != out->yuv && in_tagged) {
-        c.range = GST_VIDEO_COLOR_RANGE_16_235;
-        c.matrix = GST_VIDEO_INFO_HEIGHT(in) > 576 ? GST_VIDEO_COLOR_MATRIX_BT709 : GST_VIDEO_COLOR_MATRIX_BT601;
+        gboolean grey = out->wq == WQCSC_FORMAT_GRAY8;
+        c.range = grey ? GST_VIDEO_COLOR_RANGE_0_255 : GST_VIDEO_COLOR_RANGE_16_235;
+        c.matrix = GST_VIDEO_INFO_HEIGHT(in) > 576 && !grey ? GST_VIDEO_COLOR_MATRIX_BT709
+                                                            : GST_VIDEO_COLOR_MATRIX_BT601;
         const WqColorimetry *first = wq_first_colorimetry();
         if (!wq_find_colorimetry(c.matrix, c.range) && first) {
             /* an older library: its first entry */
@@ -421,7 +458,10 @@ GstCaps *wq_fixate_caps(GstObject *obj, GstCaps *caps, GstCaps *othercaps)
     const WqFormat *out = wq_find_format(gst_video_format_from_string(gst_structure_get_string(s, "format")));
     const WqFormat *inf = wq_find_format(GST_VIDEO_INFO_FORMAT(&in));
     gboolean in_tagged = gst_structure_has_field(gst_caps_get_structure(caps, 0), "colorimetry");
-    if (out && inf && (in_tagged || gst_structure_has_field(s, "colorimetry") || (!inf->yuv && out->yuv))) {
+    gboolean grey_move = out && inf && inf->yuv && out->yuv &&
+                         (inf->wq == WQCSC_FORMAT_GRAY8) != (out->wq == WQCSC_FORMAT_GRAY8);
+    if (out && inf &&
+        (in_tagged || gst_structure_has_field(s, "colorimetry") || (!inf->yuv && out->yuv) || grey_move)) {
         gchar *cs = fixated_colorimetry(&in, in_tagged, inf, out);
         if (cs) {
             if (gst_structure_has_field(s, "colorimetry"))
@@ -489,6 +529,8 @@ gchar *wq_why_refused(GstCaps *caps)
     const WqFormat *wf = format ? wq_find_format(gst_video_format_from_string(format)) : NULL;
     GstVideoColorimetry c;
     if (wf && cstr && gst_video_colorimetry_from_string(&c, cstr)) {
+        if (wf->wq == WQCSC_FORMAT_GRAY8)
+            wq_grey_defaults(&c);
         if (wf->yuv && !wq_find_colorimetry(c.matrix, c.range))
             return g_strdup_printf("colorimetry %s (YCbCr: " WQ_YCBCR ")", cstr);
         if (!wf->yuv && !wq_rgb_colorimetry_ok(&c))

@@ -22,21 +22,26 @@ typedef struct {
     int32_t wq_range;
 } WqColorimetry;
 
-/* Tries each colorimetry entry (and averaged chroma) on a 2x2 frame: a
+/* Tries each colorimetry entry (and each siting) on a 2x2 frame: a
  * libwqcore_csc older than the plugin may take fewer options than frame.h
  * names. Once, before any other call here. */
 void wq_probe_library(void);
-gboolean wq_chroma_average_available(void);
+/* Does the library take this wqcsc_chroma siting? */
+gboolean wq_siting_available(int32_t siting);
 const WqColorimetry *wq_find_colorimetry(GstVideoColorMatrix matrix, GstVideoColorRange range);
 const WqColorimetry *wq_first_colorimetry(void);
 gboolean wq_rgb_colorimetry_ok(const GstVideoColorimetry *c);
+/* GRAY8 needs no matrix to be read: an unknown one is BT.601 and an unknown
+ * range full, GStreamer's own GRAY8 default (what untagged grey is). */
+void wq_grey_defaults(GstVideoColorimetry *c);
 
 /* Both pads' template: the table's formats, any size and rate. A new
  * reference. */
 GstCaps *wq_template_caps(void);
 /* What the other side may be for `caps`: of the input when `sink`, else of
- * the output; `site` is the chroma-site RGB to 4:2:0 gives. */
-GstCaps *wq_transform_caps(GstObject *obj, GstCaps *caps, gboolean sink, GstVideoChromaSite site);
+ * the output. RGB to YCbCr offers chroma-site `site` first (the `chroma`
+ * property's), then, when `filters`, the library's other sitings. */
+GstCaps *wq_transform_caps(GstObject *obj, GstCaps *caps, gboolean sink, GstVideoChromaSite site, gboolean filters);
 /* Fixes othercaps (taken) for the fixed caps on the other side. */
 GstCaps *wq_fixate_caps(GstObject *obj, GstCaps *caps, GstCaps *othercaps);
 

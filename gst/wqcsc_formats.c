@@ -6,12 +6,19 @@
 #define PACKED(n) {{n, 0, 0}, {0, 0, 0}, {0, 0, 0}}
 #define SEMI_420 {{1, 0, 0}, {2, 1, 1}, {0, 0, 0}}
 #define PLANAR_420 {{1, 0, 0}, {1, 1, 1}, {1, 1, 1}}
+#define PACKED_422 {{4, 1, 0}, {0, 0, 0}, {0, 0, 0}}
+#define SEMI_422 {{1, 0, 0}, {2, 1, 0}, {0, 0, 0}}
+#define PLANAR_422 {{1, 0, 0}, {1, 1, 0}, {1, 1, 0}}
+#define SEMI_444 {{1, 0, 0}, {2, 0, 0}, {0, 0, 0}}
+#define PLANAR_444 {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}
 
 /* In the order caps list them (and fixation falls back to). A format the
  * library gains is one row here: caps, messages and plane checks follow.
- * (The chroma-site RGB to YCbCr announces, wqcsc_caps.c and produced_site in
- * wqcscconvert.c, is worked out for 4:2:0; 4:2:2 averaged chroma sits
- * elsewhere.) */
+ * chroma-site maps to the library's sitings alike for 4:2:0 and 4:2:2
+ * (wqcsc_siting.c): in 4:2:2 mpeg2 and cosited are both the even column
+ * (LEFT weighs 1 2 1 around it, TOPLEFT takes it), jpeg the pair's centre;
+ * 4:4:4 and GRAY8 have no site. GRAY8 counts as YCbCr: Y alone, with a
+ * matrix and range as the library reads it. */
 const WqFormat wq_formats[] = {
     {GST_VIDEO_FORMAT_RGBA, WQCSC_FORMAT_RGBA, FALSE, 3, FALSE, PACKED(4)},
     {GST_VIDEO_FORMAT_BGRA, WQCSC_FORMAT_BGRA, FALSE, 3, FALSE, PACKED(4)},
@@ -26,6 +33,14 @@ const WqFormat wq_formats[] = {
     {GST_VIDEO_FORMAT_NV12, WQCSC_FORMAT_NV12, TRUE, -1, FALSE, SEMI_420},
     {GST_VIDEO_FORMAT_NV21, WQCSC_FORMAT_NV21, TRUE, -1, FALSE, SEMI_420},
     {GST_VIDEO_FORMAT_I420, WQCSC_FORMAT_I420, TRUE, -1, FALSE, PLANAR_420},
+    {GST_VIDEO_FORMAT_YUY2, WQCSC_FORMAT_YUYV, TRUE, -1, FALSE, PACKED_422},
+    {GST_VIDEO_FORMAT_UYVY, WQCSC_FORMAT_UYVY, TRUE, -1, FALSE, PACKED_422},
+    {GST_VIDEO_FORMAT_YVYU, WQCSC_FORMAT_YVYU, TRUE, -1, FALSE, PACKED_422},
+    {GST_VIDEO_FORMAT_Y42B, WQCSC_FORMAT_I422, TRUE, -1, FALSE, PLANAR_422},
+    {GST_VIDEO_FORMAT_NV16, WQCSC_FORMAT_NV16, TRUE, -1, FALSE, SEMI_422},
+    {GST_VIDEO_FORMAT_Y444, WQCSC_FORMAT_I444, TRUE, -1, FALSE, PLANAR_444},
+    {GST_VIDEO_FORMAT_NV24, WQCSC_FORMAT_NV24, TRUE, -1, FALSE, SEMI_444},
+    {GST_VIDEO_FORMAT_GRAY8, WQCSC_FORMAT_GRAY8, TRUE, -1, FALSE, PACKED(1)},
 };
 const guint wq_n_formats = G_N_ELEMENTS(wq_formats);
 

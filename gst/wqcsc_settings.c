@@ -27,9 +27,11 @@ static const gchar *nick(GType type, gint value)
 
 gchar *wq_settings_refusal(const WqSettings *s)
 {
-    if (s->chroma_resampler != GST_VIDEO_RESAMPLER_METHOD_NEAREST)
-        return g_strdup_printf("chroma-resampler=%s is not implemented: wqcscconvert repeats each 4:2:0 chroma "
-                               "sample over its 2x2 block (chroma-resampler=nearest)",
+    if (s->chroma_resampler != GST_VIDEO_RESAMPLER_METHOD_NEAREST &&
+        s->chroma_resampler != GST_VIDEO_RESAMPLER_METHOD_LINEAR)
+        return g_strdup_printf("chroma-resampler=%s is not implemented: wqcscconvert interpolates chroma between "
+                               "its samples (chroma-resampler=linear) or repeats each sample over its block "
+                               "(chroma-resampler=nearest)",
                                nick(GST_TYPE_VIDEO_RESAMPLER_METHOD, s->chroma_resampler));
     if (s->dither != GST_VIDEO_DITHER_NONE)
         return g_strdup_printf("dither=%s is not implemented: wqcscconvert does not dither, its arithmetic rounds "
@@ -56,11 +58,11 @@ gchar *wq_settings_refusal(const WqSettings *s)
         return g_strdup_printf("alpha-mode=%s is not implemented: wqcscconvert copies alpha, 255 where the input "
                                "has none (alpha-mode=copy)",
                                nick(GST_TYPE_VIDEO_ALPHA_MODE, s->alpha_mode));
-    /* Taking the top-left pixel's chroma is no filtering; the mean is. */
-    if (s->chroma == GST_WQCSC_CHROMA_AVERAGE &&
+    /* Taking the top-left pixel's chroma is no filtering; the mean and the 1 2 1 weights are. */
+    if (s->chroma != GST_WQCSC_CHROMA_TOPLEFT &&
         (s->chroma_mode == GST_VIDEO_CHROMA_MODE_UPSAMPLE_ONLY || s->chroma_mode == GST_VIDEO_CHROMA_MODE_NONE))
-        return g_strdup_printf("chroma=average filters the chroma of RGB to 4:2:0, chroma-mode=%s filters none: "
-                               "set chroma=topleft (each block's top-left pixel) or chroma-mode=full",
-                               nick(GST_TYPE_VIDEO_CHROMA_MODE, s->chroma_mode));
+        return g_strdup_printf("chroma=%s filters the chroma of RGB to 4:2:0 and 4:2:2, chroma-mode=%s filters "
+                               "none: set chroma=topleft (each block's top-left pixel) or chroma-mode=full",
+                               nick(GST_TYPE_WQCSC_CHROMA, s->chroma), nick(GST_TYPE_VIDEO_CHROMA_MODE, s->chroma_mode));
     return NULL;
 }

@@ -1,9 +1,10 @@
-/* wqcscconvert: converts between packed RGB and NV12/NV21/I420 through
- * wqcsc_convert, straight from the mapped input frame's planes into the mapped
- * output frame's (GStreamer's strides, no copy). An interlaced frame is
- * converted a field at a time: a field is a frame of every other row, its
- * planes starting at row 0 or 1 with twice the stride, so 4:2:0 chroma never
- * mixes the two fields.
+/* wqcscconvert: converts between packed RGB, YCbCr 4:2:0 (NV12/NV21/I420),
+ * 4:2:2 (YUY2/UYVY/YVYU/Y42B/NV16), 4:4:4 (Y444/NV24) and GRAY8 through
+ * wqcsc_convert, straight from the mapped input frame's planes into the
+ * mapped output frame's (GStreamer's strides, no copy). An interlaced frame
+ * is converted a field at a time, whatever the subsampling: a field is a
+ * frame of every other row, its planes starting at row 0 or 1 with twice the
+ * stride, so chroma is never read, made or interpolated across the fields.
  *
  * Caps offer only what the linked libwqcore_csc can do (wqcsc_formats.c,
  * wqcsc_caps.c); anything else is left out so that a videoconvert elsewhere
@@ -22,6 +23,7 @@
 #include "wqcsc_fill.h"
 #include "wqcsc_formats.h"
 #include "wqcsc_settings.h"
+#include "wqcsc_siting.h"
 
 GST_DEBUG_CATEGORY(wqcsc_debug);
 #define GST_CAT_DEFAULT wqcsc_debug
@@ -38,6 +40,13 @@ struct _GstWqcscConvert {
     int32_t wq_matrix;
     int32_t wq_range;
     int32_t wq_chroma;
+    int32_t wq_upsampling;
+    /* chroma-resampler and chroma-mode may change while the caps stay: the
+     * input's site, its siting (-1: not the library's) and whether the
+     * conversion upsamples, for the next frame to follow them */
+    gboolean upsampling_applies;
+    GstVideoChromaSite in_site;
+    int32_t in_siting;
     gboolean error_posted;       /* this caps event's refusal is on the bus already */
     gint in_caps_probe;          /* atomic: the caps probe asks accept-caps itself and posts the error */
     GstCaps *warned;             /* the caps last refused with a warning, under the object lock */
@@ -66,8 +75,9 @@ GType gst_wqcsc_chroma_get_type(void)
 {
     static gsize id = 0;
     static const GEnumValue values[] = {
-        {GST_WQCSC_CHROMA_TOPLEFT, "Chroma of each 2x2 block's top-left pixel", "topleft"},
-        {GST_WQCSC_CHROMA_AVERAGE, "Mean chroma of each 2x2 block", "average"},
+        {GST_WQCSC_CHROMA_TOPLEFT, "Each block's top-left pixel's chroma (chroma-site cosited)", "topleft"},
+        {GST_WQCSC_CHROMA_AVERAGE, "The mean chroma of each block (chroma-site jpeg)", "average"},
+        {GST_WQCSC_CHROMA_LEFT, "Chroma weighted 1 2 1 around each block's left column (chroma-site mpeg2)", "left"},
         {0, NULL, NULL},
     };
     if (g_once_init_enter(&id)) {
@@ -77,12 +87,30 @@ GType gst_wqcsc_chroma_get_type(void)
     return (GType)id;
 }
 
-/* Where the chroma that RGB to 4:2:0 writes sits: the top-left pixel of a
- * 2x2 block is co-sited with it both ways ("cosited"); the block's mean sits
- * at its centre ("jpeg"). */
-static GstVideoChromaSite produced_site(GstWqcscChroma chroma)
+/* Linear chroma on the way up: asked for, and chroma-mode upsamples. */
+static gboolean linear_upsampling(const WqSettings *s)
 {
-    return chroma == GST_WQCSC_CHROMA_AVERAGE ? GST_VIDEO_CHROMA_SITE_JPEG : GST_VIDEO_CHROMA_SITE_COSITED;
+    return s->chroma_resampler == GST_VIDEO_RESAMPLER_METHOD_LINEAR &&
+           (s->chroma_mode == GST_VIDEO_CHROMA_MODE_FULL || s->chroma_mode == GST_VIDEO_CHROMA_MODE_UPSAMPLE_ONLY);
+}
+
+#define WQ_LINEAR_SITES "linear upsampling places chroma samples at " WQ_SITES " (or chroma-resampler=nearest)"
+
+/* RGB to YCbCr filters chroma (a mean, or 1 2 1 weights) unless
+ * chroma-mode says it resamples none on the way down. */
+static gboolean downsampling_filters(GstVideoChromaMode mode)
+{
+    return mode == GST_VIDEO_CHROMA_MODE_FULL || mode == GST_VIDEO_CHROMA_MODE_DOWNSAMPLE_ONLY;
+}
+
+/* The chroma-site RGB to YCbCr offers first (an open peer's), and whether
+ * it offers the others. */
+static void offered_site(GstWqcscConvert *self, GstVideoChromaSite *site, gboolean *filters)
+{
+    GST_OBJECT_LOCK(self);
+    *site = wq_site_of_siting((int32_t)self->settings.chroma);
+    *filters = downsampling_filters(self->settings.chroma_mode);
+    GST_OBJECT_UNLOCK(self);
 }
 
 static WqSettings settings_of(GstWqcscConvert *self)
@@ -110,10 +138,10 @@ static GstCaps *gst_wqcsc_convert_transform_caps(GstBaseTransform *trans, GstPad
                                                  GstCaps *filter)
 {
     GstWqcscConvert *self = GST_WQCSC_CONVERT(trans);
-    GST_OBJECT_LOCK(self);
-    GstVideoChromaSite site = produced_site(self->settings.chroma);
-    GST_OBJECT_UNLOCK(self);
-    GstCaps *res = wq_transform_caps(GST_OBJECT(trans), caps, direction == GST_PAD_SINK, site);
+    GstVideoChromaSite site;
+    gboolean filters;
+    offered_site(self, &site, &filters);
+    GstCaps *res = wq_transform_caps(GST_OBJECT(trans), caps, direction == GST_PAD_SINK, site, filters);
     if (filter) {
         GstCaps *tmp = gst_caps_intersect_full(filter, res, GST_CAPS_INTERSECT_FIRST);
         gst_caps_unref(res);
@@ -140,6 +168,73 @@ static gboolean refuse(GstWqcscConvert *self, const GstVideoInfo *in, const GstV
     return FALSE;
 }
 
+static gboolean refuse_site(GstWqcscConvert *self, const GstVideoInfo *in, const GstVideoInfo *out,
+                            GstVideoChromaSite site, const gchar *what)
+{
+    gchar *name = gst_video_chroma_site_to_string(site);
+    gchar *why = g_strdup_printf("chroma-site %s: %s", name ? name : "unknown", what);
+    gboolean r = refuse(self, in, out, why);
+    g_free(why);
+    g_free(name);
+    return r;
+}
+
+/* The siting and upsampling of a conversion. RGB to YCbCr: where the
+ * output's chroma-site says (an open one was fixated to the `chroma`
+ * property's). From YCbCr: where the input's says, for the linear
+ * upsampling (chroma-resampler=linear, unless chroma-mode resamples nothing
+ * on the way up) and for a move that lowers the resolution, whose output
+ * keeps the input's site. Sites matter for 4:2:0 and 4:2:2 alone. */
+static gboolean siting_for(GstWqcscConvert *self, GstCaps *incaps, const GstVideoInfo *in, const WqFormat *fi,
+                           GstCaps *outcaps, const GstVideoInfo *out, const WqFormat *fo, const WqSettings *settings,
+                           int32_t *chroma, int32_t *upsampling)
+{
+    *chroma = WQCSC_CHROMA_TOPLEFT;
+    *upsampling = WQCSC_UPSAMPLING_NEAREST;
+    self->upsampling_applies = FALSE;
+    if (!fi->yuv && fo->yuv) {
+        GstVideoChromaSite site = gst_structure_has_field(gst_caps_get_structure(outcaps, 0), "chroma-site")
+                                      ? wq_site_of_structure(gst_caps_get_structure(outcaps, 0), 0)
+                                      : wq_site_of_siting((int32_t)settings->chroma);
+        int32_t siting = wq_siting_of_site(site);
+        if (!wq_format_subsampled(fo))
+            return TRUE; /* a sample a pixel: no site, nothing filtered */
+        if (siting < 0)
+            return refuse_site(self, in, out, site, "RGB to YCbCr sites chroma at " WQ_SITES);
+        if (siting != WQCSC_CHROMA_TOPLEFT && !downsampling_filters(settings->chroma_mode))
+            return refuse_site(self, in, out, site, "a filter, and chroma-mode resamples none on the way down "
+                                                    "(chroma-site cosited takes each block's top-left pixel)");
+        if (!wq_siting_available(siting))
+            return refuse_site(self, in, out, site, "not supported by this libwqcore_csc (chroma-site cosited)");
+        *chroma = siting;
+        return TRUE;
+    }
+    if (!fi->yuv)
+        return TRUE;
+    gboolean up = linear_upsampling(settings);
+    /* YCbCr to YCbCr of one subsampling moves the samples as they are, grey
+     * has none; 4:4:4 to RGB has a sample a pixel */
+    if (fo->yuv && (wq_same_subsampling(fi, fo) || fi->wq == WQCSC_FORMAT_GRAY8 || fo->wq == WQCSC_FORMAT_GRAY8))
+        return TRUE;
+    if (!fo->yuv && !wq_format_subsampled(fi))
+        return TRUE;
+    GstVideoChromaSite site = wq_site_of_structure(gst_caps_get_structure(incaps, 0), GST_VIDEO_INFO_HEIGHT(in));
+    int32_t siting = wq_siting_of_site(site);
+    if (!wq_siting_available(siting))
+        siting = -1;
+    if (siting < 0 && (up || fo->yuv))
+        return refuse_site(self, in, out, site,
+                           up ? WQ_LINEAR_SITES : "a YCbCr move between subsamplings takes chroma at " WQ_SITES);
+    self->upsampling_applies = TRUE;
+    self->in_site = site;
+    self->in_siting = siting;
+    if (siting < 0)
+        return TRUE; /* nearest to RGB: every site gives the same bytes */
+    *chroma = siting;
+    *upsampling = up ? WQCSC_UPSAMPLING_LINEAR : WQCSC_UPSAMPLING_NEAREST;
+    return TRUE;
+}
+
 static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *incaps, GstVideoInfo *in,
                                            GstCaps *outcaps, GstVideoInfo *out)
 {
@@ -164,13 +259,18 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
         self->wq_matrix = WQCSC_MATRIX_BT601;
         self->wq_range = WQCSC_RANGE_FULL;
         self->wq_chroma = WQCSC_CHROMA_TOPLEFT;
+        self->wq_upsampling = WQCSC_UPSAMPLING_NEAREST;
+        self->upsampling_applies = FALSE;
         return TRUE;
     }
     if (GST_VIDEO_INFO_WIDTH(in) != GST_VIDEO_INFO_WIDTH(out) || GST_VIDEO_INFO_HEIGHT(in) != GST_VIDEO_INFO_HEIGHT(out))
         return refuse(self, in, out, "it does not scale");
 
     const WqColorimetry *yc = NULL;
-    if (fi->yuv && !(yc = wq_find_colorimetry(in->colorimetry.matrix, in->colorimetry.range)))
+    GstVideoColorimetry ic = in->colorimetry;
+    if (fi->wq == WQCSC_FORMAT_GRAY8)
+        wq_grey_defaults(&ic);
+    if (fi->yuv && !(yc = wq_find_colorimetry(ic.matrix, ic.range)))
         return refuse(self, in, out, "the input's YCbCr matrix and range are not supported (" WQ_YCBCR ")");
     if (fo->yuv) {
         const WqColorimetry *oc = wq_find_colorimetry(out->colorimetry.matrix, out->colorimetry.range);
@@ -184,34 +284,20 @@ static gboolean gst_wqcsc_convert_set_info(GstVideoFilter *filter, GstCaps *inca
         (!fo->yuv && !wq_rgb_colorimetry_ok(&out->colorimetry)))
         return refuse(self, in, out, "RGB must be full range");
 
-    GstWqcscChroma chroma = settings.chroma;
-    int32_t wq_chroma = WQCSC_CHROMA_TOPLEFT;
-    if (!fi->yuv && fo->yuv && chroma == GST_WQCSC_CHROMA_AVERAGE) {
-        if (!wq_chroma_average_available())
-            return refuse(self, in, out, "chroma=average is not supported by this libwqcore_csc (use chroma=topleft)");
-        wq_chroma = WQCSC_CHROMA_AVERAGE;
-    }
-    /* from the caps: GstVideoInfo replaces the site with a default when the
-     * caps have no colorimetry */
-    const gchar *site = gst_structure_get_string(gst_caps_get_structure(outcaps, 0), "chroma-site");
-    if (!fi->yuv && fo->yuv && site && gst_video_chroma_site_from_string(site) != produced_site(chroma)) {
-        gchar *why = g_strdup_printf("chroma=%s gives chroma-site %s, not %s",
-                                     chroma == GST_WQCSC_CHROMA_AVERAGE ? "average" : "topleft",
-                                     chroma == GST_WQCSC_CHROMA_AVERAGE ? "jpeg" : "cosited", site);
-        gboolean r = refuse(self, in, out, why);
-        g_free(why);
-        return r;
-    }
+    int32_t wq_chroma = WQCSC_CHROMA_TOPLEFT, upsampling = WQCSC_UPSAMPLING_NEAREST;
+    if (!siting_for(self, incaps, in, fi, outcaps, out, fo, &settings, &wq_chroma, &upsampling))
+        return FALSE;
 
     self->in_fmt = fi;
     self->out_fmt = fo;
     self->wq_matrix = yc ? yc->wq_matrix : WQCSC_MATRIX_BT601;
     self->wq_range = yc ? yc->wq_range : WQCSC_RANGE_FULL;
     self->wq_chroma = wq_chroma;
-    GST_INFO_OBJECT(self, "%s -> %s %s, matrix %d range %d chroma %d, kernels %s",
+    self->wq_upsampling = upsampling;
+    GST_INFO_OBJECT(self, "%s -> %s %s, matrix %d range %d chroma %d upsampling %d, kernels %s",
                     gst_video_format_to_string(fi->gst), gst_video_format_to_string(fo->gst),
                     gst_video_interlace_mode_to_string(GST_VIDEO_INFO_INTERLACE_MODE(in)), self->wq_matrix,
-                    self->wq_range, wq_chroma, wqcsc_kernels());
+                    self->wq_range, wq_chroma, upsampling, wqcsc_kernels());
     return TRUE;
 }
 
@@ -234,10 +320,10 @@ static void post_refusal(GstWqcscConvert *self, GstCaps *caps, gboolean warning)
                             ("wqcscconvert cannot convert %s into anything downstream accepts", in),
                             ("libwqcore_csc %s", wqcsc_version()));
     } else {
-        GST_OBJECT_LOCK(self);
-        GstVideoChromaSite site = produced_site(self->settings.chroma);
-        GST_OBJECT_UNLOCK(self);
-        GstCaps *mine = wq_transform_caps(GST_OBJECT(self), caps, TRUE, site);
+        GstVideoChromaSite site;
+        gboolean filters;
+        offered_site(self, &site, &filters);
+        GstCaps *mine = wq_transform_caps(GST_OBJECT(self), caps, TRUE, site, filters);
         GstCaps *peer = gst_pad_peer_query_caps(GST_BASE_TRANSFORM_SRC_PAD(self), NULL);
         gchar *p = gst_caps_to_string(peer);
         gchar *m = gst_caps_to_string(mine);
@@ -382,6 +468,7 @@ static GstFlowReturn convert_frames(GstWqcscConvert *self, GstVideoFrame *in, Gs
     opts.matrix = self->wq_matrix;
     opts.range = self->wq_range;
     opts.chroma = self->wq_chroma;
+    opts.upsampling = self->wq_upsampling;
 
     gboolean fill = fi->alpha >= 0 && fo->alpha >= 0 && (fi->padding || fo->padding);
     for (int i = 0; i < (fields ? 2 : 1); i++) {
@@ -397,6 +484,24 @@ static GstFlowReturn convert_frames(GstWqcscConvert *self, GstVideoFrame *in, Gs
         }
     }
     return GST_FLOW_OK;
+}
+
+/* chroma-resampler or chroma-mode set while the caps stay (no new
+ * set_info): the next frames follow it. */
+static gboolean follow_resampler(GstWqcscConvert *self, const WqSettings *s)
+{
+    gboolean up = linear_upsampling(s);
+    if (up && self->in_siting < 0) {
+        gchar *name = gst_video_chroma_site_to_string(self->in_site);
+        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                          ("wqcscconvert cannot convert with chroma-resampler=linear: chroma-site %s: " WQ_LINEAR_SITES,
+                           name ? name : "unknown"),
+                          ("libwqcore_csc %s", wqcsc_version()));
+        g_free(name);
+        return FALSE;
+    }
+    self->wq_upsampling = up ? WQCSC_UPSAMPLING_LINEAR : WQCSC_UPSAMPLING_NEAREST;
+    return TRUE;
 }
 
 /* GstVideoFilter's own mapping path (unused while transform below is). */
@@ -423,6 +528,8 @@ static GstFlowReturn gst_wqcsc_convert_transform(GstBaseTransform *trans, GstBuf
     if (changed) {
         WqSettings s = settings_of(self);
         if (!settings_ok(self, &s))
+            return GST_FLOW_ERROR;
+        if (self->upsampling_applies && !follow_resampler(self, &s))
             return GST_FLOW_ERROR;
     }
     if (!map_frame(self, &in, &filter->in_info, inbuf, GST_MAP_READ))
@@ -484,8 +591,9 @@ static void gst_wqcsc_convert_set_property(GObject *object, guint prop_id, const
     }
     self->settings_changed = TRUE;
     GST_OBJECT_UNLOCK(self);
-    /* chroma gives the output's chroma-site: it takes effect at the next negotiation */
-    if (prop_id == PROP_CHROMA)
+    /* chroma and chroma-mode give the output's chroma-sites, chroma-resampler
+     * the upsampling: they take effect at the next negotiation */
+    if (prop_id == PROP_CHROMA || prop_id == PROP_CHROMA_MODE || prop_id == PROP_CHROMA_RESAMPLER)
         gst_base_transform_reconfigure_src(GST_BASE_TRANSFORM(self));
 }
 
@@ -581,20 +689,24 @@ static void install_properties(GObjectClass *gobject_class)
     g_object_class_install_property(
         gobject_class, PROP_CHROMA,
         g_param_spec_enum("chroma", "Chroma",
-                          "How RGB to 4:2:0 takes each 2x2 block's chroma: its top-left pixel's (output "
-                          "chroma-site cosited) or the mean of its pixels (chroma-site jpeg)",
+                          "Where RGB to 4:2:0 or 4:2:2 puts each block's chroma when the output's chroma-site is "
+                          "open: its top-left pixel's (chroma-site cosited), the mean of its pixels (jpeg) or "
+                          "weights 1 2 1 around its left column (mpeg2); an output that pins one of these sites "
+                          "gets that one",
                           GST_TYPE_WQCSC_CHROMA, WQ_DEFAULT_CHROMA, PROP_FLAGS));
     g_object_class_install_property(
         gobject_class, PROP_CHROMA_RESAMPLER,
         g_param_spec_enum("chroma-resampler", "Chroma resampler",
-                          "How 4:2:0 chroma is brought to every pixel: nearest (each sample over its 2x2 block) is "
-                          "what it does; other values are refused when the pipeline starts",
+                          "How 4:2:0 and 4:2:2 chroma is brought to every pixel: linear (interpolated between the "
+                          "samples at the input's chroma-site) or nearest (each sample over its block); cubic, sinc "
+                          "and lanczos are refused when the pipeline starts",
                           GST_TYPE_VIDEO_RESAMPLER_METHOD, WQ_DEFAULT_CHROMA_RESAMPLER, PROP_FLAGS));
     g_object_class_install_property(
         gobject_class, PROP_CHROMA_MODE,
         g_param_spec_enum("chroma-mode", "Chroma resampling mode",
-                          "Chroma resampling done, as videoconvert's: nearest and top-left chroma resample nothing, so "
-                          "every mode is taken but upsample-only and none with chroma=average (a filter)",
+                          "Chroma resampling done, as videoconvert's: without upsampling chroma-resampler=linear "
+                          "repeats the samples (nearest); without downsampling RGB to YCbCr gives chroma-site cosited "
+                          "only (chroma=average and left are refused)",
                           GST_TYPE_VIDEO_CHROMA_MODE, WQ_DEFAULT_CHROMA_MODE, PROP_FLAGS));
     g_object_class_install_property(
         gobject_class, PROP_DITHER,
@@ -658,7 +770,7 @@ static void gst_wqcsc_convert_class_init(GstWqcscConvertClass *klass)
     gst_caps_unref(caps);
     gst_element_class_set_static_metadata(element_class, "wqcsc colour space converter",
                                           "Filter/Converter/Video/Colorspace",
-                                          "Converts packed RGB and NV12/NV21/I420 with libwqcore_csc",
+                                          "Converts packed RGB, 4:2:0, 4:2:2, 4:4:4 YCbCr and grey with libwqcore_csc",
                                           "wqcore_csc developers");
     gst_element_class_add_static_metadata(element_class, GST_ELEMENT_METADATA_DOC_URI, WQCSC_GST_DOC_URI);
 

@@ -1,5 +1,5 @@
-/* wqcscconvert: a GstVideoFilter that converts between packed RGB and 4:2:0
- * YCbCr through wqcsc_convert, on the mapped frames' own planes and strides
+/* wqcscconvert: a GstVideoFilter that converts between packed RGB, YCbCr
+ * (4:2:0, 4:2:2, 4:4:4) and grey through wqcsc_convert, on the mapped frames' own planes and strides
  * (an interlaced frame a field at a time). */
 #ifndef GST_WQCSC_CONVERT_H
 #define GST_WQCSC_CONVERT_H
@@ -13,10 +13,12 @@ G_BEGIN_DECLS
 #define GST_TYPE_WQCSC_CONVERT (gst_wqcsc_convert_get_type())
 G_DECLARE_FINAL_TYPE(GstWqcscConvert, gst_wqcsc_convert, GST, WQCSC_CONVERT, GstVideoFilter)
 
-/* How RGB to 4:2:0 takes each 2x2 block's chroma. */
+/* Where RGB to YCbCr puts the chroma when the output's chroma-site is open
+ * (the values of wqcsc_chroma). */
 typedef enum {
     GST_WQCSC_CHROMA_TOPLEFT = 0,
-    GST_WQCSC_CHROMA_AVERAGE = 1
+    GST_WQCSC_CHROMA_AVERAGE = 1,
+    GST_WQCSC_CHROMA_LEFT = 2
 } GstWqcscChroma;
 
 #define GST_TYPE_WQCSC_CHROMA (gst_wqcsc_chroma_get_type())

@@ -27,7 +27,11 @@ static const Fmt fmts[] = {
     {GST_VIDEO_FORMAT_xRGB, WQCSC_FORMAT_ARGB, 0, TRUE, FALSE},  {GST_VIDEO_FORMAT_xBGR, WQCSC_FORMAT_ABGR, 0, TRUE, FALSE},
     {GST_VIDEO_FORMAT_RGB, WQCSC_FORMAT_RGB24, -1, FALSE, FALSE}, {GST_VIDEO_FORMAT_BGR, WQCSC_FORMAT_BGR24, -1, FALSE, FALSE},
     {GST_VIDEO_FORMAT_NV12, WQCSC_FORMAT_NV12, -1, FALSE, TRUE}, {GST_VIDEO_FORMAT_NV21, WQCSC_FORMAT_NV21, -1, FALSE, TRUE},
-    {GST_VIDEO_FORMAT_I420, WQCSC_FORMAT_I420, -1, FALSE, TRUE},
+    {GST_VIDEO_FORMAT_I420, WQCSC_FORMAT_I420, -1, FALSE, TRUE}, {GST_VIDEO_FORMAT_YUY2, WQCSC_FORMAT_YUYV, -1, FALSE, TRUE},
+    {GST_VIDEO_FORMAT_UYVY, WQCSC_FORMAT_UYVY, -1, FALSE, TRUE}, {GST_VIDEO_FORMAT_YVYU, WQCSC_FORMAT_YVYU, -1, FALSE, TRUE},
+    {GST_VIDEO_FORMAT_Y42B, WQCSC_FORMAT_I422, -1, FALSE, TRUE}, {GST_VIDEO_FORMAT_NV16, WQCSC_FORMAT_NV16, -1, FALSE, TRUE},
+    {GST_VIDEO_FORMAT_Y444, WQCSC_FORMAT_I444, -1, FALSE, TRUE}, {GST_VIDEO_FORMAT_NV24, WQCSC_FORMAT_NV24, -1, FALSE, TRUE},
+    {GST_VIDEO_FORMAT_GRAY8, WQCSC_FORMAT_GRAY8, -1, FALSE, TRUE}, /* Y alone: a matrix and range apply */
 };
 
 static const Fmt *fmt_of(GstVideoFormat f)
@@ -38,15 +42,47 @@ static const Fmt *fmt_of(GstVideoFormat f)
     return NULL;
 }
 
-/* The wqcsc options for a conversion between these infos: the YCbCr side's
- * matrix and range (the input's when both are YCbCr). */
+/* 4:2:0 and 4:2:2: chroma that sits somewhere (4:4:4 and grey have a sample a pixel or none). */
+static gboolean subsampled(int32_t wq)
+{
+    return wq == WQCSC_FORMAT_NV12 || wq == WQCSC_FORMAT_NV21 || wq == WQCSC_FORMAT_I420 ||
+           (wq >= WQCSC_FORMAT_YUYV && wq <= WQCSC_FORMAT_NV16);
+}
+
+static int subsampling(int32_t wq)
+{
+    return wq == WQCSC_FORMAT_GRAY8 ? -1 : wq >= WQCSC_FORMAT_I444 ? 444 : wq >= WQCSC_FORMAT_YUYV ? 422 : 420;
+}
+
+/* The siting the element gives a YCbCr input of this info (named here, not
+ * taken from the element): jpeg the centre, mpeg2 left, cosited top-left;
+ * without a site GStreamer's default for the height (jpeg up to 576 rows). */
+static int32_t input_siting(const GstVideoInfo *in)
+{
+    switch (in->chroma_site) {
+    case GST_VIDEO_CHROMA_SITE_JPEG:
+        return WQCSC_CHROMA_CENTER;
+    case GST_VIDEO_CHROMA_SITE_MPEG2:
+        return WQCSC_CHROMA_LEFT;
+    case GST_VIDEO_CHROMA_SITE_COSITED:
+        return WQCSC_CHROMA_TOPLEFT;
+    default:
+        return GST_VIDEO_INFO_HEIGHT(in) > 576 ? WQCSC_CHROMA_LEFT : WQCSC_CHROMA_CENTER;
+    }
+}
+
+/* The wqcsc options for a conversion between these infos with the element's
+ * default properties: the YCbCr side's matrix and range (the input's when
+ * both are YCbCr); RGB to YCbCr chroma `chroma`; from 4:2:0 or 4:2:2 to RGB,
+ * or between subsamplings, linear at the input's site. */
 static wqcsc_options options_for(const GstVideoInfo *in, const GstVideoInfo *out, int32_t chroma, int threads)
 {
     wqcsc_options o;
     memset(&o, 0, sizeof o);
     o.size = sizeof o;
     o.threads = threads;
-    const GstVideoInfo *y = GST_VIDEO_INFO_IS_YUV(in) ? in : GST_VIDEO_INFO_IS_YUV(out) ? out : NULL;
+    const Fmt *a = fmt_of(GST_VIDEO_INFO_FORMAT(in)), *b = fmt_of(GST_VIDEO_INFO_FORMAT(out));
+    const GstVideoInfo *y = a->yuv ? in : b->yuv ? out : NULL;
     if (y) {
         GstVideoColorMatrix m = y->colorimetry.matrix;
         o.matrix = m == GST_VIDEO_COLOR_MATRIX_BT709 ? WQCSC_MATRIX_BT709
@@ -54,8 +90,15 @@ static wqcsc_options options_for(const GstVideoInfo *in, const GstVideoInfo *out
                                                          : WQCSC_MATRIX_BT601;
         o.range = y->colorimetry.range == GST_VIDEO_COLOR_RANGE_16_235 ? WQCSC_RANGE_LIMITED : WQCSC_RANGE_FULL;
     }
-    if (!GST_VIDEO_INFO_IS_YUV(in) && GST_VIDEO_INFO_IS_YUV(out))
+    if (!a->yuv && b->yuv)
         o.chroma = chroma;
+    gboolean to_rgb = a->yuv && !b->yuv && subsampled(a->wq);
+    gboolean across = a->yuv && b->yuv && subsampling(a->wq) > 0 && subsampling(b->wq) > 0 &&
+                      subsampling(a->wq) != subsampling(b->wq);
+    if (to_rgb || across) {
+        o.chroma = input_siting(in);
+        o.upsampling = WQCSC_UPSAMPLING_LINEAR;
+    }
     return o;
 }
 
@@ -98,15 +141,34 @@ static void frame_to_wqcsc(GstVideoFrame *frame, wqcsc_frame *out)
     }
 }
 
-/* Pixel bytes of one row of plane i (what follows up to the stride is padding). */
+/* Pixel bytes of one row of plane i (what follows up to the stride is
+ * padding), and the rows of plane i (frame.h's geometry). */
 static gsize row_bytes(const Fmt *f, guint plane, int w)
 {
     gsize cw = ((gsize)w + 1) / 2;
     if (!f->yuv)
         return (gsize)w * (f->alpha >= 0 ? 4 : 3);
-    if (plane == 0)
+    switch (f->wq) {
+    case WQCSC_FORMAT_YUYV:
+    case WQCSC_FORMAT_UYVY:
+    case WQCSC_FORMAT_YVYU:
+        return 4 * cw;
+    case WQCSC_FORMAT_I444:
         return (gsize)w;
-    return f->wq == WQCSC_FORMAT_I420 ? cw : 2 * cw;
+    case WQCSC_FORMAT_NV24:
+        return plane == 0 ? (gsize)w : 2 * (gsize)w;
+    case WQCSC_FORMAT_I420:
+    case WQCSC_FORMAT_I422:
+        return plane == 0 ? (gsize)w : cw;
+    default: /* NV12 NV21 NV16; GRAY8 has plane 0 alone */
+        return plane == 0 ? (gsize)w : 2 * cw;
+    }
+}
+
+static int plane_rows(const Fmt *f, guint plane, int h)
+{
+    gboolean halved = plane > 0 && (f->wq == WQCSC_FORMAT_NV12 || f->wq == WQCSC_FORMAT_NV21 || f->wq == WQCSC_FORMAT_I420);
+    return halved ? (h + 1) / 2 : h;
 }
 
 /* The buffer wqcsc_convert makes from `in` in out_info's layout, with the
@@ -148,7 +210,7 @@ static void assert_same_pixels(GstBuffer *got, GstBuffer *exp, GstVideoInfo *inf
     fail_unless(gst_video_frame_map(&e, info, exp, GST_MAP_READ));
     int w = GST_VIDEO_INFO_WIDTH(info), h = GST_VIDEO_INFO_HEIGHT(info);
     for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(&g); p++) {
-        int rows = p == 0 ? h : (h + 1) / 2;
+        int rows = plane_rows(f, p, h);
         gsize n = row_bytes(f, p, w);
         for (int r = 0; r < rows; r++) {
             const guint8 *gr = (const guint8 *)GST_VIDEO_FRAME_PLANE_DATA(&g, p) + r * GST_VIDEO_FRAME_PLANE_STRIDE(&g, p);
@@ -206,9 +268,11 @@ GST_START_TEST(test_every_pair)
             fail_unless_equals_int(GST_VIDEO_INFO_FORMAT(&out_info), fmts[b].gst);
             fail_unless_equals_int(GST_VIDEO_INFO_WIDTH(&out_info), w);
             fail_unless_equals_int(GST_VIDEO_INFO_HEIGHT(&out_info), h);
+            /* RGB to GRAY8: GStreamer's grey default, full-range BT.601, as videoconvert */
             gboolean to_ycbcr = !fmts[a].yuv && fmts[b].yuv;
+            gboolean limited = to_ycbcr && fmts[b].gst != GST_VIDEO_FORMAT_GRAY8;
             fail_unless_equals_int(out_info.colorimetry.range,
-                                   to_ycbcr ? GST_VIDEO_COLOR_RANGE_16_235 : GST_VIDEO_COLOR_RANGE_0_255);
+                                   limited ? GST_VIDEO_COLOR_RANGE_16_235 : GST_VIDEO_COLOR_RANGE_0_255);
             fail_unless_equals_int(out_info.colorimetry.matrix,
                                    fmts[b].yuv ? GST_VIDEO_COLOR_MATRIX_BT601 : GST_VIDEO_COLOR_MATRIX_RGB);
             if (to_ycbcr)
@@ -249,8 +313,11 @@ static const struct {
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=BGRx,colorimetry=sRGB", YES},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=bt709", YES},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=bt601", YES},
-    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=YUY2", NO},
-    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=Y444", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=YUY2", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=Y444", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=GRAY8,colorimetry=1:4:0:0", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=GRAY16_LE", NO},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=v210", NO},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,width=32", NO},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=RGBA,height=96", NO},
     {"video/x-raw,format=NV12,width=65,height=47,colorimetry=1:4:0:0", "video/x-raw,format=RGBA,colorimetry=1:1:0:0", YES},
@@ -269,15 +336,32 @@ static const struct {
     {"video/x-raw,format=NV12,width=64,height=48,colorimetry=smpte240m", "video/x-raw,format=I420", NO},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=smpte240m", NO},
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,colorimetry=2:7:0:0", NO},
-    /* chroma-site: RGB gives "cosited" (chroma=topleft); YCbCr to YCbCr keeps the input's */
+    /* chroma-site: RGB gives jpeg, mpeg2 or cosited, nothing else; YCbCr to YCbCr keeps the input's */
     {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,chroma-site=cosited", YES},
-    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,chroma-site=mpeg2", OUT_ONLY},
-    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=I420,chroma-site=jpeg", OUT_ONLY},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,chroma-site=mpeg2", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=I420,chroma-site=jpeg", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=YUY2,chroma-site=mpeg2", YES},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=NV12,chroma-site=dv", OUT_ONLY},
+    {"video/x-raw,format=RGBA,width=64,height=48,colorimetry=sRGB", "video/x-raw,format=I420,chroma-site=v-cosited", OUT_ONLY},
+    {"video/x-raw,format=YUY2,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=I420,chroma-site=mpeg2", YES},
+    {"video/x-raw,format=YUY2,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=I420,chroma-site=jpeg", NO},
+    /* GRAY8 is Y alone: to and from YCbCr it keeps the matrix and range like any YCbCr move */
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=1:4:0:0", "video/x-raw,format=NV12,colorimetry=1:4:0:0", YES},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=1:4:0:0", "video/x-raw,format=NV12,colorimetry=bt601", NO},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=1:4:0:0", "video/x-raw,format=BGRx,colorimetry=sRGB", YES},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=bt709", "video/x-raw,format=RGB", YES},
+    /* grey without a matrix (or range): GStreamer's grey default, full-range BT.601 */
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=1:0:0:0", "video/x-raw,format=RGBA", YES},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=0:0:0:0", "video/x-raw,format=I420,colorimetry=1:4:0:0", YES},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=2:0:0:0", "video/x-raw,format=I420,colorimetry=1:4:0:0", NO},
+    {"video/x-raw,format=GRAY8,width=64,height=48,colorimetry=smpte240m", "video/x-raw,format=RGBA", NO},
     {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=I420,chroma-site=mpeg2", YES},
-    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=RGBx", IN_ONLY},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=mpeg2", "video/x-raw,format=RGBx", YES},
+    {"video/x-raw,format=NV12,width=64,height=48,colorimetry=bt709,chroma-site=dv", "video/x-raw,format=RGBx", IN_ONLY},
     /* open colorimetry: set_info checks the fixed caps */
     {"video/x-raw,format=NV12,width=64,height=48", "video/x-raw,format=BGRA", YES},
-    {"video/x-raw,format=YUY2,width=64,height=48", "video/x-raw", NO},
+    {"video/x-raw,format=YUY2,width=64,height=48", "video/x-raw", YES},
+    {"video/x-raw,format=GRAY16_BE,width=64,height=48", "video/x-raw", NO},
     {"video/x-raw(memory:DMABuf),format=NV12,width=64,height=48", "video/x-raw(memory:DMABuf)", NO},
     /* interlaced: converted field by field, the output keeps the interlace mode */
     {"video/x-raw,format=RGBA,width=64,height=48,interlace-mode=interleaved", "video/x-raw,format=NV12,interlace-mode=interleaved", YES},
@@ -398,8 +482,27 @@ static const struct {
     {SRC "video/x-raw,format=RGBx,width=65,height=47 ! wqcscconvert threads=2 ! "
          "video/x-raw,format=NV12,colorimetry=1:4:0:0 ! fakesink name=sink",
      YES, "colorimetry=(string)1:4:0:0"},
-    {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=YUY2 ! fakesink", NO, "YUY2"},
-    {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=Y444 ! fakesink", NO, "Y444"},
+    {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert ! video/x-raw,format=YUY2 ! fakesink name=sink",
+     YES, "format=(string)YUY2"},
+    {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert ! video/x-raw,format=Y444 ! fakesink name=sink",
+     YES, "format=(string)Y444"},
+    /* a YUYV webcam's frames to an encoder's NV12, its site kept; grey for vision, both ways */
+    {SRC "video/x-raw,format=YUY2,width=64,height=48,colorimetry=bt601,chroma-site=mpeg2 ! wqcscconvert ! "
+         "video/x-raw,format=NV12 ! fakesink name=sink",
+     YES, "chroma-site=(string)mpeg2"},
+    {SRC "video/x-raw,format=RGBx,width=64,height=48,colorimetry=sRGB ! wqcscconvert ! video/x-raw,format=GRAY8 ! "
+         "fakesink name=sink",
+     YES, "colorimetry=(string)1:4:7:1"},
+    {SRC "video/x-raw,format=GRAY8,width=65,height=47 ! wqcscconvert ! video/x-raw,format=I420 ! fakesink name=sink",
+     YES, "colorimetry=(string)1:4:0:0"},
+    /* an encoder's peer pinning mpeg2 siting gets it */
+    {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert ! video/x-raw,format=I420,chroma-site=mpeg2 ! "
+         "fakesink name=sink",
+     YES, "chroma-site=(string)mpeg2"},
+    {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert chroma=left ! video/x-raw,format=NV16 ! "
+         "fakesink name=sink",
+     YES, "chroma-site=(string)mpeg2"},
+    {SRC "video/x-raw,format=RGBA ! wqcscconvert ! video/x-raw,format=GRAY16_LE ! fakesink", NO, "GRAY16_LE"},
     {SRC "video/x-raw,format=RGBA,width=64,height=48 ! wqcscconvert ! video/x-raw,width=32 ! fakesink", NO, "width"},
     {SRC "video/x-raw,format=NV12,colorimetry=bt601 ! wqcscconvert ! video/x-raw,format=RGBA ! fakesink name=sink",
      YES, "colorimetry=(string)1:1:16:4"},
@@ -491,7 +594,8 @@ static const struct {
     /* what it cannot take whatever is downstream: the format, the interlacing */
     {"video/x-raw,format=GRAY16_BE,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA",
      "cannot take GRAY16_BE 64x48 colorimetry 1:4:0:0: format GRAY16_BE (it takes RGBA, BGRA, ARGB, ABGR, RGBx, "
-     "BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420)"},
+     "BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420, YUY2, UYVY, YVYU, Y42B, NV16, Y444, "
+     "NV24, GRAY8)"},
     {"video/x-raw(format:Interlaced),format=NV12,width=64,height=48,framerate=30/1,interlace-mode=alternate,"
      "colorimetry=bt709",
      "video/x-raw(format:Interlaced),format=RGBA",
@@ -507,12 +611,21 @@ static const struct {
     /* YCbCr to YCbCr keeps the matrix and range */
     {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709", "video/x-raw,format=I420,colorimetry=bt601",
      "cannot convert NV12"},
-    /* chroma=topleft gives chroma-site cosited */
-    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=NV12,chroma-site=mpeg2",
+    /* sites the library does not have: not offered from RGB; linear upsampling refuses them */
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=NV12,chroma-site=dv",
      "cannot convert RGBA"},
+    {"video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709,chroma-site=dv",
+     "video/x-raw,format=RGBA",
+     "cannot convert NV12 64x48 colorimetry bt709 to RGBA 64x48 colorimetry 1:1:5:1: chroma-site dv: linear "
+     "upsampling places chroma samples at jpeg, mpeg2 or cosited (or chroma-resampler=nearest)"},
+    {"video/x-raw,format=YUY2,width=64,height=48,framerate=30/1,colorimetry=bt709,chroma-site=v-cosited",
+     "video/x-raw,format=BGRx", "chroma-site v-cosited: linear upsampling places chroma samples at"},
     {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=RGBA,width=32",
      "cannot convert RGBA"},
-    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=YUY2", "cannot convert RGBA"},
+    {"video/x-raw,format=RGBA,width=64,height=48,framerate=30/1", "video/x-raw,format=v210", "cannot convert RGBA"},
+    /* GRAY8 keeps the matrix and range to YCbCr, as YCbCr does */
+    {"video/x-raw,format=GRAY8,width=64,height=48,framerate=30/1,colorimetry=1:4:0:0",
+     "video/x-raw,format=I420,colorimetry=bt601", "cannot convert GRAY8"},
 };
 
 GST_START_TEST(test_refused_with_message)
@@ -534,11 +647,11 @@ GST_START_TEST(test_refused_with_message)
         gst_harness_teardown(h);
     }
 
-    /* chroma=average gives chroma-site jpeg: a peer that pins cosited is refused */
+    /* chroma-mode=none resamples nothing on the way down: only cosited is offered */
     {
         GstHarness *h = harness_with_bus();
-        g_object_set(h->element, "chroma", 1, NULL);
-        gst_harness_set_sink_caps_str(h, "video/x-raw,format=NV12,chroma-site=cosited");
+        g_object_set(h->element, "chroma-mode", GST_VIDEO_CHROMA_MODE_NONE, NULL);
+        gst_harness_set_sink_caps_str(h, "video/x-raw,format=NV12,chroma-site=jpeg");
         gst_harness_set_src_caps_str(h, "video/x-raw,format=RGBA,width=64,height=48,framerate=30/1");
         fail_unless_equals_int(gst_harness_push(h, gst_buffer_new_allocate(NULL, 64 * 48 * 4, NULL)),
                                GST_FLOW_NOT_NEGOTIATED);
@@ -556,6 +669,8 @@ static const gchar *same_caps[] = {
     "video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=1:4:0:0",
     "video/x-raw,format=NV12,width=64,height=48,framerate=30/1,colorimetry=bt709",
     "video/x-raw,format=I420,width=65,height=47,framerate=25/1",
+    "video/x-raw,format=YUY2,width=65,height=47,framerate=25/1,colorimetry=bt709,chroma-site=mpeg2",
+    "video/x-raw,format=GRAY8,width=64,height=48,framerate=30/1",
 };
 
 /* Same caps in and out: the very buffer goes through, whatever its colorimetry. */
@@ -593,6 +708,10 @@ static const struct {
     {GST_VIDEO_FORMAT_RGBA, 64, 48, -(64 * 48 * 4), {0, 0}},
     {GST_VIDEO_FORMAT_NV12, 64, 48, 0, {64, 4096}},
     {GST_VIDEO_FORMAT_BGRx, 64, 48, 0, {1024, 0}},
+    {GST_VIDEO_FORMAT_YUY2, 65, 47, -1, {0, 0}},
+    {GST_VIDEO_FORMAT_Y42B, 64, 48, -(64 * 48 / 2), {0, 0}},
+    {GST_VIDEO_FORMAT_NV24, 64, 48, 0, {64, 4096}},
+    {GST_VIDEO_FORMAT_GRAY8, 65, 47, -1, {0, 0}},
 };
 
 GST_START_TEST(test_short_buffer)
@@ -753,6 +872,11 @@ static const struct {
     {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_NV12},
     {GST_VIDEO_FORMAT_RGB, GST_VIDEO_FORMAT_I420},
     {GST_VIDEO_FORMAT_NV21, GST_VIDEO_FORMAT_I420},
+    {GST_VIDEO_FORMAT_YUY2, GST_VIDEO_FORMAT_BGRx}, /* a webcam's frames for display */
+    {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_Y444},
+    {GST_VIDEO_FORMAT_RGBx, GST_VIDEO_FORMAT_GRAY8}, /* Y of the matrix and range */
+    {GST_VIDEO_FORMAT_GRAY8, GST_VIDEO_FORMAT_RGBA},  /* R = G = B, limited range expanded */
+    {GST_VIDEO_FORMAT_UYVY, GST_VIDEO_FORMAT_NV12},
 };
 
 GST_START_TEST(test_colorimetry_table)
@@ -792,6 +916,11 @@ GST_START_TEST(test_colorimetry_table)
             o.threads = 1;
             o.matrix = table[t].matrix;
             o.range = table[t].range;
+            /* 4:2:0 and 4:2:2 input without a site, 47 rows: jpeg, linear by default */
+            if (fi->yuv && fi->gst != GST_VIDEO_FORMAT_GRAY8) {
+                o.chroma = WQCSC_CHROMA_CENTER;
+                o.upsampling = WQCSC_UPSAMPLING_LINEAR;
+            }
             GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
             assert_same_pixels(out, exp, &out_info, what);
             gst_buffer_unref(exp);
@@ -801,6 +930,47 @@ GST_START_TEST(test_colorimetry_table)
             g_free(out_caps);
             g_free(in_caps);
         }
+    }
+
+    /* GRAY8 without a matrix: Y alone needs none; its range as tagged, an unknown one full */
+    static const struct {
+        const gchar *colorimetry;
+        GstVideoFormat out;
+        int32_t range;
+        const gchar *negotiated; /* of a YCbCr output */
+    } greys[] = {
+        {"2:0:0:0", GST_VIDEO_FORMAT_RGBA, WQCSC_RANGE_LIMITED, NULL},
+        {"1:0:0:0", GST_VIDEO_FORMAT_BGRx, WQCSC_RANGE_FULL, NULL},
+        {"0:0:0:0", GST_VIDEO_FORMAT_NV12, WQCSC_RANGE_FULL, "1:4:0:0"},
+        {"2:0:0:0", GST_VIDEO_FORMAT_Y444, WQCSC_RANGE_LIMITED, "2:4:0:0"},
+    };
+    for (guint i = 0; i < G_N_ELEMENTS(greys); i++) {
+        gchar *in_caps = g_strdup_printf("video/x-raw,format=GRAY8,width=%d,height=%d,framerate=30/1,colorimetry=%s",
+                                         w, h, greys[i].colorimetry);
+        gchar *out_caps = g_strdup_printf("video/x-raw,format=%s", gst_video_format_to_string(greys[i].out));
+        GstVideoInfo in_info, out_info;
+        GstCaps *ic = gst_caps_from_string(in_caps);
+        fail_unless(gst_video_info_from_caps(&in_info, ic));
+        gst_caps_unref(ic);
+        GstBuffer *in = random_buffer(&in_info, 500 + i);
+        GstBuffer *out = convert_one(in_caps, out_caps, 0, in, &out_info);
+        if (greys[i].negotiated) {
+            gchar *c = gst_video_colorimetry_to_string(&out_info.colorimetry);
+            fail_unless(g_strcmp0(c, greys[i].negotiated) == 0, "%s: colorimetry %s", in_caps, c);
+            g_free(c);
+        }
+        wqcsc_options o;
+        memset(&o, 0, sizeof o);
+        o.size = sizeof o;
+        o.threads = 1;
+        o.range = greys[i].range;
+        GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
+        assert_same_pixels(out, exp, &out_info, in_caps);
+        gst_buffer_unref(exp);
+        gst_buffer_unref(out);
+        gst_buffer_unref(in);
+        g_free(out_caps);
+        g_free(in_caps);
     }
 }
 GST_END_TEST;
@@ -817,12 +987,15 @@ static const struct {
     {GST_VIDEO_FORMAT_BGRx, GST_VIDEO_FORMAT_I420, NULL, 64, 48},
     {GST_VIDEO_FORMAT_RGB, GST_VIDEO_FORMAT_NV21, "1:4:0:0", 33, 9},
     {GST_VIDEO_FORMAT_xBGR, GST_VIDEO_FORMAT_NV12, "bt2020", 1, 1},
+    {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_YUY2, "bt709", 65, 47},
+    {GST_VIDEO_FORMAT_BGR, GST_VIDEO_FORMAT_Y42B, NULL, 33, 9},
+    {GST_VIDEO_FORMAT_ARGB, GST_VIDEO_FORMAT_NV16, "1:4:0:0", 1, 3},
 };
 
 GST_START_TEST(test_chroma_average)
 {
     for (guint i = 0; i < G_N_ELEMENTS(average_cases); i++) {
-        for (gint chroma = 0; chroma < 2; chroma++) {
+        for (gint chroma = 0; chroma < 3; chroma++) {
             GstVideoInfo in_info, out_info;
             gst_video_info_set_format(&in_info, average_cases[i].in, average_cases[i].w, average_cases[i].h);
             GstCaps *ic = gst_video_info_to_caps(&in_info);
@@ -832,12 +1005,15 @@ GST_START_TEST(test_chroma_average)
                                               gst_video_format_to_string(average_cases[i].out),
                                               average_cases[i].colorimetry ? ",colorimetry=" : "",
                                               average_cases[i].colorimetry ? average_cases[i].colorimetry : "");
-            gchar *what = g_strdup_printf("chroma=%s %s -> %s", chroma ? "average" : "topleft", in_caps, out_caps);
+            static const gchar *nicks[] = {"topleft", "average", "left"};
+            gchar *what = g_strdup_printf("chroma=%s %s -> %s", nicks[chroma], in_caps, out_caps);
             GstBuffer *in = random_buffer(&in_info, i + 40);
             GstBuffer *out = convert_one(in_caps, out_caps, chroma, in, &out_info);
-            fail_unless_equals_int(out_info.chroma_site,
-                                   chroma ? GST_VIDEO_CHROMA_SITE_JPEG : GST_VIDEO_CHROMA_SITE_COSITED);
-            wqcsc_options o = options_for(&in_info, &out_info, chroma ? WQCSC_CHROMA_AVERAGE : WQCSC_CHROMA_TOPLEFT, 1);
+            static const GstVideoChromaSite sites[] = {GST_VIDEO_CHROMA_SITE_COSITED, GST_VIDEO_CHROMA_SITE_JPEG,
+                                                       GST_VIDEO_CHROMA_SITE_MPEG2};
+            static const int32_t sitings[] = {WQCSC_CHROMA_TOPLEFT, WQCSC_CHROMA_AVERAGE, WQCSC_CHROMA_LEFT};
+            fail_unless_equals_int(out_info.chroma_site, sites[chroma]);
+            wqcsc_options o = options_for(&in_info, &out_info, sitings[chroma], 1);
             GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
             assert_same_pixels(out, exp, &out_info, what);
             gst_buffer_unref(exp);
@@ -855,6 +1031,177 @@ GST_START_TEST(test_chroma_average)
     g_object_get(h->element, "chroma", &got, NULL);
     fail_unless_equals_int(got, 1);
     gst_harness_teardown(h);
+}
+GST_END_TEST;
+
+/* Where chroma sits, both ways, named here case by case: RGB to YCbCr at
+ * the output's chroma-site (a pinned one whatever the chroma property, an
+ * open one at the property's), from 4:2:0 and 4:2:2 at the input's (its
+ * string, else GStreamer's default for the height: mpeg2 above 576 rows),
+ * interpolated with chroma-resampler=linear unless chroma-mode resamples
+ * nothing on the way up; a move between subsamplings keeps the input's
+ * site. The bytes are wqcsc_convert's with exactly these options, and a
+ * linear conversion is not the nearest one's bytes. */
+static const struct {
+    GstVideoFormat in;
+    const gchar *in_site; /* NULL: none in the caps */
+    GstVideoFormat out;
+    const gchar *out_site; /* the peer's pin; NULL: open */
+    gint chroma;           /* the property */
+    GstVideoResamplerMethod resampler;
+    GstVideoChromaMode mode;
+    int w, h;
+    int32_t siting, upsampling; /* the options expected */
+    const gchar *negotiated;    /* the output's chroma-site; NULL: none */
+} siting_cases[] = {
+    {GST_VIDEO_FORMAT_RGBA, NULL, GST_VIDEO_FORMAT_NV12, "jpeg", 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_CENTER, 0, "jpeg"},
+    {GST_VIDEO_FORMAT_RGBA, NULL, GST_VIDEO_FORMAT_I420, "mpeg2", 1, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_LEFT, 0, "mpeg2"},
+    {GST_VIDEO_FORMAT_BGRx, NULL, GST_VIDEO_FORMAT_NV12, "cosited", 2, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 64, 48, WQCSC_CHROMA_TOPLEFT, 0, "cosited"},
+    {GST_VIDEO_FORMAT_RGB, NULL, GST_VIDEO_FORMAT_YUY2, NULL, 2, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 33, 9, WQCSC_CHROMA_LEFT, 0, "mpeg2"},
+    {GST_VIDEO_FORMAT_RGBA, NULL, GST_VIDEO_FORMAT_Y42B, "jpeg", 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_CENTER, 0, "jpeg"},
+    {GST_VIDEO_FORMAT_RGBA, NULL, GST_VIDEO_FORMAT_UYVY, NULL, 1, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_CENTER, 0, "jpeg"},
+    {GST_VIDEO_FORMAT_NV12, "jpeg", GST_VIDEO_FORMAT_RGBA, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_CENTER, WQCSC_UPSAMPLING_LINEAR, NULL},
+    {GST_VIDEO_FORMAT_NV12, "mpeg2", GST_VIDEO_FORMAT_RGBA, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_LEFT, WQCSC_UPSAMPLING_LINEAR, NULL},
+    {GST_VIDEO_FORMAT_I420, "cosited", GST_VIDEO_FORMAT_BGRx, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 64, 48, WQCSC_CHROMA_TOPLEFT, WQCSC_UPSAMPLING_LINEAR, NULL},
+    {GST_VIDEO_FORMAT_YUY2, "mpeg2", GST_VIDEO_FORMAT_RGBA, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_UPSAMPLE_ONLY, 65, 47, WQCSC_CHROMA_LEFT, WQCSC_UPSAMPLING_LINEAR, NULL},
+    {GST_VIDEO_FORMAT_NV16, "jpeg", GST_VIDEO_FORMAT_RGB, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 33, 9, WQCSC_CHROMA_CENTER, WQCSC_UPSAMPLING_LINEAR, NULL},
+    {GST_VIDEO_FORMAT_NV12, "mpeg2", GST_VIDEO_FORMAT_RGBA, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_NEAREST,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_TOPLEFT, WQCSC_UPSAMPLING_NEAREST, NULL},
+    {GST_VIDEO_FORMAT_NV12, "mpeg2", GST_VIDEO_FORMAT_RGBA, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_NONE, 65, 47, WQCSC_CHROMA_TOPLEFT, WQCSC_UPSAMPLING_NEAREST, NULL},
+    {GST_VIDEO_FORMAT_NV12, NULL, GST_VIDEO_FORMAT_RGBA, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 64, 578, WQCSC_CHROMA_LEFT, WQCSC_UPSAMPLING_LINEAR, NULL},
+    {GST_VIDEO_FORMAT_I420, NULL, GST_VIDEO_FORMAT_RGBA, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_CENTER, WQCSC_UPSAMPLING_LINEAR, NULL},
+    {GST_VIDEO_FORMAT_YUY2, "mpeg2", GST_VIDEO_FORMAT_I420, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_LEFT, WQCSC_UPSAMPLING_LINEAR, "mpeg2"},
+    {GST_VIDEO_FORMAT_I420, "jpeg", GST_VIDEO_FORMAT_Y444, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_CENTER, WQCSC_UPSAMPLING_LINEAR, "jpeg"},
+    {GST_VIDEO_FORMAT_NV12, "cosited", GST_VIDEO_FORMAT_NV16, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 64, 48, WQCSC_CHROMA_TOPLEFT, WQCSC_UPSAMPLING_LINEAR, "cosited"},
+    {GST_VIDEO_FORMAT_Y444, "jpeg", GST_VIDEO_FORMAT_NV12, NULL, 0, GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+     GST_VIDEO_CHROMA_MODE_FULL, 65, 47, WQCSC_CHROMA_CENTER, WQCSC_UPSAMPLING_LINEAR, "jpeg"},
+};
+
+GST_START_TEST(test_chroma_site)
+{
+    for (guint i = 0; i < G_N_ELEMENTS(siting_cases); i++) {
+        const Fmt *fi = fmt_of(siting_cases[i].in), *fo = fmt_of(siting_cases[i].out);
+        gchar *in_caps = g_strdup_printf("video/x-raw,format=%s,width=%d,height=%d,framerate=30/1,colorimetry=%s%s%s",
+                                         gst_video_format_to_string(fi->gst), siting_cases[i].w, siting_cases[i].h,
+                                         fi->yuv ? "bt709" : "sRGB", siting_cases[i].in_site ? ",chroma-site=" : "",
+                                         siting_cases[i].in_site ? siting_cases[i].in_site : "");
+        gchar *out_caps = g_strdup_printf("video/x-raw,format=%s%s%s", gst_video_format_to_string(fo->gst),
+                                          siting_cases[i].out_site ? ",chroma-site=" : "",
+                                          siting_cases[i].out_site ? siting_cases[i].out_site : "");
+        GstHarness *h = gst_harness_new("wqcscconvert");
+        g_object_set(h->element, "chroma", siting_cases[i].chroma, "chroma-resampler", siting_cases[i].resampler,
+                     "chroma-mode", siting_cases[i].mode, NULL);
+        gst_harness_set_caps_str(h, in_caps, out_caps);
+        GstVideoInfo in_info, out_info;
+        GstCaps *ic = gst_caps_from_string(in_caps);
+        fail_unless(gst_video_info_from_caps(&in_info, ic));
+        gst_caps_unref(ic);
+        GstBuffer *in = random_buffer(&in_info, i + 300);
+        GstBuffer *out = gst_harness_push_and_pull(h, gst_buffer_ref(in));
+        gchar *what = g_strdup_printf("case %u: %s -> %s", i, in_caps, out_caps);
+        fail_unless(out != NULL, "%s: no output", what);
+        GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
+        fail_unless(gst_video_info_from_caps(&out_info, oc));
+        fail_unless_equals_string(gst_structure_get_string(gst_caps_get_structure(oc, 0), "chroma-site"),
+                                  siting_cases[i].negotiated);
+        gst_caps_unref(oc);
+
+        wqcsc_options o = options_for(&in_info, &out_info, 0, 1);
+        o.chroma = siting_cases[i].siting;
+        o.upsampling = siting_cases[i].upsampling;
+        GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
+        assert_same_pixels(out, exp, &out_info, what);
+        if (o.upsampling == WQCSC_UPSAMPLING_LINEAR && !fo->yuv) {
+            o.upsampling = WQCSC_UPSAMPLING_NEAREST;
+            GstBuffer *nearest = expected_output_opts(in, &in_info, &out_info, &o);
+            GstMapInfo a, b;
+            fail_unless(gst_buffer_map(out, &a, GST_MAP_READ) && gst_buffer_map(nearest, &b, GST_MAP_READ));
+            fail_unless(a.size != b.size || memcmp(a.data, b.data, a.size) != 0, "%s: linear gives nearest's bytes",
+                        what);
+            gst_buffer_unmap(nearest, &b);
+            gst_buffer_unmap(out, &a);
+            gst_buffer_unref(nearest);
+        }
+        gst_buffer_unref(exp);
+        gst_buffer_unref(out);
+        gst_buffer_unref(in);
+        gst_harness_teardown(h);
+        g_free(what);
+        g_free(out_caps);
+        g_free(in_caps);
+    }
+
+    /* chroma-resampler set while playing, the caps unchanged: the next frame
+     * follows it; linear at a site the library does not have stops there */
+    static const struct {
+        const gchar *site;
+        GstVideoResamplerMethod set;
+        GstFlowReturn flow;
+        int32_t upsampling;
+    } changes[] = {
+        {"mpeg2", GST_VIDEO_RESAMPLER_METHOD_NEAREST, GST_FLOW_OK, WQCSC_UPSAMPLING_NEAREST},
+        {"mpeg2", GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_FLOW_OK, WQCSC_UPSAMPLING_LINEAR},
+        {"dv", GST_VIDEO_RESAMPLER_METHOD_LINEAR, GST_FLOW_ERROR, 0},
+    };
+    for (guint i = 0; i < G_N_ELEMENTS(changes); i++) {
+        gchar *in_caps = g_strdup_printf(
+            "video/x-raw,format=NV12,width=65,height=47,framerate=30/1,colorimetry=bt709,chroma-site=%s", changes[i].site);
+        GstHarness *h = harness_with_bus();
+        g_object_set(h->element, "chroma-resampler",
+                     changes[i].set == GST_VIDEO_RESAMPLER_METHOD_LINEAR ? GST_VIDEO_RESAMPLER_METHOD_NEAREST
+                                                                        : GST_VIDEO_RESAMPLER_METHOD_LINEAR,
+                     NULL);
+        gst_harness_set_caps_str(h, in_caps, "video/x-raw,format=RGBA");
+        GstVideoInfo in_info, out_info;
+        GstCaps *ic = gst_caps_from_string(in_caps);
+        fail_unless(gst_video_info_from_caps(&in_info, ic));
+        gst_caps_unref(ic);
+        GstBuffer *first = gst_harness_push_and_pull(h, random_buffer(&in_info, 400 + i));
+        fail_unless(first != NULL, "%s: no first frame", in_caps);
+        gst_buffer_unref(first);
+        g_object_set(h->element, "chroma-resampler", changes[i].set, NULL);
+        GstBuffer *in = random_buffer(&in_info, 410 + i);
+        fail_unless_equals_int(gst_harness_push(h, gst_buffer_ref(in)), changes[i].flow);
+        if (changes[i].flow == GST_FLOW_OK) {
+            GstBuffer *out = gst_harness_pull(h);
+            GstCaps *oc = gst_pad_get_current_caps(h->sinkpad);
+            fail_unless(gst_video_info_from_caps(&out_info, oc));
+            gst_caps_unref(oc);
+            wqcsc_options o = options_for(&in_info, &out_info, 0, 1);
+            o.chroma = WQCSC_CHROMA_LEFT;
+            o.upsampling = changes[i].upsampling;
+            GstBuffer *exp = expected_output_opts(in, &in_info, &out_info, &o);
+            assert_same_pixels(out, exp, &out_info, in_caps);
+            gst_buffer_unref(exp);
+            gst_buffer_unref(out);
+        } else {
+            gchar *err = error_of(h);
+            fail_unless(err && strstr(err, "chroma-site dv: linear upsampling places chroma samples at jpeg, mpeg2 "
+                                           "or cosited (or chroma-resampler=nearest)"),
+                        "%s", err);
+            g_free(err);
+        }
+        gst_buffer_unref(in);
+        gst_harness_teardown(h);
+        g_free(in_caps);
+    }
 }
 GST_END_TEST;
 
@@ -879,9 +1226,12 @@ typedef struct {
     GstHarness *ours, *theirs;
 } Pair;
 
-static Pair pair_new(const gchar *line, const gchar *in_caps)
+static Pair pair_new(const gchar *line, const gchar *in_caps, gboolean linear)
 {
     Pair p = {gst_harness_new("wqcscconvert"), gst_harness_new_parse(line)};
+    /* block chroma: the arithmetic alone is compared to the exact values */
+    if (!linear)
+        g_object_set(p.ours->element, "chroma-resampler", GST_VIDEO_RESAMPLER_METHOD_NEAREST, NULL);
     gst_harness_set_caps_str(p.ours, in_caps, "video/x-raw,format=RGBA");
     gst_harness_set_caps_str(p.theirs, in_caps, "video/x-raw,format=RGBA");
     return p;
@@ -949,7 +1299,8 @@ static void difference_to(Pair *p, const gchar *in_caps, GstBuffer *in, int max[
  * is arithmetic: wqcsc within 1 of the exact values, videoconvert's 8-bit
  * fixed point truncating, up to 4 (R, B) and 6 (G, two chroma products)
  * below them, about 1 and 3 on average. Those two bounds are checked, so a
- * change on either side shows here. */
+ * change on either side shows here. The last run prints wqcscconvert's own
+ * linear chroma (jpeg siting, untagged 32 rows) against videoconvert's. */
 GST_START_TEST(test_videoconvert_difference)
 {
     const int w = 64, h = 32, frames = 32;
@@ -961,15 +1312,17 @@ GST_START_TEST(test_videoconvert_difference)
     static const struct {
         const gchar *line;
         gboolean flat_chroma;
+        gboolean linear; /* wqcscconvert's chroma-resampler */
     } runs[] = {
-        {"videoconvert dither=none", FALSE},
-        {"videoconvert dither=none chroma-mode=none", FALSE},
-        {"videoconvert dither=none", TRUE},
+        {"videoconvert dither=none", FALSE, FALSE},
+        {"videoconvert dither=none chroma-mode=none", FALSE, FALSE},
+        {"videoconvert dither=none", TRUE, FALSE},
+        {"videoconvert dither=none", FALSE, TRUE},
     };
     for (guint r = 0; r < G_N_ELEMENTS(runs); r++) {
         int max[4] = {0}, counts[4] = {0}, err[2][3] = {{0}};
         gint64 bias[3] = {0};
-        Pair pair = pair_new(runs[r].line, in_caps);
+        Pair pair = pair_new(runs[r].line, in_caps, runs[r].linear);
         for (int f = 0; f < frames; f++) {
             GstBuffer *in = random_buffer(&info, 1000 + f);
             if (runs[r].flat_chroma) {
@@ -987,14 +1340,15 @@ GST_START_TEST(test_videoconvert_difference)
         }
         gst_harness_teardown(pair.theirs);
         gst_harness_teardown(pair.ours);
-        g_print("wqcscconvert vs %s, NV12 bt709 -> RGBA, %d frames %dx%d, %s: largest difference R %d G %d B %d A %d; "
+        g_print("wqcscconvert vs %s, NV12 bt709 -> RGBA, %d frames %dx%d, %s%s: largest difference R %d G %d B %d A %d; "
                 "bytes more than 2 apart R %d G %d B %d of %d; from exact (2x2 block chroma): wqcscconvert "
                 "R %d G %d B %d, videoconvert R %d G %d B %d (mean signed R %.2f G %.2f B %.2f)\n",
-                runs[r].line, frames, w, h, runs[r].flat_chroma ? "one chroma pair a frame" : "random bytes", max[0],
+                runs[r].line, frames, w, h, runs[r].flat_chroma ? "one chroma pair a frame" : "random bytes",
+                runs[r].linear ? ", wqcscconvert chroma-resampler=linear" : "", max[0],
                 max[1], max[2], max[3], counts[0], counts[1], counts[2], frames * w * h, err[0][0], err[0][1],
                 err[0][2], err[1][0], err[1][1], err[1][2], (double)bias[0] / (frames * w * h),
                 (double)bias[1] / (frames * w * h), (double)bias[2] / (frames * w * h));
-        for (int ch = 0; ch < 3; ch++) {
+        for (int ch = 0; ch < 3 && !runs[r].linear; ch++) {
             fail_unless(err[0][ch] <= 1, "%s: wqcscconvert %d from exact", runs[r].line, err[0][ch]);
             if (r > 0)
                 fail_unless(err[1][ch] <= 6, "%s: videoconvert %d from exact", runs[r].line, err[1][ch]);
@@ -1011,7 +1365,7 @@ static void copy_field(GstVideoFrame *interlaced, GstVideoFrame *single, int fie
     const Fmt *f = fmt_of(GST_VIDEO_FRAME_FORMAT(single));
     int w = GST_VIDEO_FRAME_WIDTH(single), fh = GST_VIDEO_FRAME_HEIGHT(single);
     for (guint p = 0; p < GST_VIDEO_FRAME_N_PLANES(single); p++) {
-        int rows = p == 0 ? fh : (fh + 1) / 2;
+        int rows = plane_rows(f, p, fh);
         gsize n = row_bytes(f, p, w);
         for (int r = 0; r < rows; r++) {
             guint8 *a = (guint8 *)GST_VIDEO_FRAME_PLANE_DATA(interlaced, p) +
@@ -1062,6 +1416,15 @@ static const struct {
     {GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_NV12, 640, 1300, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 0},
     {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_BGRA, 64, 48, GST_VIDEO_INTERLACE_MODE_MIXED, TRUE, 1},
     {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_BGRA, 64, 48, GST_VIDEO_INTERLACE_MODE_MIXED, FALSE, 1},
+    /* 4:2:2, 4:4:4 and grey rows stand alone, and are converted field by field alike (linear
+     * chroma, a move to 4:2:0, never mix the fields) */
+    {GST_VIDEO_FORMAT_YUY2, GST_VIDEO_FORMAT_RGBA, 65, 47, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_RGBx, GST_VIDEO_FORMAT_Y42B, 64, 48, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_UYVY, GST_VIDEO_FORMAT_NV12, 64, 46, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_NV16, GST_VIDEO_FORMAT_BGRx, 33, 14, GST_VIDEO_INTERLACE_MODE_MIXED, TRUE, 1},
+    {GST_VIDEO_FORMAT_Y444, GST_VIDEO_FORMAT_I420, 64, 48, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_NV24, 64, 48, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
+    {GST_VIDEO_FORMAT_GRAY8, GST_VIDEO_FORMAT_RGBA, 65, 47, GST_VIDEO_INTERLACE_MODE_INTERLEAVED, TRUE, 1},
 };
 
 GST_START_TEST(test_interlaced)
@@ -1130,9 +1493,13 @@ static const struct {
     const gchar *props;
     const gchar *message; /* NULL: the pipeline runs */
 } settings_cases[] = {
-    {"chroma-resampler=linear", "chroma-resampler=linear is not implemented: wqcscconvert repeats each 4:2:0 chroma "
-                                "sample over its 2x2 block (chroma-resampler=nearest)"},
-    {"chroma-resampler=lanczos", "chroma-resampler=lanczos is not implemented"},
+    {"chroma-resampler=cubic", "chroma-resampler=cubic is not implemented: wqcscconvert interpolates chroma between "
+                               "its samples (chroma-resampler=linear) or repeats each sample over its block "
+                               "(chroma-resampler=nearest)"},
+    {"chroma-resampler=lanczos", "chroma-resampler=lanczos is not implemented: wqcscconvert interpolates chroma"},
+    {"chroma-resampler=sinc", "chroma-resampler=sinc is not implemented"},
+    {"chroma-resampler=linear", NULL},
+    {"chroma-resampler=nearest chroma=left", NULL},
     {"dither=bayer", "dither=bayer is not implemented: wqcscconvert does not dither, its arithmetic rounds every "
                      "value exactly (dither=none)"},
     {"dither=floyd-steinberg", "dither=floyd-steinberg is not implemented"},
@@ -1144,8 +1511,11 @@ static const struct {
     {"primaries-mode=fast", "primaries-mode=fast is not implemented: wqcscconvert converts no primaries, the "
                             "input's are carried over (primaries-mode=none)"},
     {"primaries-mode=merge-only", "primaries-mode=merge-only is not implemented"},
-    {"chroma=average chroma-mode=none", "chroma=average filters the chroma of RGB to 4:2:0, chroma-mode=none "
-                                        "filters none"},
+    {"chroma=average chroma-mode=none", "chroma=average filters the chroma of RGB to 4:2:0 and 4:2:2, "
+                                        "chroma-mode=none filters none: set chroma=topleft (each block's top-left "
+                                        "pixel) or chroma-mode=full"},
+    {"chroma=left chroma-mode=upsample-only", "chroma=left filters the chroma of RGB to 4:2:0 and 4:2:2, "
+                                              "chroma-mode=upsample-only filters none"},
     {"chroma=average chroma-mode=upsample-only", "chroma-mode=upsample-only filters none"},
     {"dither-quantization=4", "dither-quantization=4 is not implemented: wqcscconvert keeps every value to the last "
                               "bit (dither-quantization=1)"},
@@ -1188,7 +1558,7 @@ GST_START_TEST(test_settings)
     g_object_get(e, "n-threads", &n, "dither", &dither, "chroma-resampler", &resampler, NULL);
     fail_unless_equals_int(n, 1);
     fail_unless_equals_int(dither, GST_VIDEO_DITHER_NONE);
-    fail_unless_equals_int(resampler, GST_VIDEO_RESAMPLER_METHOD_NEAREST);
+    fail_unless_equals_int(resampler, GST_VIDEO_RESAMPLER_METHOD_LINEAR);
     g_object_set(e, "threads", 6, NULL);
     g_object_get(e, "n-threads", &n, "threads", &t, NULL);
     fail_unless_equals_int(n, 6);
@@ -1224,7 +1594,8 @@ GST_START_TEST(test_refused_behind_decodebin)
         const gchar *warning; /* NULL: converted */
     } files[] = {
         {"GRAY16_BE", "conv: wqcscconvert cannot take GRAY16_BE 64x48 colorimetry 1:4:0:0: format GRAY16_BE "
-                      "(it takes RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420)"},
+                      "(it takes RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, RGB, BGR, NV12, NV21, I420, YUY2, UYVY, YVYU, Y42B, NV16, Y444, "
+     "NV24, GRAY8)"},
         {"RGBA", NULL},
     };
     for (guint i = 0; i < G_N_ELEMENTS(files); i++) {
@@ -1282,6 +1653,7 @@ static Suite *wqcscconvert_suite(void)
     tcase_add_test(tc, test_threads);
     tcase_add_test(tc, test_colorimetry_table);
     tcase_add_test(tc, test_chroma_average);
+    tcase_add_test(tc, test_chroma_site);
     tcase_add_test(tc, test_videoconvert_difference);
     tcase_add_test(tc, test_interlaced);
     tcase_add_test(tc, test_settings);

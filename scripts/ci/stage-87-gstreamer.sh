@@ -53,6 +53,16 @@ grep -q 'interlace-mode=(string)interleaved' <<<"$caps" || fail "1080i output no
 out=$(GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 videotestsrc num-buffers=1 ! wqcscconvert dither=bayer \
   ! fakesink 2>&1) && fail "dither=bayer ran"
 grep -q 'dither=bayer is not implemented' <<<"$out" || fail "dither=bayer refused without its name: $out"
+# A webcam's YUYV to an encoder's NV12 (mpeg2 siting pinned, linear chroma on
+# the way back), grey both ways, and a resampler it does not have.
+GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 -q videotestsrc num-buffers=5 \
+  ! video/x-raw,format=YUY2,width=641,height=481,colorimetry=bt601 ! wqcscconvert \
+  ! video/x-raw,format=NV12,chroma-site=mpeg2 ! wqcscconvert ! video/x-raw,format=BGRx \
+  ! wqcscconvert ! video/x-raw,format=GRAY8 ! wqcscconvert ! video/x-raw,format=Y444 ! fakesink
+out=$(GST_PLUGIN_PATH="$PWD/$build/gst" gst-launch-1.0 videotestsrc num-buffers=1 \
+  ! wqcscconvert chroma-resampler=cubic ! fakesink 2>&1) && fail "chroma-resampler=cubic ran"
+grep -q 'chroma-resampler=cubic is not implemented.*(chroma-resampler=linear).*(chroma-resampler=nearest)' <<<"$out" \
+  || fail "chroma-resampler=cubic refused without naming linear and nearest: $out"
 # What gst_videoconvert_difference measured against videoconvert.
 grep -h '^wqcscconvert vs' "$build/Testing/Temporary/LastTest.log" || fail "no difference to videoconvert printed"
 
