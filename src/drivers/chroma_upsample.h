@@ -32,9 +32,9 @@ private:
     const MoveKernels &moves_;
     const Conversion &c_;
     static constexpr size_t kExt = kChunk / 2 + 2;
-    alignas(64) uint8_t ext_[2][2][kExt];   // [row][Cb, Cr]
-    alignas(64) uint16_t sums_[2][kExt];    // [Cb, Cr]
-    alignas(64) uint8_t luma_[kChunk + 4];  // a packed source's Y
+    alignas(64) uint8_t ext_[2][2][kExt]{};   // [row][Cb, Cr]
+    alignas(64) uint16_t sums_[2][kExt]{};    // [Cb, Cr]
+    alignas(64) uint8_t luma_[kChunk + 4]{};  // a packed source's Y
 };
 
 }  // namespace wqcsc

@@ -37,7 +37,7 @@ void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
     const auto w = static_cast<int32_t>(c.width);
     Cursors at;
     uint8_t *src_row[1] = {};
-    auto chroma_row_of = [&](size_t r) {
+    auto row_with_chroma = [&](size_t r) {
         src_row[0] = c.src[0].row(r);
         at.cells[0][0] = c.dst[0].row(r);
         place_chroma(c.dst, c.dst_yuv.layout, r, at);
@@ -51,7 +51,7 @@ void forward_rows(const KernelSet &k, const Conversion &c, size_t first, size_t 
     for_each_pair(c, first, end, [&](size_t r, bool rising) {
         const bool lower = r + 1 < end;
         if (rising && lower) luma_row_of(r + 1);
-        chroma_row_of(r);
+        row_with_chroma(r);
         if (!rising && lower) luma_row_of(r + 1);
     });
 }

@@ -77,7 +77,7 @@ class Mover {
     const YuvShape &s = c.src_yuv;
     const YuvShape &d = c.dst_yuv;
     const size_t hs = horizontal_step(s.sub), hd = horizontal_step(d.sub);
-    Buffers buf;
+    Buffers buf{};
     ChromaUpsampler up;
 
   public:
