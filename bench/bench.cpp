@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Conversion speed against libyuv and against a memory-traffic floor, in
 // one binary and one run, so that the ratios compare like with like.
 //

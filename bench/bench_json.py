@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Reading Google Benchmark's --benchmark_out JSON, for the table scripts."""
 import json
 from collections import defaultdict

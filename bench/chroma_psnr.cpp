@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Smooth chroma against peers: how near each decoder of a 4:2:0 frame comes
 // to the real-valued decode with bilinear chroma, on a sharp-edged picture.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Smooth chroma against peers (docs/colour.md): one sharp-edged 1920x1080
 # I420 frame, BT.709 limited range, chroma sited left, decoded to RGB by
 # this library, by swscale (inside wqcsc_chroma_psnr) and by GStreamer's

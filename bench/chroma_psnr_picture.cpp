@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "chroma_psnr_picture.h"
 
 #include <algorithm>

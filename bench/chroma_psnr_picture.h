@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The sharp-edged test picture of the smooth-chroma measurement: HD colour
 // bars with blue caption banners carrying red stroke lettering, and red
 // lines and rings drawn straight over the bars. Every edge is hard (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The colour options' benchmark rows (colour_workloads.h), registered into
 // wqcsc_bench beside its other rows so that one run measures both sides:
 //   colour_<from>_to_<to>_<variant>/ours/1920x1080     wqcsc_convert, one thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs one colour workload (colour_workloads.h) once under callgrind's
 // collection switch, for instruction counts per pixel:
 //   valgrind --tool=callgrind --collect-atstart=no wqcsc_colour_count colour_bgra_to_nv12_bt601l_avg ours

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How far this library's colour options lie from libyuv and from swscale
 // (SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, the colour space set with
 // sws_setColorspaceDetails) on the same pixels, both directions:

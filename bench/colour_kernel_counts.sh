@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The instruction table of docs/colour-x86.md: instructions per pixel of the
 # AVX2 colour kernels at 1920x1080, one thread through the frame driver's
 # rows with the plain set (callgrind, wqcsc_count), each combination against

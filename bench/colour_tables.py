@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The colour options' speed table (bench/colour_tables.sh).
 
     colour_tables.py <bench.json> <counts.txt>

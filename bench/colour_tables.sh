@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The colour options' measurements of docs/colour.md, raw output kept in
 # <out dir>:
 #   bench/colour_tables.sh <build dir> <out dir> [core]

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Colour-option workloads: wqcsc_convert on the calling thread with a
 // matrix, range and chroma choice, beside libyuv's limited-range functions
 // for the same byte orders and arithmetic. Shared by the benchmark

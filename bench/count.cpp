@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Runs one conversion of one workload under callgrind's collection switch,
 // for instruction counts per pixel:
 //   valgrind --tool=callgrind --collect-atstart=no wqcsc_count rgba_to_nv12 ours 1920 1080

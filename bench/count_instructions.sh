@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Instructions per pixel of one conversion under callgrind (deterministic;
 # valgrind reports no AVX-512, so both sides run AVX2 code): this library's
 # single pass (for frame_* workloads the frame driver's rows) with plain and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // One frame conversion counted under callgrind's collection switch: it runs
 // once uncounted first, so that page faults and first-use set-up are not
 // counted, then once between the toggles.

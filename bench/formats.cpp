@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The 4:2:2, 4:4:4, packed 4:2:2 and grey formats through wqcsc_convert on
 // the calling thread, beside libyuv's functions for the same directions and
 // a memcpy of the same bytes, in one run (bench/formats_table.py makes the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The docs table of the new formats from one run of wqcsc_formats_bench:
     bench/formats_table.py <build dir> [core] [repetitions]
 runs the benchmark pinned to one core (default 13) with repetitions

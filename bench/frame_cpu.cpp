@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What threads cost: processor time (all of the process's threads, the
 // library's workers included) against wall time, for a conversion with
 // threads 1 and with other settings, at 1920x1080 and 3840x2160, through the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Markdown tables of the frame-interface measurements (bench/frame_tables.sh).
 
     frame_tables.py <bench.json> [<counts.txt> [<rows.json>]]

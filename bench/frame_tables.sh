@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The frame-interface measurements of docs/performance-x86.md, raw output
 # kept in <out dir>:
 #   bench/frame_tables.sh <build dir> <out dir> [core]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Wall-clock times of RGBA to NV12 conversions when several callers share
 // the machine and when one caller has it to itself, through the exported
 // library only:

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Frame-interface workloads: wqcsc_convert on the calling thread beside
 // libyuv's full-range (JPEG) functions for the same byte orders. Shared by
 // the benchmark and the instruction counter.

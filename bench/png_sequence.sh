@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # PNG sequences from a 1080p Y4M stream (two clips): the wqcsc tool against FFmpeg's
 # image2 muxer (`ffmpeg -i in.y4m f-%04d.png`), each pinned to the same
 # cores, runs interleaved; prints a Markdown table of the median frame rate,

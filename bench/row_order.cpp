@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the rows' place in memory costs a forward conversion (RGBA to NV12,
 // one thread), with the kernel set the frame driver picks for the size:
 //   tight                   both frames tight, rows walked top to bottom

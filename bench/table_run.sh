@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Shared by the table scripts (sourced): what a run records beside its
 # figures, and the interleaved benchmark runs the tables come from.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The threads tables of docs/performance-x86.md from one run, raw output kept
 # in <out dir> (the programs print Markdown):
 #   bench/threads_tables.sh <build dir> <out dir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The floor with SSE2 loads and stores, and the choice of vector kind.
 #include "traffic_floor.h"
 

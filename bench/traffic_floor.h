@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The memory-traffic floor of a conversion: every source byte read once
 // with full-width vector loads and every destination byte written once with
 // vector stores, the two walked forward together in chunks of 16 KiB of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The floor with 32-byte AVX2 loads and stores. Built with -mavx2; called
 // only after traffic_floor has checked the CPU.
 #include "traffic_floor_pass.h"

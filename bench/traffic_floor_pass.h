@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The floor's loop, over one vector kind O (see traffic_floor.h). Include
 // only from a file compiled for O's instructions.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The benchmark workloads: this library's conversions and the closest
 // libyuv functions, shared by the benchmark and the instruction counter.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Shared by the toolchain files: a Debian cross build for WQCSC_CROSS_TRIPLE
 # with the compiler WQCSC_ARM_COMPILER (gcc or clang, its default given as
 # WQCSC_ARM_COMPILER_DEFAULT), tests run under WQCSC_CROSS_QEMU.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Cross build for 64-bit ARM (AArch64, Debian arm64), with the test binaries
 # run under qemu-aarch64:
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Cross build for 32-bit ARMv7-A with NEON, hard-float ABI (Debian armhf),
 # with the test binaries run under qemu-arm:
 #

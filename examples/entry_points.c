@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* The entry points: tightly packed RGBA to NV12 and back. Below 1200 rows
  * they convert on the calling thread; from 1200 rows on in 32-row bands on
  * four worker threads, with the same bytes. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* The converter handle over the imaging library's records: a handle for one
  * pair of formats, then any number of conversions between records of that
  * pair, checked before anything is written. */

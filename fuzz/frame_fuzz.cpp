@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wqcsc_convert on random frame descriptors: formats (unknown ones too),
 // sizes, strides (padded, negative, short, zero), planes in buffers of their
 // own or packed into one shared buffer (so that they may overlap), null

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Reads a fuzzer's input front to back: small integers first, the rest as
 // pixel bytes. Past the end every read gives 0, so any input is usable and a
 // seed's leading bytes name what it exercises.

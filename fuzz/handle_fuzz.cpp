@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The converter handle against arbitrary image records. The input picks the
 // handle (a table pair, a null handle, or wq_csc_init of any two codes) and
 // both records: present or null, null pixels or not, any format code (known,

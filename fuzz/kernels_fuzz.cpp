@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Kernels and drivers against the portable reference. The input picks one
 // function (a row kernel of every set, a single-pass driver of every set, or
 // one of the exported converters), the width and height and the pixel bytes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes the seed corpora in fuzz/corpus/<target>/: a few small inputs per
 target that reach each of its paths (the byte layouts are those the targets'
 readers expect: small integers first, little-endian, then pixel bytes)."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The wqcsc tool's PNG reader (libpng's simplified interface) on any bytes,
 // as a file (size known, even sizes) or as a stream read chunk by chunk up
 // to its IEND (odd sizes). Every libpng error must come back as a

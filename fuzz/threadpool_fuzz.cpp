@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thread pool under a fuzzer-chosen workload: a pool of 0 to 4 workers,
 // a sequence of adds (blocking or not) of counting tasks, null routines and
 // tasks that add further tasks when they run, adds to a null pool, and a

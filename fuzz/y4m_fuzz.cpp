@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The wqcsc tool's Y4M reader on any bytes, as a file (size known) or a
 // stream (first input byte odd). Whatever the input, it either reads whole
 // frames of exactly the header's 4:2:0 size or reports a ToolError: no

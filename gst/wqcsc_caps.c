@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* What wqcscconvert's caps offer and accept: the colorimetry table (GStreamer's
  * matrix and range -> wqcsc options, probed against the linked library), the
  * caps each side offers for the other, fixation as videoconvert's, and the

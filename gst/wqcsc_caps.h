@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* wqcscconvert's caps: what each side offers for the other, fixation, and
  * why caps are refused. */
 #ifndef GST_WQCSC_CAPS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* Conversions between two 4-byte formats of which one has a padding byte:
  * wqcsc carries the fourth byte over, so that byte is set to 255 afterwards,
  * band by band while the band is in the cache. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* Conversions that also set a padding byte (RGBx and its kin) to 255. */
 #ifndef GST_WQCSC_FILL_H
 #define GST_WQCSC_FILL_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* The element's format table and the plane geometry that follows from it. */
 #include "wqcsc_formats.h"
 

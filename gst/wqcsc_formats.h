@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* The formats wqcscconvert takes: one table row each (GStreamer's format,
  * the library's, the layout of its planes), and what follows from a row:
  * the caps' format list, the bytes each plane's rows hold, the wqcsc frame

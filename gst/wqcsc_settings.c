@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* The property values wqcscconvert refuses, and why. */
 #include "wqcsc_settings.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* wqcscconvert's properties as one record, and the values it refuses: the
  * videoconvert properties it takes are there so that pipelines written for
  * videoconvert run, and a value that asks for something the library does

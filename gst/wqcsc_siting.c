@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* chroma-site strings and the library's three sitings. */
 #include "wqcsc_siting.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* Where chroma samples sit: GStreamer's chroma-site and the library's
  * sitings (wqcsc_chroma), both ways. */
 #ifndef GST_WQCSC_SITING_H

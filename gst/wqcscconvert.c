@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* wqcscconvert: converts between packed RGB, YCbCr 4:2:0 (NV12/NV21/I420),
  * 4:2:2 (YUY2/UYVY/YVYU/Y42B/NV16), 4:4:4 (Y444/NV24) and GRAY8 through
  * wqcsc_convert, straight from the mapped input frame's planes into the

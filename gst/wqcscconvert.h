@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* wqcscconvert: a GstVideoFilter that converts between packed RGB, YCbCr
  * (4:2:0, 4:2:2, 4:4:4) and grey through wqcsc_convert, on the mapped frames' own planes and strides
  * (an interlaced frame a field at a time). */

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Throughput against image size from Google Benchmark JSON output.
 
     build/bench/wqcsc_bench --benchmark_format=json --benchmark_out=bench.json

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs every test stage in scripts/ci/stage-*.sh in name order, timing each.
 # Each stage installs what it needs (Debian packages) itself.
 #   scripts/test-all.sh            all stages

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Banded drivers and entry points: for every band plan edge, the banded
 // output equals the single-pass output byte for byte, and nothing outside
 // the layouts is touched.

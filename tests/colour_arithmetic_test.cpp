@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The colour arithmetic of every matrix and range against the real-valued
 // formulas (double precision, rounded to nearest), over every input of each
 // direction: how often it is exact and by how much it can miss. Prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The portable colour kernels, called directly: every byte order and chroma
 // layout, every width from 1 to 67 (odd ones end in a half block), every
 // matrix and range, against the per-pixel functions of arithmetic.h applied

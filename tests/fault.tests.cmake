@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Fault-injection tests: the library's objects linked with -Wl,--wrap for
 # every allocation, free and thread creation, so that tests/fault can count
 # those calls and fail any of them (see tests/fault/fault_injection.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Packed RGB to Y / chroma row kernels (every byte order to every chroma
 // layout and to Y alone) and the single-pass RGBA to NV12/NV21 drivers, for
 // every kernel set this CPU runs.

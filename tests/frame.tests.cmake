@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The frame interface: every format pair, stride and thread setting, and
 # every colour choice, against the per-pixel model; rejected calls; the
 # informational calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The identities between formats that hold whatever the arithmetic: the
 // 4:2:2 layouts are one format (YUYV, UYVY, YVYU and NV16 give exactly
 // I422's bytes), NV24 is I444, chroma repeated into 4:4:4 converts to RGB

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wqcsc_convert over every pair of formats, at strides padded, negative and
 // different per plane, against the per-pixel model of support/frame_model.h;
 // every thread setting giving the same bytes; every matrix, range and chroma

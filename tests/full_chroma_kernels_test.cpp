@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every kernel set's 4:4:4 kernels (a chroma sample per pixel, both
 // directions, the default arithmetic and every matrix and range) against
 // the portable ones, byte for byte: every RGB triple through the forward

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The converter handle: the table of pairs, the result codes and the order
 // of the checks, and the stand-in imaging library's size rule.
 #include <gtest/gtest.h>

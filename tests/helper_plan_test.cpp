@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How many helpers a frame conversion queues, for frames, pools and loads
 // chosen to show each rule: a caller's pool shared by many callers, one
 // large frame on a caller's pool, and automatic threads for conversions that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // YCbCr to packed RGB: the 18 row-pair kernels, the single-row kernels (the
 // six planar ones and the interleaved ones the NV12/NV21 drivers use for an
 // odd last row) and the single-pass drivers, for every kernel set.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The NEON kernel set against the portable one; ARM builds only (the set is
 # part of every ARMv7-A and AArch64 build, of the family that
 # src/kernels/neon/sources.cmake chose).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NEON kernel set of the build (either family) against the portable one,
 // byte for byte: every row kernel (the 24 forward entries of every byte order
 // and layout, every inverse one) over widths 0..70 and a few large ones with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The scalar RGBA to I420 converter with its 12-bit arithmetic.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The soak test: every conversion from eight threads at once over many image
 # sizes. Built with the tests but not registered with ctest, so the quick run
 # stays quick; scripts/ci/stage-90-soak.sh runs it.

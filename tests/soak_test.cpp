@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Soak: every conversion the library exports (single-pass and banded drivers,
 // the entry points on both sides of 1200 rows, NV12/NV21 to RGBA, the scalar
 // I420 converter and the handle) run from eight threads at once over many

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tests of the fixed-capacity thread pool: return codes, ring layout,
 // order, capacity, recycling, both ways of stopping, and a load of
 // concurrent producers with tasks that add tasks.

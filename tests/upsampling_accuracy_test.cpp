@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // How exact linear upsampling is, for every siting, matrix and range: each
 // RGB output of a 4:2:0 or 4:2:2 picture converted with linear chroma,
 // against the real-valued conversion (double precision, rounded) of its

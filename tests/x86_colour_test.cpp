@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The x86 colour kernels (any matrix and range, averaged chroma) against the
 // portable ones, byte for byte, for every matrix and range: every RGB triple
 // through the forward kernels (the full sweep for one kernel per chroma

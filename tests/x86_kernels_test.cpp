@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The x86 kernel sets against the portable one over the whole input space:
 // every RGB triple through every forward kernel (each byte order, each
 // chroma layout, luma only), every (Y, Cb, Cr) triple through row-pair and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every kernel set's sample moves against the portable build of the same
 // loops, byte for byte, at every length up to 300 and a few long rows, with
 // the inputs against guard pages and canaries around the outputs (the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // One contender of the ARM benchmark: a library converting the benchmark's
 // workloads, each image packed in one buffer the way this library lays it
 // out (RGBA bytes R,G,B,A, BGRA B,G,R,A, RGB24 R,G,B; Y plane then

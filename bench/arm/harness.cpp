@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The ARM benchmark's program: converts one workload N times with one
 // contender, for counting the instructions it executes under qemu
 // (bench/arm/run.sh counts N = 1 and N = 2 and takes the difference, which

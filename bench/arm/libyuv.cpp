@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libyuv's full-range (JPEG) conversions. libyuv names packed formats by
 // the order of a little-endian 32-bit word, so its "ABGR" is the byte order
 // R,G,B,A, its "ARGB" B,G,R,A, and its "RAW" R,G,B (its "RGB24" is B,G,R).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """llvm-mca cycle models of the loops one conversion spends its instructions in.
 
   mca.py <arch> <pixels> <hist N=1> <hist N=2> <modules> <sysroot> <cpu>...

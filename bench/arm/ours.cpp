@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // This library: the RGBA workloads through its exported entry points, as a
 // caller links it; the other byte orders through the rows of the active
 // kernel set, walked as the library's single-pass driver walks them (row

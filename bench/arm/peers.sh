@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The NEON peers as a user gets them, fetched and built into $work/peers
 # (sourced by run.sh, which sets root, here, work and jobs):
 # - libyuv from Debian's source package, cross-built with its own CMake

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The ARM benchmark: instructions executed per pixel by one conversion,
 # counted under qemu user-mode emulation, for this library (ARMv7 with clang
 # and GCC, each ARMv7 kernel family the tree has, AArch64 with GCC and clang)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Prints the ARM benchmark's tables (Markdown) from bench/arm/run.sh's files.
 
   table.py <contenders> <counts> <mca> <size>...

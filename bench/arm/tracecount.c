@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* Counts the Trace lines of qemu's execution log (-d exec) read from a
  * pipe, one per executed instruction under -singlestep, and with --hist FILE
  * also how often each guest address ran ("<pc hex> <count> <flags2 hex>"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libjpeg-turbo's TurboJPEG YUV calls: tjEncodeYUV3 to planar 4:2:0 (it has
 // no interleaved chroma; its chroma is the average of 2x2 pixels) and
 // tjDecodeYUV with fast (replicating) upsampling, which is this library's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Times wqcscconvert (n-threads=0 and 1) against videoconvert n-threads=1 and 4
 # in gst-launch-1.0 pipelines and prints Markdown tables: the conversion alone
 # (milliseconds a frame), and a decode pipeline (frames a second and CPU

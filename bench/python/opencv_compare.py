@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """wqcsc.convert beside cv2.cvtColor at 1920x1080, in one run: time a call
 (both writing into preallocated arrays), on one thread and at both sides'
 defaults, and the accuracy of both against the double-precision formula.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* wqcscconvert through GStreamer: every format pair against wqcsc_convert on
  * the same mapped frames, caps offered and refused, passthrough, buffers that
  * do not hold their caps. */

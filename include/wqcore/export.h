@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /** @file
  * Symbol export marker shared by the exported headers. */
 #ifndef WQCORE_EXPORT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /** @file
  * A fixed-capacity pool of worker threads running queued tasks. Each task is
  * a routine and one pointer argument; the routine's result is ignored. All

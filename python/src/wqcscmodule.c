@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* _wqcsc: the one call into wqcsc_convert that the wqcsc package needs.
  * The package works out each plane's place in the caller's arrays (shapes,
  * strides, layouts); this module takes those places, checks that they lie

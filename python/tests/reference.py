@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The C library called directly through ctypes, on tightly packed planes laid
 out from frame.h's geometry: what the module's results are compared with."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The module's bytes are the library's, for every pair of formats the
 loaded library has, at odd sizes, through padded and flipped views, and with
 each colour option."""

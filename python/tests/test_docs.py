@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The shapes table of docs/python.md is what the module makes and takes."""
 
 import os

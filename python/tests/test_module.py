@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """What the module says about itself: the loaded library's version, kernels
 and formats, and stubs for every public name."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """out= converts into the caller's arrays without allocating a frame; Python
 threads convert at once, each with the bytes it gets alone."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """What convert refuses, with which exception and message, and that a refused
 call leaves out as it was."""
 

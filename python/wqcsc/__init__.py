@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """wqcsc: colour conversion of numpy arrays with libwqcore_csc.
 
     import wqcsc

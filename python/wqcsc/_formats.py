@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The table of pixel formats: one row per format, its planes and its array layouts.
 
 A plane's row is `per_unit` elements for each of `unit` (the width `w`, the

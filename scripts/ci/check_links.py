@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Fails on a broken relative link in the repository's Markdown pages: a
 link to a file that does not exist, or to a heading that the page it names
 does not have (GitHub's anchor rules: lower case, punctuation dropped,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Sourced by the stages that build or run the GStreamer element: its
 # development files, gst-launch-1.0, and the plugin sets most GStreamer users
 # have installed. The element's tests are hermetic, and these stages install

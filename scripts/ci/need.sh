@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # need.sh <debian packages...>: installs the packages that are not installed yet.
 set -euo pipefail
 missing=()

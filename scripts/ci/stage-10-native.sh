@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Release build of the library, tests, tool, benchmarks and GStreamer element;
 # every test but the element's (the GStreamer stage runs those); the demo.
 # The benchmark smoke and GStreamer stages reuse this build.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the benchmarks (with libyuv for the side-by-side rows) and runs each
 # benchmark very briefly at one size, only to prove the binary runs. Timings
 # from here mean nothing: see bench/bench.cpp for how to measure.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # ThreadSanitizer stage: builds the tree with -fsanitize=thread and runs every
 # test labelled "tsan" (the thread pool and the code that drives it, the
 # GStreamer element's bands among them, beside the common plugin sets).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # ARM stage: cross-builds the library and its tests for ARMv7-A with NEON
 # (clang, the default, and GCC, with the classic NEON kernels; clang with the
 # fast ones) and for AArch64 (fast kernels), runs every test under qemu

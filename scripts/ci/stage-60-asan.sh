@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # AddressSanitizer + UndefinedBehaviorSanitizer stage: the whole tree built
 # with the "asan" preset's flags (every report fatal: -fno-sanitize-recover=all)
 # and every test run, heavy loops scaled down with WQCSC_SLOW=1. GStreamer's

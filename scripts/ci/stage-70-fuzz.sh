@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Fuzzing stage: the libFuzzer targets in fuzz/ (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer), each run for a bounded time from its committed
 # seed corpus. Any crash, sanitizer report, leak or timeout fails the stage;

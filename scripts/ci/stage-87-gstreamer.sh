@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # GStreamer stage: builds the wqcscconvert element (plugin wqcsc, gst/)
 # against Debian's GStreamer, runs its GstCheck tests (hermetic: the common
 # plugin sets are installed beside them), installs it into a fresh prefix

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Python stage: builds the wqcsc module for Debian's python3 (numpy, pytest and
 # OpenCV from Debian) in the native stage's tree, runs its pytest tests,
 # checks that the build passes over a python3 without numpy ahead on PATH,

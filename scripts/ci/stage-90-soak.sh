@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Soak stage: tests/soak_test (every conversion from eight threads at once
 # over many image sizes, each output against the portable single pass) once
 # in the release tree and once, with fewer rounds, under ThreadSanitizer. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Banded drivers: the image cut into bands of BAND_ROWS rows (the last one
 // 16 to 47 rows), one task per band on a fresh pool of POOL_THREADS workers.
 // Each band task runs the single-pass row sequence over its own rows, so the

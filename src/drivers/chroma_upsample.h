@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Linear chroma upsampling of a YCbCr source, a chunk of a row at a time:
 // the samples around each pixel at their sites (the conversion's siting),
 // weighted and rounded once to a byte. YCbCr to RGB then converts every

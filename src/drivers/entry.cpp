@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Entry points: one pass on the calling thread below POOLED_MIN_HEIGHT rows,
 // banded on worker threads from it on. The comparison is signed, so heights
 // of 0 or less take the single-pass branch, which converts nothing.

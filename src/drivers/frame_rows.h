@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // A conversion between two frames, as the frame driver runs it: the rows of
 // each plane (any stride, negative for bottom-up), which kind of routine
 // moves them, and the routine over any run of rows that starts at an even

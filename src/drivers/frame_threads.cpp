@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Bands of a frame conversion on several threads.
 //
 // A call cuts the frame into bands of whole row pairs and puts them in a job

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Where the bands of a frame conversion run: on the calling thread only, on
 // the library's own workers, or on a pool of the caller's (how many helpers:
 // drivers/helper_plan.h). Bands are planned

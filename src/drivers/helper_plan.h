@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // How many helpers a threaded frame conversion queues: a function of the
 // frame, the pool and what else is running only, so that the choice can be
 // tested apart from any pool (tests/helper_plan_test.cpp).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Sizes and row spacings of the packed layouts, in one place, so that every
 // driver (single pass, banded, both directions) addresses rows alike.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // YCbCr to RGB with linear chroma: each chunk of a row gets its chroma
 // interpolated to a sample per pixel, then converts as 4:4:4 with the 4:4:4
 // kernels of the conversion's matrix and range.

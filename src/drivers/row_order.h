@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // What the frame driver's row routines share: the order in which they visit
 // rows, the cursor table they hand the row kernels, and the choice of
 // forward kernels.

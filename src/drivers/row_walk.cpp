@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "drivers/row_walk.h"
 
 namespace wqcsc {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The row sequence of a conversion over a run of rows starting at an even
 // image row: what a single-pass driver runs over the whole image and a band
 // task over its band, so both give the same bytes by construction.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // RGB to and from 4:2:2, 4:4:4 and grey, on the kernels of the 4:2:0 paths
 // wherever a row's chroma is the same: a 4:2:2 row is a 4:2:0 block row
 // whose chroma row is its own (top-left from the even pixels, or the mean of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The frame driver's routines for YCbCr that is not 4:2:0: RGB to and from
 // 4:2:2 (planar, semi-planar, packed), 4:4:4 and grey, and every move
 // between YCbCr formats. Rows of these are independent of each other except

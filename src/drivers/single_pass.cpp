@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Single-pass drivers: the whole image on the calling thread, with the
 // cursor table and its cells in this frame (no allocation to fail).
 #include "drivers/single_pass.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Single-pass conversion with a given kernel set (the exported drivers pass
 // the active one; tests pass each set in turn).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // YCbCr to YCbCr: luma moves unchanged; chroma is read into planar Cb and
 // Cr rows at the source's resolution, brought to the destination's (halved
 // by the chroma option: the first sample or the mean of what a destination

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The frame interface: checks, then the frame driver.
 #include "drivers/frame_threads.h"
 #include "front/frame_check.h"

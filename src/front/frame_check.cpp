@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "front/frame_check.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Checks two frames and the options of a frame conversion, and turns them
 // into the conversion the frame driver runs. Every plane's byte range is
 // computed once, with overflow checks, and used for both the stride and the

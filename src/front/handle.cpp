@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The converter handle: a pair of format codes looked up in a fixed table,
 // and the checks that guard every conversion of imaging-library records.
 #include <new>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The library's colour arithmetic, written once. Portable kernels call the
 // per-pixel functions below; vector kernels load the same constant blocks.
 #pragma once

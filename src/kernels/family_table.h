@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Fills a kernel set's tables from one family of kernel templates per
 // direction, so that no table is written out by hand. A forward family is a
 // struct with

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Chroma layouts and packed byte orders: the two axes along which the
 // kernel families are generated from one template; and the YCbCr formats'
 // chroma resolution and storage, the axes of the subsampling moves.

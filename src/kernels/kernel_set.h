@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The row kernels of one instruction set, and the one choice of set that the
 // drivers use. A cursor table is four cell addresses; a cell is a list of row
 // addresses of which the drivers use entry 0:

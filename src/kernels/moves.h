@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Conversions that only move bytes: packed rows from one byte order to
 // another, and chroma rows from one 4:2:0 layout to another. Every sample
 // keeps its value, so there is one portable form; the loops are written for

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Rows of samples moved without arithmetic between YCbCr layouts and
 // chroma resolutions: split and merged byte pairs (Cb Cr pairs, packed
 // 4:2:2 groups seen as Y and chroma byte pairs), and chroma halved (a pair's

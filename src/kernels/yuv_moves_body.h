@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The move loops of yuv_moves.h, once: included by each kernel set's file,
 // so that every set has them compiled with its own instruction set's flags
 // (internal linkage: no set's instance can stand in for another's).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fixed-capacity thread pool on POSIX threads.
 //
 // Every task record and both rings live inside the pool record, so after

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* The pool record and its internal routines, visible to the pool's tests. */
 #ifndef WQCORE_THREADPOOL_INTERNAL_H
 #define WQCORE_THREADPOOL_INTERNAL_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DNM=<nm> -DOBJECTS=<a.o|b.o|...> -DWRAPPED=<sym;sym;...> -P check_wrapped_calls.cmake
 # Fails if an object of the library refers to an allocation or thread
 # creation function that the fault fixture does not wrap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Conversions while the library's allocations and thread creations fail:
 // whichever call fails, the conversion returns with the single-pass bytes in
 // the destination, nothing around the buffers touched, and no thread or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The fault fixture itself: which call fails in each mode, what a failed
 // call gives, and that the block count follows every allocation and free.
 // This executable is linked with the same wrapping as the library's objects,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The wrapped calls: every malloc, calloc, realloc, free, operator new and
 // delete and pthread_create of the objects linked with -Wl,--wrap=<name>
 // lands in a __wrap_<name> here, which counts it, makes it fail when armed to,

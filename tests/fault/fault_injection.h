@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Fault injection for the library's allocations and thread creations.
 //
 // The fault tests link the library's objects with -Wl,--wrap for malloc,

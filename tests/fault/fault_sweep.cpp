@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Sweeps over failure points, and the checks that nothing is left behind.
 #include <dirent.h>
 #include <gtest/gtest.h>

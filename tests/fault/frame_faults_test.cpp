@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wqcsc_convert while the library's allocations and thread creations fail:
 // once a call is checked it completes whatever fails, with the model's bytes,
 // nothing outside the destination rows written, and no thread or block of

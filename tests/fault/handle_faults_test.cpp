@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The handle's allocation failing: wq_csc_init gives null, and nothing
 // (no exception, no block) gets out through the C interface.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The first conversion of a process chooses the kernel set, and making the
 // list of sets the CPU supports allocates. Runs in a process of its own, so
 // that no conversion has made the choice before: with every allocation from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thread pool while its allocations and thread creations fail: creation
 // gives null and leaves no thread or block behind; a background stop that
 // cannot start reports the error at once and leaves the pool to the caller.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The public headers beside libyuv's (libyuv-dev), in C and C++, either one
 # included first: each file only has to compile, with warnings as errors.
 # Then the conversions that only move samples, against libyuv's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The byte orders and chroma layouts of the frame interface against libyuv,
 // on the conversions that only move samples (exact in both libraries).
 // libyuv names packed formats by their little-endian word, so its ARGB is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Centre-sited linear upsampling against libjpeg-turbo's decoder, byte for
 // byte: JPEG files of 4:2:0 and 4:2:2 at odd and even sizes, decoded to RGB
 // by tjDecompress2 (its smooth upsampling) and to raw planes by

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* Names of both libraries side by side: libyuv's FOURCC enumerators must
  * not be macros of ours, and both APIs must stay callable. */
 #if defined(FOURCC_NV12) || defined(FOURCC_NV21) || defined(FOURCC_RGBA) || defined(FOURCC_I420)

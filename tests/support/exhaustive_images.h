@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The images of the exhaustive kernel tests, shared by the default and the
 // colour kernels' sweeps: 4096 rows of 4096 pixels that hold every RGB
 // triple, and 2048 row pairs that hold every (Y, Cb, Cr) triple, built one

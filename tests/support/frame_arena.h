@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Guarded buffers holding any number of planes at any place, and the check
 // that a conversion changed nothing but the destination's rows, and those
 // to exactly the model's bytes: the buffers' bytes after the call are

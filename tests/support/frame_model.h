@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The plane geometry of the frame formats and a plain per-pixel model
 // of wqcsc_convert over tight images, written from the formulas in
 // reference.h and not from the library's drivers. With colour options, each

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // A buffer laid against an inaccessible (PROT_NONE) page, so that any access
 // past its end (Guard::after) or before its start (Guard::before) faults.
 // The slack on the other side of the page holds canary bytes that

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // A wqcsc_frame whose every plane lies against an inaccessible page, with
 // its rows at a chosen stride (padded, negative) and canary bytes in the
 // padding between rows, which the library must neither read nor write.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Parameterises tests over every kernel set this CPU can run, and the
 // streaming (non-temporal store) form of each set that has one.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Row buffers for the kernel sweeps: a row placed at a chosen offset from a
 // 64-byte boundary (so that a vector kernel meets every alignment, and its
 // streaming stores start or not), with canary bytes on both sides; and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Plain per-pixel formulas of the colour arithmetic, written out again
 // independently of the library's code, and whole-image reference converters.
 #pragma once

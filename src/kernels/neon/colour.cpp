@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // NEON colour kernels: any matrix and range, and averaged chroma, from the
 // coefficients of one conversion (kernels/arithmetic.h), loaded once per
 // call. 16 pixels per block; one template per kernel kind over the byte

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The NEON colour kernels (colour.cpp), shared by both families: its fill
 // function, called by dispatch.cpp.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The arithmetic of the NEON colour kernels (any matrix and range, from
 // the coefficients of one conversion, kernels/arithmetic.h): constant
 // blocks, luma of 16 pixels, chroma of 8, and the inverse channel sums.

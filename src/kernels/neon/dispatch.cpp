@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The NEON kernel set. NEON is part of every core this build targets
 // (ARMv7-A built with -mfpu=neon, and AArch64), so the set is chosen at
 // compile time and always offered, after the portable one. The build picks

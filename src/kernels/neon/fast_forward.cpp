@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fast NEON packed RGB to Y and chroma row kernels, 16 pixels per block, from
 // one template over the byte order (which loaded register is R, G, B) and the
 // chroma layout (how the chroma words are stored). Same bytes as

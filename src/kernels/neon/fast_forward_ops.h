@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The arithmetic of the fast NEON forward kernels (4:2:0 rows in
 // fast_forward.cpp, 4:4:4 rows in full_chroma.cpp): the same bytes as
 // kernels/arithmetic.h, computed another way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fast NEON YCbCr to packed RGB kernels: the row-pair and single-row
 // families from one template over (chroma layout, byte order, rows per
 // call), 16 pixels per block. Same bytes as kernels/arithmetic.h, with the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The chroma arithmetic of the fast NEON inverse kernels (4:2:0 rows in
 // fast_inverse.cpp, 4:4:4 rows in full_chroma.cpp): the same bytes as
 // kernels/arithmetic.h, computed another way.

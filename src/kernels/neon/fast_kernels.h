@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The fast NEON family (8 x 8-bit luma products, even-pixel chroma, 16-pixel
 // blocks): its fill functions, called by dispatch.cpp.
 #pragma once

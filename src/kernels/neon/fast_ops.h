@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Vector helpers of the fast NEON kernels, one spelling for ARMv7 and
 // AArch64. A 16-byte vector is one q register on both; where AArch64 has an
 // instruction for the high half (umull2, rshrn2, ...), ARMv7 reaches the same

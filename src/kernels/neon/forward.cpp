@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // NEON RGBA to Y / interleaved chroma row kernels, 8 pixels per block, from
 // one template over the chroma pair order. The arithmetic is that of
 // kernels/arithmetic.h, lane for lane.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // NEON 4:4:4 row kernels with the default arithmetic, both directions, 16
 // pixels per block: one template per direction over the byte order (which
 // de-interleaved register is R, G, B) and the chroma layout (planar Cb and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // NEON 4:4:4 colour kernels: any matrix and range, both directions, with
 // the arithmetic of colour_ops.h, 16 pixels per block; one template per
 // direction over the byte order and the chroma layout (planar Cb and Cr, or

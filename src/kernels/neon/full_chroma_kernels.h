@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The NEON 4:4:4 kernels, shared by both families: their fill functions,
 // called by dispatch.cpp.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // NEON YCbCr to packed RGB kernels: the row-pair and single-row families,
 // from one template over (chroma layout, byte order, rows per call). The
 // arithmetic is that of kernels/arithmetic.h, lane for lane.

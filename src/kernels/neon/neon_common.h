@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // Helpers shared by the NEON kernels (ARMv7-A with NEON, and AArch64).
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The NEON kernel set, for 32-bit ARM (ARMv7-A with NEON; the toolchain file
 # gives -mfpu=neon -mfloat-abi=hard) and AArch64, included by the library's
 # CMakeLists for ARM targets. One of two families is built:

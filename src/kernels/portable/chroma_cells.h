@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // How the portable kernels reach a 4:2:0 layout's chroma: pair j's Cb and Cr
 // side by side in one row (NV12, NV21: at cb_offset and cr_offset) or at
 // byte j of the Cb and the Cr row (I420, whose Cr rows are cursor cell 2).

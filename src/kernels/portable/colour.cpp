@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Portable colour kernels: any matrix and range from the coefficients of one
 // conversion, and averaged chroma. One template over the byte order and the
 // chroma layout per kernel kind: the reference that every vector set's

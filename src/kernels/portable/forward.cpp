@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Portable packed RGB to Y and chroma row kernels, one template over the
 // byte order and the chroma layout: the reference that every vector set
 // must match byte for byte.

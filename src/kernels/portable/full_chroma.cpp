@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Portable 4:4:4 kernels: a chroma sample for every pixel, in both
 // directions, with the default arithmetic and with any matrix and range.
 // Every pixel converts exactly as the pixel that carries a 4:2:0 block's

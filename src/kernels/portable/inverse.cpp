@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Portable YCbCr to packed RGB kernels, one template over (chroma layout,
 // byte order) for the row-pair and the single-row families.
 #include "kernels/arithmetic.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The portable kernel set's members, visible to the other sets so that a
 // vector kernel may finish a row's last pixels with them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Scalar RGBA to I420 with the 12-bit weights: one pass in memory order, each
 // 2x2 block's chroma from its upper left pixel.
 #include <cstddef>

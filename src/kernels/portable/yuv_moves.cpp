@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The portable set's moves, and the neutral chroma row of grey.
 #include "kernels/portable/portable.h"
 #include "kernels/yuv_moves_body.h"

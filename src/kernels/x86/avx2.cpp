@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The AVX2 kernel set. Built with -mavx2; reached only after dispatch.cpp
 // has checked the CPU.
 #include "kernels/x86/ops_avx2.h"

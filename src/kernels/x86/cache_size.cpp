@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The size of the largest cache level, from the CPU's deterministic cache
 // parameters (leaf 4 on Intel, 0x8000001D on AMD; same layout), which
 // describe the cache one core sees rather than a whole package.

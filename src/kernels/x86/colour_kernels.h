@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The x86 colour kernels: any matrix and range, with the coefficients of one
 // conversion (arithmetic.h) broadcast into vectors once per row call, and
 // averaged chroma. The same families as kernels.h (one template over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Which x86 kernel sets this CPU runs, checked once by the caller
 // (supported_kernel_sets / active_kernels) and never per row.
 #include "kernels/kernel_set.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The x86 4:4:4 kernels: a chroma sample for every pixel, planar (Cb and Cr
 // rows, I444) or as Cb Cr pairs (NV24), both directions, with the default
 // arithmetic and with any matrix and range. One template per direction over

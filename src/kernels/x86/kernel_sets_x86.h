@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The x86 kernel sets, each defined in the file compiled for its
 // instruction set. Nothing here may be called before the CPU check.
 #pragma once

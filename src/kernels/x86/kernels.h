@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The x86 row kernels, written once over a vector-operation set I (Sse41 or
 // Avx2, see ops_*.h): each family is one template over the chroma layout and
 // the byte order, and the layout and order only decide which lanes and which

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // One x86 kernel set from the families of kernels.h, colour_kernels.h and
 // full_chroma_kernels.h, for the vector-operation set I. Include once per
 // instruction set, from the file compiled with its flags.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The vector operations of the AVX2 kernel set: two 16-byte lanes per
 // vector. Almost every operation works within each lane exactly as the
 // SSE4.1 set does; the few that move data between lanes (block loads, the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 // The vector operations of the SSE4.1 kernel set (SSSE3 shuffles and
 // multiplies, SSE4.1 word blends), one 16-byte lane per vector.
 // Include only from a file compiled with -mssse3 -msse4.1.

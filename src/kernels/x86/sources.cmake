@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # x86 kernel sets: each file is built with the flags of its instruction set
 # only, so no AVX2 instruction can be reached on a CPU without AVX2; the
 # choice between them is made at run time in dispatch.cpp.

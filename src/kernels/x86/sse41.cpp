@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The SSE4.1 kernel set (SSSE3 and SSE4.1 instructions). Built with
 // -mssse3 -msse4.1; reached only after dispatch.cpp has checked the CPU.
 #include "kernels/x86/ops_sse41.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 /* Image record of the imaging library, as the conversion library reads it. */
 #ifndef TEVIMAGING_WQIMAGE_H
 #define TEVIMAGING_WQIMAGE_H
