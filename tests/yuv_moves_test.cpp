@@ -87,7 +87,7 @@ std::vector<Move> every_move() {
          [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
              uint16_t s[4200] = {};
              m.widen_rows(n, in[0], in[1], 3, 1, s);
-             std::memcpy(out[0], s, 2 * n);
+             if (n != 0) std::memcpy(out[0], s, 2 * n);  // out may be null at length 0
          }},
         {"interpolate_center", {[](size_t n) { return 2 * ((n + 1) / 2 + 2); }, none}, {same, none, none},
          [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
