@@ -85,7 +85,7 @@ int main(void) {
             }
         wqcsc_frame from = {WQCSC_FORMAT_BGRA, W, H, {bgra + (H - 1) * STRIDE, NULL, NULL}, {-STRIDE, 0, 0}};
         wqcsc_frame to = {WQCSC_FORMAT_NV12, W, H, {nv12f, nv12f + W * H, NULL}, {W, 2 * ((W + 1) / 2), 0}};
-        wqcsc_options opts = {sizeof(wqcsc_options), 1, NULL, 0, 0, 0};
+        wqcsc_options opts = {sizeof(wqcsc_options), 1, NULL, 0, 0, 0, 0, 0};
         expect(wqcsc_convert(&from, &to, &opts) == WQCSC_OK, "wqcsc_convert BGRA to NV12");
         expect(memcmp(nv12f, nv12, YUV_BYTES) == 0, "wqcsc_convert gives the entry point's bytes");
         to.stride[0] = W - 1;
