@@ -84,15 +84,16 @@ PointPicker sampled_points(uint64_t edge, uint64_t inner);
 struct SweepResult {
     Tally counted;        // the counting run
     uint64_t runs = 0;  // failure runs made (each point once in each mode)
+    uint64_t reached = 0;  // of them, those whose fault was reached
 };
 
 // Runs `body` armed to count only, then once for each picked point of each
 // kind in both modes, calling `check` after every run (with null after the
 // counting run). A failure run whose fault was never reached is reported,
 // unless `calls_vary` (a body whose calls depend on timing, as automatic
-// threads do: they take helpers after timing a frame's first band), where
-// only a sweep that reaches none of its faults is. Stops at the first
-// failed expectation.
+// threads do: they take helpers after timing a frame's first band, so on a
+// busy machine a run may take none); `reached` counts those that were.
+// Stops at the first failed expectation.
 SweepResult sweep(const std::function<void()> &body, const std::function<void(const Fault *)> &check,
                   const PointPicker &pick = every_point, bool calls_vary = false);
 

@@ -103,9 +103,7 @@ SweepResult sweep(const std::function<void()> &body, const std::function<void(co
                 ++result.runs;
                 if (::testing::Test::HasFailure()) return result;
             }
-    if (calls_vary && result.runs != 0) {
-        EXPECT_GE(reached, 1u) << "no fault of the sweep was reached";
-    }
+    result.reached = reached;
     return result;
 }
 

@@ -114,12 +114,12 @@ void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs,
                                     },
                                     pick, calls_vary);
         std::printf("%-10s %s->%-6s %-31s calls (malloc/new, calloc, pthread_create) %llu, %llu, %llu; "
-                    "failure runs %llu\n",
+                    "failure runs %llu (%llu reached)\n",
                     label, format_name(p.from), format_name(p.to), colour_name(p.colour).c_str(),
                     static_cast<unsigned long long>(r.counted.of(Kind::alloc)),
                     static_cast<unsigned long long>(r.counted.of(Kind::calloc)),
                     static_cast<unsigned long long>(r.counted.of(Kind::thread)),
-                    static_cast<unsigned long long>(r.runs));
+                    static_cast<unsigned long long>(r.runs), static_cast<unsigned long long>(r.reached));
         if (::testing::Test::HasFailure()) return;
         // The pool runs already: no thread is started, and the band job is
         // the call that can fail.
