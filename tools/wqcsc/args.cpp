@@ -57,8 +57,16 @@ Range parse_range(const std::string &text) {
 Chroma parse_chroma(const std::string &text) {
     const std::string v = lower(text);
     if (v == "topleft") return Chroma::topleft;
-    if (v == "average") return Chroma::average;
-    throw ToolError("bad chroma '" + text + "': expected topleft or average");
+    if (v == "center" || v == "average") return Chroma::center;
+    if (v == "left") return Chroma::left;
+    throw ToolError("bad chroma '" + text + "': expected topleft, center (or average) or left");
+}
+
+Upsampling parse_upsampling(const std::string &text) {
+    const std::string v = lower(text);
+    if (v == "nearest") return Upsampling::nearest;
+    if (v == "linear") return Upsampling::linear;
+    throw ToolError("bad upsampling '" + text + "': expected nearest or linear");
 }
 
 FrameRange parse_frame_range(const std::string &text) {
@@ -156,6 +164,8 @@ Options parse_args(int argc, char **argv) {
             o.range = parse_range(value(i, a));
         } else if (a == "--chroma") {
             o.chroma = parse_chroma(value(i, a));
+        } else if (a == "--upsample") {
+            o.upsampling = parse_upsampling(value(i, a));
         } else if (a == "-d" || a == "--dir") {
             o.out_dir = value(i, a);
             if (o.out_dir.empty()) throw ToolError("option " + a + " needs a directory name");
