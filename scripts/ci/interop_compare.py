@@ -21,6 +21,10 @@ Checks (maximum absolute difference per channel or sample):
   4. At an odd size (width and height minus one) FFmpeg reads the tool's
      NV12/NV21 files with the same layout: repacked to yuv420p by FFmpeg
      they equal the tool's planes                          (exact)
+  4b. yuyv422, yuv444p and gray files both ways: FFmpeg decodes the tool's
+     and the tool FFmpeg's, each matching the other's RGBA, and the tool's
+     samples match FFmpeg's 4:4:4 (4:2:2: at each pair's left pixel)
+                                                           (tolerance 1)
   5. Pipes, FFmpeg -> wqcsc -> FFmpeg, on a moving test sequence: every frame
      arrives, and
      a. rawvideo RGBA -> tool NV12 -> FFmpeg RGBA matches the tool's own
