@@ -797,6 +797,14 @@ TEST_F(Work, HdMatrixByHeight) {
     const std::string hd_raw = y4m(1280, 720).substr(y4m(1280, 720).find("FRAME\n") + 6);
     spit(at("hd.yuv"), hd_raw);
     spit(at("twice.yuv"), hd_raw);
+    // 4:2:2 and 4:4:4 input follow the same rule; grey has no chroma for a
+    // matrix to act on.
+    std::string yuyv(size_t(4) * 640 * 720, '\x50');
+    for (size_t i = 1; i < yuyv.size(); i += 2) yuyv[i] = char(i % 4 == 1 ? 0xc0 : 0x30);
+    spit(at("hd.yuyv422"), yuyv);
+    spit(at("hd422.y4m"), "YUV4MPEG2 W1280 H720 C422\nFRAME\n" + std::string(size_t(1280) * 720, '\x50') +
+                              std::string(size_t(640) * 720, '\x30') + std::string(size_t(640) * 720, '\xc0'));
+    spit(at("hd.gray"), std::string(size_t(1280) * 720, '\x50'));
     const std::string note = "wqcsc: note: hd.y4m does not say its YCbCr matrix, so its 720-row frames were read as "
                              "BT.709, as HD video is \\(BT.601 below 720 rows\\); name another with --matrix\n";
     const struct {
@@ -814,6 +822,9 @@ TEST_F(Work, HdMatrixByHeight) {
          "\\[1/2\\] .*\nwqcsc: note: hd.yuv does not say .*\n\\[2/2\\] .*\n"},
         // A copy between 4:2:0 layouts uses no matrix.
         {{"hd.y4m", "o.nv12"}, nullptr, ""},
+        {{"-s", "1280x720", "hd.yuyv422", "o.rgba"}, "bt709", "wqcsc: note: hd.yuyv422 does not say .*\n"},
+        {{"hd422.y4m", "o.rgba"}, "bt709", "wqcsc: note: hd422.y4m does not say .*\n"},
+        {{"-s", "1280x720", "hd.gray", "o.rgba"}, "bt601", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args[0]);
@@ -822,7 +833,7 @@ TEST_F(Work, HdMatrixByHeight) {
         if (c.same_as == nullptr) continue;
         const std::string in = c.args[c.args.size() - 2];
         std::vector<std::string> ref = {"-q", "--matrix", c.same_as, in, "ref.rgba"};
-        if (in == "hd.yuv") ref.insert(ref.begin(), {"-s", "1280x720"});
+        if (in.find(".y4m") == std::string::npos) ref.insert(ref.begin(), {"-s", "1280x720"});
         ASSERT_EQ(run(ref), 0);
         EXPECT_EQ(slurp(at("o.rgba")), slurp(at("ref.rgba")));
     }
