@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -418,13 +419,22 @@ const CliCase kCliCases[] = {
      "wqcsc: bad matrix 'bt610': expected bt601, bt709 or bt2020\n", {{"o.rgba", -1}}, true},
     {"bad_range", {"-f", "y4m", "--range", "studio", "y4m", "o.rgba"}, nullptr, 2,
      "wqcsc: bad range 'studio': expected full \\(or pc\\) or limited \\(or tv\\)\n", {{"o.rgba", -1}}, true},
-    {"bad_chroma", {"--chroma", "center", "-s", "4x2", "-f", "nv12", "nv12", "o.y4m"}, nullptr, 2,
-     "wqcsc: bad chroma 'center': expected topleft or average\n", {{"o.y4m", -1}}, true},
+    {"bad_chroma", {"--chroma", "centre", "-s", "4x2", "-f", "nv12", "nv12", "o.y4m"}, nullptr, 2,
+     "wqcsc: bad chroma 'centre': expected topleft, center \\(or average\\) or left\n", {{"o.y4m", -1}}, true},
+    {"bad_upsample", {"--upsample", "bicubic", "-s", "4x2", "-f", "nv12", "nv12", "o.rgba"}, nullptr, 2,
+     "wqcsc: bad upsampling 'bicubic': expected nearest or linear\n", {{"o.rgba", -1}}, true},
+    {"bad_format_yuv411p", {"-t", "yuv411p", "-s", "4x2", "-f", "nv12", "nv12", "o.raw"}, nullptr, 2,
+     "wqcsc: unknown format 'yuv411p' \\(known: .*yuyv422.*gray, y4m\\)\n", {{"o.raw", -1}}, true},
     {"matrix_without_value", {"-f", "y4m", "y4m", "o.rgba", "--matrix"}, nullptr, 2,
      "wqcsc: option --matrix needs a value \\(see wqcsc --help\\)\n", {{"o.rgba", -1}}, true},
     {"chroma_ignored", {"--chroma", "average", "-f", "y4m", "y4m", "o.rgba"}, nullptr, 0,
-     "wqcsc: warning: --chroma was ignored: only RGB to YCbCr conversions compute chroma \\(y4m to rgba\\)\n",
+     "wqcsc: warning: --chroma was ignored: only conversions that reduce chroma \\(RGB to 4:2:0 or 4:2:2, 4:4:4 "
+     "to 4:2:2, \\.\\.\\.\\), linear upsampling and 4:2:0 Y4M output use the siting \\(y4m to rgba\\)\n",
      {{"o.rgba", 32}}, false},
+    {"upsample_ignored", {"--upsample", "linear", "-s", "4x2", "-f", "nv12", "nv12", "o.i420"}, nullptr, 0,
+     "wqcsc: warning: --upsample was ignored: only conversions from 4:2:0 or 4:2:2 to RGB or to more chroma "
+     "samples fill pixels between chroma samples \\(nv12 to i420\\)\n",
+     {{"o.i420", 12}}, false},
     {"matrix_ignored", {"--matrix", "BT709", "-f", "y4m", "y4m", "o.nv12"}, nullptr, 0,
      "wqcsc: warning: --matrix was ignored: only conversions between RGB and YCbCr use a matrix \\(y4m to "
      "nv12\\)\n",
@@ -574,6 +584,109 @@ TEST_F(Work, Y4mRangeTags) {
     }
 }
 
+// How a Y4M input's 4:2:0 siting tag and --chroma decide where its chroma
+// is read as sitting: each linear decode equals that of the same samples as
+// raw I420 with that siting named, and --chroma against a tag says so.
+TEST_F(Work, Y4mSitingTags) {
+    const struct {
+        const char *tag, *chroma, *read, *warning;
+    } cases[] = {
+        {"C420jpeg", "", "center", ""},
+        {"C420mpeg2", "", "left", ""},
+        {"C420paldv", "", "topleft", ""},
+        {"C420", "", "center", ""},  // untagged: the format's own default
+        {"", "", "center", ""},
+        {"C420mpeg2", "left", "left", ""},
+        {"", "left", "left", ""},
+        {"C420jpeg", "left", "left",
+         "wqcsc: warning: --chroma left overrides in.y4m's C420jpeg: its chroma was read as sited left\n"},
+        {"C420mpeg2", "average", "center",
+         "wqcsc: warning: --chroma center overrides in.y4m's C420mpeg2: its chroma was read as sited center\n"},
+    };
+    const std::string frame = "abcdefghijklmnopqrstuvwxyz012345ABCDEFGHIJKLMNOP";  // 8x4 I420
+    spit(at("in.i420"), frame);
+    std::map<std::string, std::string> reference;
+    for (const char *siting : {"topleft", "center", "left"}) {
+        ASSERT_EQ(run({"-q", "-s", "8x4", "--range", "limited", "--upsample", "linear", "--chroma", siting,
+                       "in.i420", "ref.rgb24"}),
+                  0)
+            << err();
+        reference[siting] = slurp(at("ref.rgb24"));
+    }
+    ASSERT_NE(reference["topleft"], reference["center"]);
+    ASSERT_NE(reference["left"], reference["center"]);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " --chroma " + c.chroma);
+        spit(at("in.y4m"), std::string("YUV4MPEG2 W8 H4 ") + c.tag + "\nFRAME\n" + frame);
+        std::vector<std::string> args{"--upsample", "linear", "in.y4m", "o.rgb24"};
+        if (*c.chroma != '\0') args.insert(args.begin(), {"--chroma", c.chroma});
+        ASSERT_EQ(run(args), 0);
+        EXPECT_EQ(err(), c.warning);
+        EXPECT_EQ(slurp(at("o.rgb24")), reference[c.read]);
+    }
+}
+
+// Y4M of 4:2:2, 4:4:4 and mono frames: read as their planar layouts,
+// written with their C tag from raw input of that sampling, copied
+// unchanged from Y4M to Y4M; and the raw layouts' frames into each other.
+TEST_F(Work, Y4mOtherSamplings) {
+    const std::string y = "abcdefghijklmnopqrstuvwxyz012345";  // 8x4 luma
+    const struct {
+        const char *raw, *tag;
+        std::string frame;  // the planar frame
+    } cases[] = {
+        {"yuv422p", "C422 XYSCSS=422", y + "ABCDEFGHIJKLMNOP" + "QRSTUVWXYZ!#$%&("},
+        {"yuv444p", "C444 XYSCSS=444", y + y + y},
+        {"gray", "Cmono", y},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.raw);
+        spit(at(std::string("in.") + c.raw), c.frame);
+        ASSERT_EQ(run({"-q", "-s", "8x4", std::string("in.") + c.raw, "o.y4m"}), 0) << err();
+        const std::string head = std::string("YUV4MPEG2 W8 H4 F25:1 Ip A1:1 ") + c.tag + " XCOLORRANGE=FULL\nFRAME\n";
+        EXPECT_EQ(slurp(at("o.y4m")), head + c.frame);
+        ASSERT_EQ(run({"-q", "o.y4m", "again.y4m"}), 0) << err();
+        EXPECT_EQ(slurp(at("again.y4m")), slurp(at("o.y4m")));
+        ASSERT_EQ(run({"-q", "-t", c.raw, "o.y4m", "back.raw"}), 0) << err();
+        EXPECT_EQ(slurp(at("back.raw")), c.frame);
+        // Y4M is limited range without a tag, raw full: their decodes equal
+        // those of the raw frame with the range named.
+        ASSERT_EQ(run({"-q", "--range", "limited", "-s", "8x4", std::string("in.") + c.raw, "ref.rgba"}), 0);
+        ASSERT_EQ(run({"-q", "--range", "limited", "o.y4m", "o.rgba"}), 0);
+        EXPECT_EQ(slurp(at("o.rgba")), slurp(at("ref.rgba")));
+    }
+    // Packed 4:2:2 into Y4M is C422, its samples moved unchanged.
+    spit(at("in.yuv422p"), cases[0].frame);
+    ASSERT_EQ(run({"-q", "-s", "8x4", "-t", "yuyv422", "in.yuv422p", "in.yuyv422"}), 0) << err();
+    ASSERT_EQ(run({"-q", "-s", "8x4", "in.yuyv422", "p.y4m"}), 0) << err();
+    EXPECT_EQ(slurp(at("p.y4m")), slurp(at("o.y4m")).empty() ? "" : std::string("YUV4MPEG2 W8 H4 F25:1 Ip A1:1 C422 XYSCSS=422 XCOLORRANGE=FULL\nFRAME\n") + cases[0].frame);
+}
+
+// A grey PNG is read as grey and written from grey; a colour one stays
+// colour.
+TEST_F(Work, GreyPng) {
+    if (!wqcsc_tool::png_supported()) GTEST_SKIP() << "built without libpng";
+    const std::string y = "abcdefghijklmnopqrstuvwxyz012345";  // 8x4
+    spit(at("in.gray"), y);
+    ASSERT_EQ(run({"-q", "-s", "8x4", "in.gray", "g.png"}), 0) << err();
+    const std::string png = slurp(at("g.png"));
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[24], 8);  // bit depth
+    EXPECT_EQ(png[25], 0);  // colour type: grey
+    ASSERT_EQ(run({"-q", "g.png", "back.gray"}), 0) << err();
+    EXPECT_EQ(slurp(at("back.gray")), y);
+    // Into RGB: R = G = B = Y (full range).
+    ASSERT_EQ(run({"-q", "g.png", "o.rgb24"}), 0) << err();
+    std::string rgb;
+    for (char v : y) rgb += std::string(3, v);
+    EXPECT_EQ(slurp(at("o.rgb24")), rgb);
+    ASSERT_EQ(run({"-q", "-s", "8x4", "o.rgb24", "c.png"}), 0) << err();
+    EXPECT_EQ(slurp(at("c.png"))[25], 2);  // RGB
+    // And into Y4M: mono.
+    ASSERT_EQ(run({"-q", "g.png", "g.y4m"}), 0) << err();
+    EXPECT_EQ(slurp(at("g.y4m")), "YUV4MPEG2 W8 H4 F25:1 Ip A1:1 Cmono XCOLORRANGE=FULL\nFRAME\n" + y);
+}
+
 // The tags of Y4M output and the summary line: computed chroma is tagged by
 // its siting, copied samples keep a Y4M input's chroma tag and FRAME
 // parameters, and every Y4M output says its range.
@@ -596,9 +709,19 @@ TEST_F(Work, Y4mOutputTags) {
                               "FRAME Ixyz\nabcdefghijkl",
          "YUV4MPEG2 W4 H2 F30000:1001 It A0:0 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED", "FRAME Ixyz",
          "in.y4m (4x2 y4m) -> o.y4m (y4m, 105 bytes, limited range)\n"},
+        // Untagged 4:2:0 is C420jpeg, and is written so.
         {{"in.y4m", "o.y4m"}, "YUV4MPEG2 W4 H2\nFRAME\nabcdefghijkl",
-         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 XCOLORRANGE=LIMITED", "FRAME",
-         "in.y4m (4x2 y4m) -> o.y4m (y4m, 68 bytes, limited range)\n"},
+         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=LIMITED", "FRAME",
+         "in.y4m (4x2 y4m) -> o.y4m (y4m, 92 bytes, limited range)\n"},
+        // The siting computed with, or named for copied samples.
+        {{"-s", "4x2", "--chroma", "left", "in.rgba", "o.y4m"}, "rgba",
+         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=FULL", "FRAME",
+         "in.rgba (4x2 rgba) -> o.y4m (y4m, 91 bytes, BT.601 full range, left-sited chroma)\n"},
+        {{"-s", "4x2", "--chroma", "center", "in.rgba", "o.y4m"}, "rgba",
+         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420jpeg XYSCSS=420JPEG XCOLORRANGE=FULL", "FRAME",
+         "in.rgba (4x2 rgba) -> o.y4m (y4m, 89 bytes, BT.601 full range, averaged chroma)\n"},
+        {{"-q", "--chroma", "topleft", "in.y4m", "o.y4m"}, "YUV4MPEG2 W4 H2 C420mpeg2\nFRAME\nabcdefghijkl",
+         "YUV4MPEG2 W4 H2 F25:1 Ip A1:1 C420paldv XYSCSS=420PALDV XCOLORRANGE=LIMITED", "FRAME", ""},
         {{"--matrix", "bt2020", "in.y4m", "o.rgba"}, "YUV4MPEG2 W4 H2 XCOLORRANGE=FULL\nFRAME\nabcdefghijkl", nullptr,
          nullptr, "in.y4m (4x2 y4m, BT.2020 full range) -> o.rgba (rgba, 32 bytes)\n"},
     };
@@ -674,6 +797,14 @@ TEST_F(Work, HdMatrixByHeight) {
     const std::string hd_raw = y4m(1280, 720).substr(y4m(1280, 720).find("FRAME\n") + 6);
     spit(at("hd.yuv"), hd_raw);
     spit(at("twice.yuv"), hd_raw);
+    // 4:2:2 and 4:4:4 input follow the same rule; grey has no chroma for a
+    // matrix to act on.
+    std::string yuyv(size_t(4) * 640 * 720, '\x50');
+    for (size_t i = 1; i < yuyv.size(); i += 2) yuyv[i] = char(i % 4 == 1 ? 0xc0 : 0x30);
+    spit(at("hd.yuyv422"), yuyv);
+    spit(at("hd422.y4m"), "YUV4MPEG2 W1280 H720 C422\nFRAME\n" + std::string(size_t(1280) * 720, '\x50') +
+                              std::string(size_t(640) * 720, '\x30') + std::string(size_t(640) * 720, '\xc0'));
+    spit(at("hd.gray"), std::string(size_t(1280) * 720, '\x50'));
     const std::string note = "wqcsc: note: hd.y4m does not say its YCbCr matrix, so its 720-row frames were read as "
                              "BT.709, as HD video is \\(BT.601 below 720 rows\\); name another with --matrix\n";
     const struct {
@@ -691,6 +822,9 @@ TEST_F(Work, HdMatrixByHeight) {
          "\\[1/2\\] .*\nwqcsc: note: hd.yuv does not say .*\n\\[2/2\\] .*\n"},
         // A copy between 4:2:0 layouts uses no matrix.
         {{"hd.y4m", "o.nv12"}, nullptr, ""},
+        {{"-s", "1280x720", "hd.yuyv422", "o.rgba"}, "bt709", "wqcsc: note: hd.yuyv422 does not say .*\n"},
+        {{"hd422.y4m", "o.rgba"}, "bt709", "wqcsc: note: hd422.y4m does not say .*\n"},
+        {{"-s", "1280x720", "hd.gray", "o.rgba"}, "bt601", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args[0]);
@@ -699,7 +833,7 @@ TEST_F(Work, HdMatrixByHeight) {
         if (c.same_as == nullptr) continue;
         const std::string in = c.args[c.args.size() - 2];
         std::vector<std::string> ref = {"-q", "--matrix", c.same_as, in, "ref.rgba"};
-        if (in == "hd.yuv") ref.insert(ref.begin(), {"-s", "1280x720"});
+        if (in.find(".y4m") == std::string::npos) ref.insert(ref.begin(), {"-s", "1280x720"});
         ASSERT_EQ(run(ref), 0);
         EXPECT_EQ(slurp(at("o.rgba")), slurp(at("ref.rgba")));
     }
@@ -963,8 +1097,8 @@ TEST_F(Work, BigPngCostsItsFrames) {
     std::printf("[ big png ] %ux%u grey in %zu bytes\n", side, side, idat.size() + 57);
     const struct {
         const char *to;
-        double frame_bytes;  // RGBA in, plus the output frame
-    } cases[] = {{"rgba", 4 * pixels}, {"nv12", 4 * pixels + 1.5 * pixels}};
+        double frame_bytes;  // the grey frame read, plus the output frame
+    } cases[] = {{"rgba", 4 * pixels + pixels}, {"nv12", pixels + 1.5 * pixels}};  // a grey PNG is read as grey
     for (const auto &c : cases) {
         SCOPED_TRACE(c.to);
         ASSERT_EQ(run({"-q", "-t", c.to, "big.png", "/dev/null"}), 0) << err();

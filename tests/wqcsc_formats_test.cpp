@@ -20,6 +20,7 @@
 #include "frame_reader.h"
 #include "frame_writer.h"
 #include "job.h"
+#include "wqcore/frame.h"
 
 using namespace wqcsc_tool;
 
@@ -91,6 +92,10 @@ TEST(RawFormats, NamesExtensionsAndSizes) {
         {"rgb24", "rgb24", Format::rgb24, 45}, {"bgr24", "bgr24", Format::bgr24, 45},
         {"nv12", "nv12", Format::nv12, 27},    {"nv21", "nv21", Format::nv21, 27},
         {"i420", "yuv420p", Format::i420, 27}, {"y4m", "", Format::y4m, 27},
+        {"yuyv422", "yuyv422", Format::yuyv422, 36}, {"uyvy422", "uyvy422", Format::uyvy422, 36},
+        {"yvyu422", "yvyu422", Format::yvyu422, 36}, {"yuv422p", "yuv422p", Format::yuv422p, 33},
+        {"nv16", "nv16", Format::nv16, 33},          {"yuv444p", "yuv444p", Format::yuv444p, 45},
+        {"nv24", "nv24", Format::nv24, 45},          {"gray", "gray", Format::gray, 15},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +109,9 @@ TEST(RawFormats, NamesExtensionsAndSizes) {
         EXPECT_STREQ(ffmpeg_pix_fmt(c.format), c.pix_fmt);
         EXPECT_EQ(raw_bytes(c.format, 5, 3), c.bytes_5x3);
     }
+    for (const auto &alias : {std::make_pair("yuy2", Format::yuyv422), std::make_pair("i422", Format::yuv422p),
+                              std::make_pair("i444", Format::yuv444p), std::make_pair("gray8", Format::gray)})
+        EXPECT_EQ(parse_format(alias.first), alias.second) << alias.first;
     // Near misses are refused, naming the formats there are.
     for (const char *bad : {"rgb", "bgr", "rgb32", "bgr0", "rgba24", "xrgb"}) {
         SCOPED_TRACE(bad);
@@ -236,6 +244,122 @@ TEST(RawFormats, PackedSequences) {
             EXPECT_EQ(got, expected);
         }
         std::remove(out.c_str());
+    }
+}
+
+// The 4:2:2, 4:4:4 and grey layouts, stated plane by plane as the library's
+// geometry gives them, in separate buffers: every one the tool writes holds
+// the bytes wqcsc_convert writes into those planes, for every siting, and
+// is read back into the bytes wqcsc_convert reads from them, nearest and
+// linear.
+struct Plane {
+    size_t row_bytes, rows;
+};
+
+std::vector<Plane> planes_of(Format f, size_t w, size_t h) {
+    const size_t cw = (w + 1) / 2;
+    switch (f) {
+    case Format::yuyv422:
+    case Format::uyvy422:
+    case Format::yvyu422: return {{4 * cw, h}};
+    case Format::yuv422p: return {{w, h}, {cw, h}, {cw, h}};
+    case Format::nv16: return {{w, h}, {2 * cw, h}};
+    case Format::yuv444p: return {{w, h}, {w, h}, {w, h}};
+    case Format::nv24: return {{w, h}, {2 * w, h}};
+    default: return {{w, h}};  // gray
+    }
+}
+
+int32_t library_format_of(Format f) {
+    switch (f) {
+    case Format::yuyv422: return WQCSC_FORMAT_YUYV;
+    case Format::uyvy422: return WQCSC_FORMAT_UYVY;
+    case Format::yvyu422: return WQCSC_FORMAT_YVYU;
+    case Format::yuv422p: return WQCSC_FORMAT_I422;
+    case Format::nv16: return WQCSC_FORMAT_NV16;
+    case Format::yuv444p: return WQCSC_FORMAT_I444;
+    case Format::nv24: return WQCSC_FORMAT_NV24;
+    case Format::gray: return WQCSC_FORMAT_GRAY8;
+    case Format::rgb24: return WQCSC_FORMAT_RGB24;
+    default: return WQCSC_FORMAT_RGBA;
+    }
+}
+
+struct Planes {
+    std::vector<std::vector<uint8_t>> bytes;
+    wqcsc_frame frame{};
+    std::vector<uint8_t> joined() const {
+        std::vector<uint8_t> all;
+        for (const auto &p : bytes) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    }
+};
+
+Planes library_frame(Format f, int32_t w, int32_t h) {
+    Planes p;
+    p.frame.format = library_format_of(f);
+    p.frame.width = w, p.frame.height = h;
+    const std::vector<Plane> layout = f == Format::rgb24   ? std::vector<Plane>{{3 * size_t(w), size_t(h)}}
+                                      : f == Format::rgba ? std::vector<Plane>{{4 * size_t(w), size_t(h)}}
+                                                          : planes_of(f, size_t(w), size_t(h));
+    p.bytes.resize(layout.size());
+    for (size_t i = 0; i < layout.size(); ++i) {
+        p.bytes[i].assign(layout[i].row_bytes * layout[i].rows, 0);
+        p.frame.plane[i] = p.bytes[i].data();
+        p.frame.stride[i] = ptrdiff_t(layout[i].row_bytes);
+    }
+    return p;
+}
+
+TEST(RawFormats, YuvLayoutsAreTheLibrarysFrames) {
+    constexpr Format kNew[] = {Format::yuyv422, Format::uyvy422, Format::yvyu422, Format::yuv422p,
+                               Format::nv16,    Format::yuv444p, Format::nv24,    Format::gray};
+    const std::pair<Chroma, int32_t> sitings[] = {
+        {Chroma::topleft, WQCSC_CHROMA_TOPLEFT}, {Chroma::center, WQCSC_CHROMA_CENTER}, {Chroma::left, WQCSC_CHROMA_LEFT}};
+    for (const int32_t w : {4, 5, 7}) {
+        const Image rgba = picture(w, 3);
+        Planes source = library_frame(Format::rgba, w, 3);
+        std::copy(rgba.bytes.data(), rgba.bytes.data() + rgba.bytes.size(), source.bytes[0].begin());
+        for (const Format f : kNew)
+            for (const auto &siting : sitings)
+                for (const bool linear : {false, true}) {
+                    SCOPED_TRACE(std::to_string(w) + "x3 " + format_name(f) + " siting " +
+                                 std::to_string(siting.second) + (linear ? " linear" : " nearest"));
+                    Colour colour;
+                    colour.range = Range::limited;
+                    colour.matrix = Matrix::bt709;
+                    colour.chroma = siting.first;
+                    colour.upsampling = linear ? Upsampling::linear : Upsampling::nearest;
+                    wqcsc_options options{};
+                    options.size = sizeof options;
+                    options.threads = 1;
+                    options.matrix = WQCSC_MATRIX_BT709;
+                    options.range = WQCSC_RANGE_LIMITED;
+                    options.chroma = siting.second;
+                    options.upsampling = linear ? WQCSC_UPSAMPLING_LINEAR : WQCSC_UPSAMPLING_NEAREST;
+                    Planes yuv = library_frame(f, w, 3);
+                    ASSERT_EQ(wqcsc_convert(&source.frame, &yuv.frame, &options), WQCSC_OK);
+                    Image scratch;
+                    const Image tool_yuv = copy_of(convert(rgba, f, scratch, colour));
+                    ASSERT_EQ(bytes_of(tool_yuv), yuv.joined());
+                    Planes rgb = library_frame(Format::rgb24, w, 3);
+                    ASSERT_EQ(wqcsc_convert(&yuv.frame, &rgb.frame, &options), WQCSC_OK);
+                    Image back;
+                    EXPECT_EQ(bytes_of(convert(tool_yuv, Format::rgb24, back, colour)), rgb.joined());
+                    // And into I420, which moves or reduces the chroma.
+                    Planes i420 = library_frame(Format::rgba, w, 3);
+                    i420.frame.format = WQCSC_FORMAT_I420;
+                    const size_t cw = size_t(w + 1) / 2;
+                    i420.bytes = {std::vector<uint8_t>(size_t(w) * 3), std::vector<uint8_t>(cw * 2),
+                                  std::vector<uint8_t>(cw * 2)};
+                    for (int k = 0; k < 3; ++k) {
+                        i420.frame.plane[k] = i420.bytes[size_t(k)].data();
+                        i420.frame.stride[k] = ptrdiff_t(k == 0 ? size_t(w) : cw);
+                    }
+                    ASSERT_EQ(wqcsc_convert(&yuv.frame, &i420.frame, &options), WQCSC_OK);
+                    Image moved;
+                    EXPECT_EQ(bytes_of(convert(tool_yuv, Format::i420, moved, colour)), i420.joined());
+                }
     }
 }
 

@@ -194,7 +194,9 @@ TEST(FrameSequence, Y4mStreamErrors) {
         {"YUV4MPEG2 W2 H2\nFRAME\n012345GARBAGE\n012345", "in: frame 1 starts with 'GARBAGE' instead of FRAME"},
         {"YUV4MPEG2 W2 H2\nFRAME\n012345FRAM", "in: the header of frame 1 is cut off"},
         {"YUV4MPEG2 W2 H2\nFRAME\n012345FRAME\n", "in: frame 1 is short: 0 of 6 bytes"},
-        {"YUV4MPEG2 W2 H2 C444\nFRAME\n012345", "in: bad Y4M header: chroma C444 is not supported"},
+        // A 4:4:4 frame is three full planes, not the 4:2:0 size.
+        {"YUV4MPEG2 W2 H2 C444\nFRAME\n012345", "in: frame 0 is short: 6 of 12 bytes"},
+        {"YUV4MPEG2 W2 H2 C411\nFRAME\n012345", "in: bad Y4M header: chroma C411 is not supported"},
         {"YUV4MPEG2 W2 H2", "in: the Y4M header is cut off"},
         {"YUV4MPEG2 W65535 H65535 XCOLORRANGE=FULL\nFRAME\nabc",
          sizeof(size_t) == 8 ? "in: frame 0 is short: 3 of 6442319873 bytes"

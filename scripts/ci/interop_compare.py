@@ -21,6 +21,10 @@ Checks (maximum absolute difference per channel or sample):
   4. At an odd size (width and height minus one) FFmpeg reads the tool's
      NV12/NV21 files with the same layout: repacked to yuv420p by FFmpeg
      they equal the tool's planes                          (exact)
+  4b. yuyv422, yuv444p and gray files both ways: FFmpeg decodes the tool's
+     and the tool FFmpeg's, each matching the other's RGBA, and the tool's
+     samples match FFmpeg's 4:4:4 (4:2:2: at each pair's left pixel)
+                                                           (tolerance 1)
   5. Pipes, FFmpeg -> wqcsc -> FFmpeg, on a moving test sequence: every frame
      arrives, and
      a. rawvideo RGBA -> tool NV12 -> FFmpeg RGBA matches the tool's own
@@ -63,7 +67,11 @@ import struct
 import subprocess
 import sys
 
-PIX_FMT = {"nv12": "nv12", "nv21": "nv21", "i420": "yuv420p"}
+PIX_FMT = {"nv12": "nv12", "nv21": "nv21", "i420": "yuv420p", "yuyv422": "yuyv422", "yuv444p": "yuv444p",
+           "gray": "gray"}
+# The 4:2:2, 4:4:4 and grey pix_fmts, checked both ways byte by byte.
+NEW_FMTS = ("yuyv422", "yuv444p", "gray")
+NEW_TOL = 1
 # Where R, G, B and A sit in each packed pix_fmt (None: no alpha byte).
 PACKED = {"bgra": (2, 1, 0, 3), "argb": (1, 2, 3, 0), "abgr": (3, 2, 1, 0), "rgb24": (0, 1, 2, None),
           "bgr24": (2, 1, 0, None)}
@@ -487,6 +495,35 @@ def main():
         y, cb, cr = planes(read(j("odd." + fmt)), fmt, ow, oh)
         worst, mean = diff_stats(y + cb + cr, read(j("odd_%s.yuv420p" % fmt)))
         report("tool %s (%dx%d) as FFmpeg reads it vs tool planes" % (fmt, ow, oh), worst, mean, 0)
+
+    print("4b. 4:2:2, 4:4:4 and grey files both ways (every byte):")
+    for fmt in NEW_FMTS:
+        run([wqcsc, "-q", "-t", fmt, photo, j("tool." + fmt)])
+        run([wqcsc, "-q", "-s", size, j("tool." + fmt), j("tool_%s_back.rgba" % fmt)])
+        ffmpeg_decode(ffmpeg, j("tool." + fmt), fmt, w, h, j("ff_%s_back.rgba" % fmt))
+        worst, mean = diff_stats(read(j("tool_%s_back.rgba" % fmt)), read(j("ff_%s_back.rgba" % fmt)), 4, 3)
+        report("tool %s -> FFmpeg RGBA vs tool RGBA" % fmt, worst, mean, NEW_TOL)
+        ffmpeg_encode(ffmpeg, photo, PIX_FMT[fmt], j("ff." + fmt))
+        run([wqcsc, "-q", "-f", fmt, "-s", size, j("ff." + fmt), j("tool_of_ff_%s.rgba" % fmt)])
+        ffmpeg_decode(ffmpeg, j("ff." + fmt), fmt, w, h, j("ff_of_ff_%s.rgba" % fmt))
+        worst, mean = diff_stats(read(j("tool_of_ff_%s.rgba" % fmt)), read(j("ff_of_ff_%s.rgba" % fmt)), 4, 3)
+        report("FFmpeg %s -> tool RGBA vs FFmpeg RGBA" % fmt, worst, mean, NEW_TOL)
+        # The tool's samples against FFmpeg's 4:4:4 ones (4:2:2: at each
+        # pair's left pixel, the tool's top-left siting).
+        tool = read(j("tool." + fmt))
+        if fmt == "gray":
+            ref = fy
+        elif fmt == "yuv444p":
+            ref = full
+        else:
+            cw2 = (w + 1) // 2
+            left = [r * w + 2 * c for r in range(h) for c in range(cw2)]
+            ref = bytearray(4 * cw2 * h)
+            ref[0::2] = bytes(fy[r * w + min(k, w - 1)] for r in range(h) for k in range(2 * cw2))
+            ref[1::4] = bytes(fcb[i] for i in left)
+            ref[3::4] = bytes(fcr[i] for i in left)
+        worst, mean = diff_stats(tool, bytes(ref))
+        report("tool %s samples vs FFmpeg's" % fmt, worst, mean, NEW_TOL)
 
     pipes(wqcsc, ffmpeg, w, h, report, verdict)
     pipes(wqcsc, ffmpeg, ow, oh, report, verdict)

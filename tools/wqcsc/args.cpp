@@ -57,8 +57,16 @@ Range parse_range(const std::string &text) {
 Chroma parse_chroma(const std::string &text) {
     const std::string v = lower(text);
     if (v == "topleft") return Chroma::topleft;
-    if (v == "average") return Chroma::average;
-    throw ToolError("bad chroma '" + text + "': expected topleft or average");
+    if (v == "center" || v == "average") return Chroma::center;
+    if (v == "left") return Chroma::left;
+    throw ToolError("bad chroma '" + text + "': expected topleft, center (or average) or left");
+}
+
+Upsampling parse_upsampling(const std::string &text) {
+    const std::string v = lower(text);
+    if (v == "nearest") return Upsampling::nearest;
+    if (v == "linear") return Upsampling::linear;
+    throw ToolError("bad upsampling '" + text + "': expected nearest or linear");
 }
 
 FrameRange parse_frame_range(const std::string &text) {
@@ -156,6 +164,8 @@ Options parse_args(int argc, char **argv) {
             o.range = parse_range(value(i, a));
         } else if (a == "--chroma") {
             o.chroma = parse_chroma(value(i, a));
+        } else if (a == "--upsample") {
+            o.upsampling = parse_upsampling(value(i, a));
         } else if (a == "-d" || a == "--dir") {
             o.out_dir = value(i, a);
             if (o.out_dir.empty()) throw ToolError("option " + a + " needs a directory name");
@@ -186,19 +196,25 @@ const char *usage_text() {
            "  --max-pixels N   refuse PNG input of more than N pixels (default 268435456,\n"
            "                   16384x16384; 0: no limit)\n"
            "  --matrix M       YCbCr matrix: bt601, bt709 (HD video), bt2020; default\n"
-           "                   bt601, but bt709 for Y4M and raw 4:2:0 input of 720 rows\n"
-           "                   or more (as players read untagged HD video)\n"
+           "                   bt601, but bt709 for Y4M and raw YCbCr input with chroma\n"
+           "                   of 720 rows or more (as players read untagged HD video)\n"
            "  --range R        YCbCr range: full (or pc) or limited (or tv, most video);\n"
            "                   default: a Y4M input's XCOLORRANGE, limited for a Y4M input\n"
            "                   without one (as FFmpeg and x264 read it), else full\n"
-           "  --chroma C       RGB to YCbCr: each 2x2 block's chroma from its top-left\n"
-           "                   pixel (topleft, default) or the mean of its pixels (average)\n"
-           "  -d, --dir DIR    output directory for several inputs (made if missing)\n"
+           "  --chroma C       where chroma samples sit: topleft (default; each block's\n"
+           "                   top-left pixel), center or average (the block's mean),\n"
+           "                   left (MPEG-2, H.264: [1 2 1] across the left column); a\n"
+           "                   4:2:0 Y4M input's C tag otherwise (C420jpeg center,\n"
+           "                   C420mpeg2 left, C420paldv topleft, none center)\n"
+           "  --upsample U     YCbCr with fewer chroma samples to RGB (or to more):\n"
+           "                   nearest (default, each block's sample) or linear\n"
+"  -d, --dir DIR    output directory for several inputs (made if missing)\n"
            "  -q, --quiet      print nothing but errors\n"
            "  -h, --help       this text\n"
            "formats (extension = name; .yuv and yuv420p mean i420):\n"
-           "  png   any PNG in, 8-bit RGBA PNG out (RGB from input without alpha); several\n"
-           "        frames go to a name pattern such as out-%04d.png (the input's frame\n"
+           "  png   any PNG in (grey ones as gray), 8-bit RGBA PNG out (RGB from input\n"
+           "        without alpha, grey from gray input); several frames go to a\n"
+           "        name pattern such as out-%04d.png (the input's frame\n"
            "        number + --start-number), and an input pattern reads a sequence\n"
            "  rgba  raw R,G,B,A bytes, 4*w*h                (ffmpeg -pix_fmt rgba)\n"
            "  bgra  raw B,G,R,A bytes, 4*w*h                (ffmpeg -pix_fmt bgra)\n"
@@ -209,19 +225,25 @@ const char *usage_text() {
            "  nv12  Y plane, then interleaved Cb,Cr rows    (ffmpeg -pix_fmt nv12)\n"
            "  nv21  Y plane, then interleaved Cr,Cb rows    (ffmpeg -pix_fmt nv21)\n"
            "  i420  Y plane, Cb plane, Cr plane             (ffmpeg -pix_fmt yuv420p)\n"
-           "  y4m   YUV4MPEG2 4:2:0 stream                  (ffmpeg -f yuv4mpegpipe)\n"
+           "  yuyv422, uyvy422, yvyu422  packed 4:2:2, 4*ceil(w/2)*h (Y0 Cb Y1 Cr, ...)\n"
+           "  yuv422p, nv16    planar and semi-planar 4:2:2 (also i422)\n"
+           "  yuv444p, nv24    planar and semi-planar 4:4:4 (also i444)\n"
+           "  gray  Y plane alone, w*h (also gray8)         (ffmpeg -pix_fmt gray)\n"
+           "  y4m   YUV4MPEG2 stream: 4:2:0 (C420*), 4:2:2 (C422), 4:4:4 (C444) or mono\n"
+           "        (Cmono), planar; output keeps a YCbCr input's sampling, 4:2:0 from RGB\n"
            "  A raw file or stream holds frames back to back; its size must be a whole\n"
            "  number of frames. The 4:2:0 frames are w*h + 2*ceil(w/2)*ceil(h/2) bytes.\n"
            "  Raw YCbCr files say nothing of their colour: they are full range unless\n"
            "  --range says otherwise. NV12/NV21 chroma rows are 2*ceil(w/2) bytes apart,\n"
            "  so for odd widths they are w+1 bytes apart; the layouts are FFmpeg's for\n"
            "  even sizes. Y4M output says its range (XCOLORRANGE=FULL or LIMITED) and\n"
-           "  chroma siting (C420paldv top-left, C420jpeg averaged).\n"
-           "  NV12, NV21, I420 and Y4M output all get the same samples. Between two\n"
-           "  4:2:0 formats the samples are copied unchanged (a Y4M input's C tag and\n"
-           "  FRAME parameters go with them into Y4M output), and between two RGB\n"
-           "  formats the channels. Alpha is dropped on the way to YCbCr or RGB24/BGR24\n"
-           "  and is 255 where the input has none.\n"
+           "  chroma siting (C420paldv top-left, C420jpeg center, C420mpeg2 left).\n"
+           "  Every layout of one sampling gets the same samples. Between two layouts\n"
+           "  of one sampling the samples are copied unchanged (a Y4M input's siting\n"
+           "  and FRAME parameters go with them into Y4M output), between samplings\n"
+           "  chroma is reduced by --chroma or repeated (--upsample linear: filled),\n"
+           "  and between two RGB formats the channels are moved. Alpha is dropped on\n"
+           "  the way to YCbCr or RGB24/BGR24 and is 255 where the input has none.\n"
            "Standard input without -f is read as Y4M or PNG when it starts like one.\n"
            "Errors print one line and exit with status 1 (2 for a bad command line);\n"
            "nothing is left under OUT, also when stopped by SIGINT, SIGTERM or SIGHUP\n"

@@ -26,10 +26,11 @@ struct Rate {
     uint32_t num = 25, den = 1;
 };
 
-// The colour of YCbCr samples: matrix, range and, for RGB to YCbCr, where
-// each 2x2 block's chroma comes from.
+// The colour of YCbCr samples: matrix, range, where chroma samples sit
+// (top-left pixel, block centre, between the two left pixels) and how
+// pixels between them are filled.
 enum class Matrix { bt601, bt709, bt2020 };
-enum class Chroma { topleft, average };
+enum class Upsampling { nearest, linear };
 
 // The largest PNG read without --max-pixels: 16384x16384, 1 GiB as RGBA,
 // beyond the photos of any camera and the largest textures in common use.
@@ -51,7 +52,8 @@ struct Options {
     int png_level = 1;                        // --png-level: zlib level of written PNGs
     std::optional<Matrix> matrix;  // --matrix (default BT.601; BT.709 for 4:2:0 input of 720 rows or more)
     std::optional<Range> range;    // --range: full or limited, never unknown
-    std::optional<Chroma> chroma;  // --chroma (default top-left)
+    std::optional<Chroma> chroma;  // --chroma (default: a Y4M input's C tag, else top-left)
+    std::optional<Upsampling> upsampling;  // --upsample (default nearest)
     std::vector<std::string> files;
 };
 
@@ -71,10 +73,12 @@ FrameRange parse_frame_range(const std::string &text);
 Rate parse_rate(const std::string &text);
 
 // "bt601", "bt709", "bt2020"; "full" or "pc", "limited" or "tv"; "topleft",
-// "average" (case-insensitive). Throw ToolError naming the values otherwise.
+// "center" or "average", "left"; "nearest", "linear" (case-insensitive).
+// Throw ToolError naming the values otherwise.
 Matrix parse_matrix(const std::string &text);
 Range parse_range(const std::string &text);
 Chroma parse_chroma(const std::string &text);
+Upsampling parse_upsampling(const std::string &text);
 
 // The help text.
 const char *usage_text();

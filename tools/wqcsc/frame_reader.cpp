@@ -85,7 +85,8 @@ public:
         if (4 * uint64_t(stream_.width) * uint64_t(stream_.height) > uint64_t(PTRDIFF_MAX))
             throw ToolError(in.name() + ": a " + std::to_string(stream_.width) + "x" + std::to_string(stream_.height) +
                             " frame does not fit in memory");
-        frame_bytes_ = raw_bytes(Format::i420, stream_.width, stream_.height);
+        layout_ = y4m_layout(stream_.chroma);
+        frame_bytes_ = raw_bytes(layout_, stream_.width, stream_.height);
         // The count is known when every frame header is a bare "FRAME".
         const uint64_t framed = frame_bytes_ + 6;
         if (in.size() && *in.size() >= line.size() + 1 && (*in.size() - line.size() - 1) % framed == 0)
@@ -160,6 +161,7 @@ public:
         if (animated_)
             warnings_.push_back(in.name() + " is an animated PNG: only its first frame (the default image) was "
                                 "read");
+        layout_ = image_.format;  // RGBA, or grey for a grey PNG
         stream_.width = image_.width;
         stream_.height = image_.height;
         count_ = 1;
@@ -203,6 +205,7 @@ public:
             const InputFile missing(frame_file_name(pattern, first_));  // throws "cannot read ...: No such file"
         }
         first_image_ = read(0);
+        layout_ = first_image_.format;
         stream_.width = first_image_.width;
         stream_.height = first_image_.height;
         have_first_ = true;

@@ -27,7 +27,8 @@ public:
     virtual ~FrameReader() = default;
     // Width, height and, for Y4M inputs, rate, interlacing, aspect and range.
     const Y4mHeader &stream() const { return stream_; }
-    // The layout of the frames read: any raw layout.
+    // The layout of the frames read: any raw layout (a PNG sequence's
+    // first file's: grey or RGBA).
     Format layout() const { return layout_; }
     // The number of frames, when the input's size tells it.
     std::optional<uint64_t> frame_count() const { return count_; }
@@ -60,7 +61,7 @@ protected:
 std::unique_ptr<FrameReader> open_raw_reader(InputFile &in, Format format, Size size);
 // A Y4M stream: reads and checks the header (ToolError otherwise).
 std::unique_ptr<FrameReader> open_y4m_reader(InputFile &in);
-// A PNG file: one RGBA frame, of at most `max_pixels` pixels (0: any).
+// A PNG file: one frame, grey for a grey PNG without transparency, else RGBA, of at most `max_pixels` pixels (0: any).
 std::unique_ptr<FrameReader> open_png_reader(InputFile &in, uint64_t max_pixels = 0);
 
 // A sequence of PNG files named by `pattern` (see is_frame_pattern()): from

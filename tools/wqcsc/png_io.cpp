@@ -105,16 +105,19 @@ void on_warning(png_structp, png_const_charp) {}
 bool encode_rows(png_structp png, png_infop info, const Image &image, int level, WriteState &state) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &state, on_write, on_flush);
-    const bool rgb = image.format == Format::rgb24;
+    const bool rgb = image.format == Format::rgb24, grey = image.format == Format::gray;
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
-                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 grey  ? PNG_COLOR_TYPE_GRAY
+                 : rgb ? PNG_COLOR_TYPE_RGB
+                       : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, level);
     // At the fast levels one cheap filter keeps most of the gain of trying
     // all five on every row, for a fraction of the time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, level <= 3 ? PNG_FILTER_UP : PNG_ALL_FILTERS);
     png_write_info(png, info);
-    const size_t stride = (rgb ? 3 : 4) * size_t(image.width);
+    const size_t stride = (grey ? 1 : rgb ? 3 : 4) * size_t(image.width);
     const uint8_t *row = image.bytes.data();
     for (int32_t y = 0; y < image.height; ++y, row += stride) png_write_row(png, row);
     png_write_end(png, info);
@@ -142,7 +145,9 @@ Image read_png(InputFile &in, uint64_t max_pixels) {
         if (!png_image_begin_read_from_memory(&png, stream.data(), stream.size()))
             throw ToolError("cannot read " + name + " as PNG: " + png.message);
     }
-    png.format = PNG_FORMAT_RGBA;
+    // A grey image without transparency stays one channel, Y samples.
+    const bool grey = (png.format & (PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA)) == 0;
+    png.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGBA;
     const uint64_t pixels = uint64_t(png.width) * png.height;
     const std::string size = std::to_string(png.width) + "x" + std::to_string(png.height);
     std::string refused;
@@ -160,12 +165,12 @@ Image read_png(InputFile &in, uint64_t max_pixels) {
         throw ToolError(refused);
     }
     Image image;
-    image.format = Format::rgba;
+    image.format = grey ? Format::gray : Format::rgba;
     image.width = int32_t(png.width);  // libpng limits PNG sides to 2^31 - 1
     image.height = int32_t(png.height);
     try {
         // Left uninitialised: only the rows decoded are ever touched.
-        image.bytes.resize(size_t(4 * pixels));
+        image.bytes.resize(size_t((grey ? 1 : 4) * pixels));
     } catch (...) {
         png_image_free(&png);
         throw;

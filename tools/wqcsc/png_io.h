@@ -2,10 +2,10 @@
 
 // PNG files. Reading goes through libpng's simplified interface, which
 // catches libpng's errors itself (they come back as a failed call with a
-// message, never as a longjmp or abort reaching the tool): any PNG is read as
-// 8-bit RGBA (palette, grey and 16-bit images are expanded or reduced; a
-// missing alpha channel reads as 255). Writing compresses an RGBA or RGB24
-// image into memory at a chosen zlib level, on any thread, and the bytes are
+// message, never as a longjmp or abort reaching the tool): a grey PNG without
+// transparency is read as 8-bit grey, any other as 8-bit RGBA (palette, grey
+// with alpha and 16-bit images are expanded or reduced; a missing alpha
+// channel reads as 255). Writing compresses an RGBA, RGB24 or grey image into memory at a chosen zlib level, on any thread, and the bytes are
 // then written out whole. Built without libpng, both report that PNG support
 // is missing.
 #include <cstdint>
@@ -28,7 +28,8 @@ bool png_supported();
 // a regular file's size bounds what its compressed data can expand to, and a
 // stream is read chunk by chunk up to its IEND before anything is decoded.
 Image read_png(InputFile &in, uint64_t max_pixels = 0);
-// `image` in Format::rgba (an RGBA PNG) or Format::rgb24 (an RGB PNG);
+// `image` in Format::rgba (an RGBA PNG), Format::rgb24 (an RGB PNG) or
+// Format::gray (a grey PNG);
 // `level` 0 (stored) to 9. Returns false with `error` set on failure.
 bool encode_png(const Image &image, int level, std::vector<uint8_t> &png, std::string &error);
 // encode_png() into `out`, which is not committed; throws ToolError.

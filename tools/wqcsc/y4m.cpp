@@ -70,8 +70,10 @@ Y4mHeader parse_y4m_header(const std::string &line) {
             h.interlace = param[1];
             break;
         case 'C':
-            if (param != "C420jpeg" && param != "C420mpeg2" && param != "C420paldv" && param != "C420")
-                bad("chroma " + param + " is not supported (only 4:2:0 8-bit: C420jpeg, C420mpeg2, C420paldv, C420)");
+            if (param != "C420jpeg" && param != "C420mpeg2" && param != "C420paldv" && param != "C420" &&
+                param != "C422" && param != "C444" && param != "Cmono")
+                bad("chroma " + param +
+                    " is not supported (only 8-bit C420jpeg, C420mpeg2, C420paldv, C420, C422, C444, Cmono)");
             h.chroma = param;
             break;
         case 'X':
@@ -95,9 +97,36 @@ std::string y4m_header_line(const Y4mHeader &h) {
     if (h.chroma == "C420jpeg") line += " XYSCSS=420JPEG";
     if (h.chroma == "C420mpeg2") line += " XYSCSS=420MPEG2";
     if (h.chroma == "C420paldv") line += " XYSCSS=420PALDV";
+    if (h.chroma == "C422") line += " XYSCSS=422";
+    if (h.chroma == "C444") line += " XYSCSS=444";
     if (h.range == Range::full) line += " XCOLORRANGE=FULL";
     if (h.range == Range::limited) line += " XCOLORRANGE=LIMITED";
     return line + "\n";
+}
+
+Format y4m_layout(const std::string &chroma) {
+    if (chroma == "C422") return Format::yuv422p;
+    if (chroma == "C444") return Format::yuv444p;
+    if (chroma == "Cmono") return Format::gray;
+    return Format::i420;
+}
+
+bool y4m_names_siting(const std::string &chroma) {
+    return chroma == "C420jpeg" || chroma == "C420mpeg2" || chroma == "C420paldv";
+}
+
+Chroma y4m_siting(const std::string &chroma) {
+    return chroma == "C420mpeg2" ? Chroma::left : chroma == "C420paldv" ? Chroma::topleft : Chroma::center;
+}
+
+std::string y4m_chroma_tag(Format layout, Chroma siting) {
+    switch (layout) {
+    case Format::yuv422p: return "C422";
+    case Format::yuv444p: return "C444";
+    case Format::gray: return "Cmono";
+    default: break;
+    }
+    return siting == Chroma::left ? "C420mpeg2" : siting == Chroma::topleft ? "C420paldv" : "C420jpeg";
 }
 
 bool is_y4m_frame_line(const std::string &line) { return line.compare(0, 5, "FRAME") == 0 && (line.size() == 5 || line[5] == ' '); }
