@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The wqcsc tool as a user meets it, run as a process: signals, outputs
 // through links and with modes, standard input told by its first bytes,
 // warnings and exit statuses. The tool's path is the first argument.

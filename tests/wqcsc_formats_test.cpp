@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The wqcsc tool's raw layouts: names and sizes, the packed RGB byte orders
 // through the library's frame interface (against an independent statement
 // of each order), what 4:2:0 output gets from each of them, sequences of the

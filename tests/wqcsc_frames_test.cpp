@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The wqcsc tool's frame sequences: raw and Y4M inputs, files (size known
 // up front) and streams, read and written one frame at a time, with frame
 // ranges, re-laid 4:2:0 planes, and the errors of inputs that are not whole.

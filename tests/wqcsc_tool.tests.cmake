@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Error handling of the wqcsc tool. Included by tests/CMakeLists.txt, this
 # file registers one ctest test per case; each test runs this same file as a
 # script (cmake -P) that prepares small input files, runs the tool and checks

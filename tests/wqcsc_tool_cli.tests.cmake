@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The wqcsc tool run as a process by a GoogleTest driver: signals (with
 # FIFOs), links and modes of outputs, standard input told by its first
 # bytes, warnings and exit statuses, and the memory of hostile or long input.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Unit tests over the wqcsc tool's sources (its static core library): the
 # frame-sequence reader and writer (the PNG sequence's threads too), the Y4M header parser, and the raw
 # layouts with their conversions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Y4M header parser of the wqcsc tool: headers as FFmpeg and other
 // writers give them, and the malformed or unsupported ones it must refuse
 // with a message naming the parameter.

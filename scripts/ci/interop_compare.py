@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Cross-checks the wqcsc tool against FFmpeg on a photo-like picture.
 
     interop_compare.py WQCSC FFMPEG PHOTO.png WORKDIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Interoperability stage: FFmpeg (Debian) and the wqcsc tool exchange NV12,
 # NV21 and I420 files of tests/data/photo.png in both directions, in full-range
 # BT.601, and frame sequences through pipes (FFmpeg -> wqcsc -> FFmpeg, raw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The demo: a generated test picture through wqcsc_convert into every raw
 // layout and back, written as raw files that `ffmpeg -f rawvideo -pix_fmt
 // <fmt> -s WxH` reads directly, with the time of the first (cold) call of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 #pragma once
 
 // Files as the tool uses them. Inputs are regular files or streams (standard

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 #pragma once
 
 // File formats the tool reads and writes: PNG, raw files laid out exactly as

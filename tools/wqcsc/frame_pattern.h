@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 #pragma once
 
 // File names of PNG sequences: a pattern such as out-%04d.png, and the name

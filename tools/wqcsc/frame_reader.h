@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 #pragma once
 
 // Reading a sequence of frames, one at a time, from a raw file or stream

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 #pragma once
 
 // Writing a sequence of frames: back to back into one raw file or stream, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // wqcsc: converts between PNG, raw RGB (four byte orders with alpha, two
 // without), NV12, NV21 and I420 files or streams and Y4M streams with the
 // library's wqcsc_convert, a frame at a time.

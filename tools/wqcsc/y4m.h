@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: BSD-3-Clause */
 #pragma once
 
 // YUV4MPEG2 stream headers: "YUV4MPEG2" and space-separated parameters, each
