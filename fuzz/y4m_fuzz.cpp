@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The wqcsc tool's Y4M reader on any bytes, as a file (size known) or a
 // stream (first input byte odd). Whatever the input, it either reads whole
-// frames of exactly the header's 4:2:0 size or reports a ToolError: no
+// frames of exactly the size of the header's layout (4:2:0, 4:2:2, 4:4:4 or
+// grey, from its C tag) or reports a ToolError: no
 // crash, no out-of-bounds access, and no allocation beyond what the input
 // holds (a header may claim 65535x65535). A header it accepts, written back
 // the way the tool writes Y4M, reads back the same.
@@ -52,11 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (h.width < 1 || h.width > kY4mMaxSide || h.height < 1 || h.height > kY4mMaxSide)
                 fail("a header with a size out of range was accepted");
             check_round_trip(h);
-            const uint64_t frame_bytes = raw_bytes(Format::i420, h.width, h.height);
+            const Format layout = y4m_layout(h.chroma);
+            const uint64_t frame_bytes = raw_bytes(layout, h.width, h.height);
             Image frame;
             uint64_t frames = 0;
             while (reader->next(frame)) {
-                if (frame.bytes.size() != frame_bytes || frame.format != Format::i420) fail("a frame of the wrong size");
+                if (frame.bytes.size() != frame_bytes || frame.format != layout) fail("a frame of the wrong size");
                 volatile uint8_t last = frame.bytes.data()[frame.bytes.size() - 1];  // the whole frame is there
                 (void)last;
                 ++frames;
