@@ -4,7 +4,8 @@
 // to its IEND (odd sizes). Every libpng error must come back as a
 // ToolError: no crash, no abort, no longjmp past the reader, no
 // out-of-bounds write into the image buffer. A PNG it accepts gives exactly
-// 4*w*h bytes of RGBA, and written back by the tool's encoder (RGBA and RGB)
+// w*h bytes of grey (a grey PNG without transparency) or 4*w*h of RGBA, and
+// written back by the tool's encoder (grey as grey; RGBA as RGBA and as RGB)
 // reads back the same. Images beyond 2^20 pixels are refused by the reader's
 // limit, and a header claiming more rows than the bytes can hold by its
 // bound, so a huge claim costs nothing.
@@ -43,26 +44,29 @@ Image decode(std::vector<uint8_t> &bytes, bool stream) {
     }
 }
 
-// The encoder at level 1, as RGBA and as RGB (alpha dropped), read back.
+// The encoder at level 1, read back: grey as grey; RGBA as RGBA and as RGB
+// (alpha dropped).
 void check_round_trip(const Image &image) {
     if (size_t(image.width) * size_t(image.height) > (size_t(1) << 16)) return;  // keeps runs fast
-    for (const bool rgb : {false, true}) {
+    const bool grey = image.format == Format::gray;
+    const size_t pixels = size_t(image.width) * size_t(image.height), in_bpp = grey ? 1 : 4;
+    for (const Format as : grey ? std::vector<Format>{Format::gray} : std::vector<Format>{Format::rgba, Format::rgb24}) {
+        const size_t bpp = as == Format::rgb24 ? 3 : in_bpp;
         Image in;
-        in.format = rgb ? Format::rgb24 : Format::rgba;
+        in.format = as;
         in.width = image.width;
         in.height = image.height;
-        const size_t pixels = size_t(image.width) * size_t(image.height);
-        in.bytes.resize((rgb ? 3 : 4) * pixels);
-        for (size_t i = 0; i < pixels; ++i)
-            std::memcpy(in.bytes.data() + (rgb ? 3 : 4) * i, image.bytes.data() + 4 * i, rgb ? 3 : 4);
+        in.bytes.resize(bpp * pixels);
+        for (size_t i = 0; i < pixels; ++i) std::memcpy(in.bytes.data() + bpp * i, image.bytes.data() + in_bpp * i, bpp);
         std::vector<uint8_t> png;
         std::string error;
         if (!encode_png(in, 1, png, error)) fail("the encoder refused a decoded image");
         const Image back = decode(png, false);
-        if (back.width != image.width || back.height != image.height) fail("a written PNG reads back another size");
+        if (back.width != image.width || back.height != image.height || back.format != image.format)
+            fail("a written PNG reads back another size or format");
         for (size_t i = 0; i < pixels; ++i)
-            if (std::memcmp(back.bytes.data() + 4 * i, image.bytes.data() + 4 * i, rgb ? 3 : 4) != 0 ||
-                (rgb && back.bytes.data()[4 * i + 3] != 255))
+            if (std::memcmp(back.bytes.data() + in_bpp * i, image.bytes.data() + in_bpp * i, bpp) != 0 ||
+                (as == Format::rgb24 && back.bytes.data()[4 * i + 3] != 255))
                 fail("a written PNG reads back other pixels");
     }
 }
@@ -74,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     try {
         const Image image = decode(bytes, size % 2 == 1);
-        if (image.format != Format::rgba || image.width < 1 || image.height < 1 ||
-            image.bytes.size() != 4 * size_t(image.width) * size_t(image.height))
+        const size_t bpp = image.format == Format::gray ? 1 : 4;
+        if ((image.format != Format::rgba && image.format != Format::gray) || image.width < 1 || image.height < 1 ||
+            image.bytes.size() != bpp * size_t(image.width) * size_t(image.height))
             fail("a decoded image of the wrong shape");
         check_round_trip(image);
     } catch (const ToolError &) {
