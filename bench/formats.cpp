@@ -3,6 +3,9 @@
 // the calling thread, beside libyuv's functions for the same directions and
 // a memcpy of the same bytes, in one run (bench/formats_table.py makes the
 // docs table from its JSON output). The rows are formats_rows.h's.
+//
+// libyuv runs without its AVX-512 paths (the goals are set on AVX2, and
+// callgrind counts AVX2 for both); --libyuv-native leaves them on.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -51,6 +54,21 @@ void register_row(const Row &r) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    bool native = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--libyuv-native") == 0) {
+            native = true;
+            for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+#ifdef WQCSC_BENCH_LIBYUV
+    if (!native)
+        libyuv::MaskCpuFlags(~(libyuv::kCpuHasAVX512BW | libyuv::kCpuHasAVX512VL | libyuv::kCpuHasAVX512VNNI |
+                               libyuv::kCpuHasAVX512VBMI | libyuv::kCpuHasAVX512VBMI2 |
+                               libyuv::kCpuHasAVX512VBITALG | libyuv::kCpuHasAVX512VPOPCNTDQ));
+#endif
+    (void)native;
     for (const Row &r : wqformats::rows()) register_row(r);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

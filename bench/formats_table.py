@@ -17,8 +17,8 @@ The rows are bench/formats_rows.h's (wqcsc_formats_count --list). For each:
   --arm (the script's own builds: ARMv7 clang with each kernel family,
   AArch64 clang) or --arm-build DIR (existing cross builds, repeatable), or
   read from an earlier run's folder with --arm-results DIR.
-libyuv is timed with its AVX-512 paths switched off (LIBYUV_DISABLE_AVX512*),
-as the goals are set on AVX2; --libyuv-native leaves them on.
+libyuv is timed with its AVX-512 paths masked off (MaskCpuFlags), as the
+goals are set on AVX2; --libyuv-native leaves them on.
 The table goes to stdout, the progress to stderr."""
 import argparse
 import concurrent.futures
@@ -61,12 +61,6 @@ for line in subprocess.run([f"{bench}/wqcsc_formats_count", "--list"], check=Tru
 by_name = {r["name"]: r for r in rows}
 by_slug = {r["slug"]: r for r in rows}
 
-env = dict(os.environ)
-if not args.libyuv_native:
-    for f in ["AVX512BW", "AVX512VL", "AVX512VNNI", "AVX512VBMI", "AVX512VBMI2", "AVX512VBITALG",
-              "AVX512VPOPCNTDQ", "AVX10"]:
-        env[f"LIBYUV_DISABLE_{f}"] = "1"
-
 # --- time ----------------------------------------------------------------
 ms = {}  # (who, slug) -> median ms
 if not args.no_time:
@@ -74,8 +68,8 @@ if not args.no_time:
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         subprocess.run(["taskset", "-c", args.core, f"{bench}/wqcsc_formats_bench",
                         f"--benchmark_repetitions={args.reps}", "--benchmark_report_aggregates_only=true",
-                        "--benchmark_min_time=0.1", f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
-                       check=True, stdout=subprocess.DEVNULL, env=env)
+                        "--benchmark_min_time=0.1", f"--benchmark_out={out.name}", "--benchmark_out_format=json"]
+                       + (["--libyuv-native"] if args.libyuv_native else []), check=True, stdout=subprocess.DEVNULL)
         data = json.load(open(out.name))
     for b in data["benchmarks"]:
         if b.get("aggregate_name") != "median":
