@@ -5,6 +5,7 @@
     bench/formats_table.py <build dir> [--core 13] [--reps 9] [--jobs 8]
                            [--arm] [--arm-build DIR]... [--arm-size WxH]
                            [--arm-results DIR] [--libyuv-native]
+                           [--results DIR] [--table-only]
 
 The rows are bench/formats_rows.h's (wqcsc_formats_count --list). For each:
 - time: wqcsc_formats_bench pinned to one core (taskset -c <core>), the
@@ -19,7 +20,10 @@ The rows are bench/formats_rows.h's (wqcsc_formats_count --list). For each:
   read from an earlier run's folder with --arm-results DIR.
 libyuv is timed with its AVX-512 paths masked off (MaskCpuFlags), as the
 goals are set on AVX2; --libyuv-native leaves them on.
-The table goes to stdout, the progress to stderr."""
+The raw figures stay in --results DIR (default <build dir>/formats-results:
+time.json, x86.txt, arm/ for run.sh's folder); --table-only prints the table
+again from them without measuring. The table goes to stdout, the progress
+to stderr."""
 import argparse
 import concurrent.futures
 import datetime
@@ -28,7 +32,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
@@ -42,8 +45,12 @@ ap.add_argument("--arm-build", action="append", default=[])
 ap.add_argument("--arm-size", default="1920x1080")
 ap.add_argument("--arm-results")
 ap.add_argument("--libyuv-native", action="store_true")
-ap.add_argument("--no-time", action="store_true", help=argparse.SUPPRESS)  # while working on the script
+ap.add_argument("--results")
+ap.add_argument("--table-only", action="store_true")
 args = ap.parse_args()
+results = args.results or os.path.join(os.path.abspath(args.build), "formats-results")
+os.makedirs(results, exist_ok=True)
+time_json, x86_txt = os.path.join(results, "time.json"), os.path.join(results, "x86.txt")
 bench = os.path.join(args.build, "bench")
 W, H = 1920, 1080
 
@@ -63,14 +70,14 @@ by_slug = {r["slug"]: r for r in rows}
 
 # --- time ----------------------------------------------------------------
 ms = {}  # (who, slug) -> median ms
-if not args.no_time:
+if not args.table_only:
     log(f"--- timing on core {args.core}, {args.reps} repetitions")
-    with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        subprocess.run(["taskset", "-c", args.core, f"{bench}/wqcsc_formats_bench",
-                        f"--benchmark_repetitions={args.reps}", "--benchmark_report_aggregates_only=true",
-                        "--benchmark_min_time=0.1", f"--benchmark_out={out.name}", "--benchmark_out_format=json"]
-                       + (["--libyuv-native"] if args.libyuv_native else []), check=True, stdout=subprocess.DEVNULL)
-        data = json.load(open(out.name))
+    subprocess.run(["taskset", "-c", args.core, f"{bench}/wqcsc_formats_bench",
+                    f"--benchmark_repetitions={args.reps}", "--benchmark_report_aggregates_only=true",
+                    "--benchmark_min_time=0.1", f"--benchmark_out={time_json}", "--benchmark_out_format=json"]
+                   + (["--libyuv-native"] if args.libyuv_native else []), check=True, stdout=subprocess.DEVNULL)
+if os.path.exists(time_json):
+    data = json.load(open(time_json))
     for b in data["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
@@ -89,15 +96,24 @@ def callgrind(slug, kind):
     return int(m.group(1)) / (W * H)
 
 
-jobs = [(r["slug"], "ours") for r in rows] + [(r["slug"], "libyuv") for r in rows if r["peer"] == r["slug"]]
-log(f"--- {len(jobs)} callgrind runs, {args.jobs} at a time")
-with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-    x86 = dict(zip(jobs, pool.map(lambda j: callgrind(*j), jobs)))
+if not args.table_only:
+    jobs = [(r["slug"], "ours") for r in rows] + [(r["slug"], "libyuv") for r in rows if r["peer"] == r["slug"]]
+    log(f"--- {len(jobs)} callgrind runs, {args.jobs} at a time")
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        counted = list(zip(jobs, pool.map(lambda j: callgrind(*j), jobs)))
+    with open(x86_txt, "w") as out:
+        for (slug, kind), v in counted:
+            if v is not None:
+                out.write(f"{slug} {kind} {v}\n")
+x86 = {}
+if os.path.exists(x86_txt):
+    for line in open(x86_txt):
+        slug, kind, v = line.split()
+        x86[(slug, kind)] = float(v)
 
 # --- ARM instructions -------------------------------------------------------
-arm_dir = args.arm_results
-if args.arm or args.arm_build:
-    arm_dir = arm_dir or os.path.join(os.path.abspath(args.build), "formats-arm")
+arm_dir = args.arm_results or os.path.join(results, "arm")
+if (args.arm or args.arm_build) and not args.table_only:
     cmd = [f"{here}/arm/run.sh", "--formats", "--sizes", args.arm_size, "--jobs", str(args.jobs), "--work", arm_dir]
     for d in args.arm_build:
         cmd += ["--build-dir", d]
@@ -105,6 +121,8 @@ if args.arm or args.arm_build:
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
 arm = {}  # (column, slug) -> instructions per pixel; columns v7fast v7classic v7libyuv a64 a64libyuv
 arm_size = args.arm_size
+if not os.path.exists(os.path.join(arm_dir, "counts.txt")):
+    arm_dir = None
 if arm_dir:
     columns = {}  # tag -> column
     for line in open(os.path.join(arm_dir, "contenders.txt")):
@@ -145,6 +163,8 @@ def goal(r):
             fails.append(f"{ours / floor:.2f}× memcpy")
     else:
         peer = ms.get(("libyuv", r["peer"])) if r["peer"] else None
+        if not r["peer"]:
+            return "no libyuv call"
         if ours is None or peer is None:
             missing = True
         elif ours > GOAL_TIME[r["goal"]] * peer:
@@ -172,15 +192,22 @@ def ratio(a, b):
     return f"{a / b:.2f}" if a is not None and b else ""
 
 
-commit = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h"], capture_output=True, text=True).stdout.strip()
-dirty = subprocess.run(["git", "-C", root, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
-                       text=True).stdout.strip()
-cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
-print(f"Run of {datetime.date.today().isoformat()} at commit {commit}{' (modified)' if dirty else ''} "
-      f"(`bench/formats_table.py {' '.join(sys.argv[1:])}`), {cpu}. Time: 1920x1080, one thread, pinned to "
-      f"core {args.core}, median of {args.reps} repetitions, ms; libyuv "
-      f"{'as it runs on this processor' if args.libyuv_native else 'with its AVX-512 paths off'}. "
-      f"x86 instructions: callgrind, 1920x1080, AVX2 both. ARM instructions: qemu, {arm_size}, one conversion.\n")
+run_txt = os.path.join(results, "run.txt")
+if not args.table_only:
+    commit = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h"], capture_output=True,
+                            text=True).stdout.strip()
+    dirty = subprocess.run(["git", "-C", root, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
+                           text=True).stdout.strip()
+    cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+    with open(run_txt, "w") as out:
+        out.write(f"Run of {datetime.date.today().isoformat()} at commit {commit}{' (modified)' if dirty else ''} "
+                  f"(`bench/formats_table.py {' '.join(sys.argv[1:])}`), {cpu}. Time: 1920x1080, one thread, pinned "
+                  f"to core {args.core}, median of {args.reps} repetitions, ms; libyuv "
+                  f"{'as it runs on this processor' if args.libyuv_native else 'with its AVX-512 paths off'}. "
+                  f"x86 instructions: callgrind, 1920x1080, AVX2 both. ARM instructions: qemu, {arm_size}, "
+                  "one conversion.\n")
+if os.path.exists(run_txt):
+    print(open(run_txt).read())
 head = ["Conversion", "libyuv call", "ours ms", "libyuv ms", "/ libyuv", "memcpy ms", "/ memcpy",
         "x86 instr/px ours", "x86 instr/px libyuv", "ARMv7 fast", "ARMv7 classic", "ARMv7 libyuv", "AArch64",
         "AArch64 libyuv", "goal"]
