@@ -66,7 +66,11 @@ for line in subprocess.run([f"{bench}/wqcsc_formats_count", "--list"], check=Tru
     slug, goal, peer, name, call = line.split("\t")
     rows.append(dict(slug=slug, goal=goal, peer=None if peer == "-" else peer, name=name, call=call))
 by_name = {r["name"]: r for r in rows}
-by_slug = {r["slug"]: r for r in rows}
+
+# the tree measured, named in the table's first line
+commit = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h"], capture_output=True, text=True).stdout.strip()
+dirty = subprocess.run(["git", "-C", root, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
+                       text=True).stdout.strip()
 
 # --- time ----------------------------------------------------------------
 ms = {}  # (who, slug) -> median ms
@@ -121,7 +125,9 @@ if (args.arm or args.arm_build) and not args.table_only:
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
 arm = {}  # (column, slug) -> instructions per pixel; columns v7fast v7classic v7libyuv a64 a64libyuv
 arm_size = args.arm_size
-if not os.path.exists(os.path.join(arm_dir, "counts.txt")):
+# a measuring run without ARM leaves out an earlier run's ARM figures
+measured_arm = args.table_only or args.arm or args.arm_build or args.arm_results
+if not measured_arm or not os.path.exists(os.path.join(arm_dir, "counts.txt")):
     arm_dir = None
 if arm_dir:
     columns = {}  # tag -> column
@@ -194,10 +200,6 @@ def ratio(a, b):
 
 run_txt = os.path.join(results, "run.txt")
 if not args.table_only:
-    commit = subprocess.run(["git", "-C", root, "log", "-1", "--format=%h"], capture_output=True,
-                            text=True).stdout.strip()
-    dirty = subprocess.run(["git", "-C", root, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
-                           text=True).stdout.strip()
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
     with open(run_txt, "w") as out:
         out.write(f"Run of {datetime.date.today().isoformat()} at commit {commit}{' (modified)' if dirty else ''} "
