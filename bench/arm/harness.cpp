@@ -30,6 +30,10 @@ namespace armbench {
 
 Colour colour{0, 0, 0, false};
 
+// The formats' rows (formats.cpp).
+bool is_formats_call(int argc, char **argv);
+int formats_main(int argc, char **argv);
+
 namespace {
 
 const Contender *find_contender(const char *name) {
@@ -191,6 +195,7 @@ void write_modules() {
 
 int main(int argc, char **argv) {
     using namespace armbench;
+    if (is_formats_call(argc, argv)) return formats_main(argc, argv);
     const bool probing = argc == 4 && !std::strcmp(argv[1], "--probe");
     if (!probing && argc != 6) {
         std::fprintf(stderr,

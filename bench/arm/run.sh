@@ -41,6 +41,13 @@ usage: bench/arm/run.sh [options]
                     avg709l: matrix, l/f limited/full range, avg averaged
                     chroma), ours through wqcsc_convert, libyuv's
                     limited-range calls beside them; no llvm-mca, one table
+  --formats         the formats' rows instead (bench/formats_rows.h, the rows
+                    of docs/formats.md's speed table: 4:2:2, 4:4:4, packed
+                    4:2:2, grey, moves and linear chroma), ours through
+                    wqcsc_convert with each row's options, libyuv's call for
+                    the row where it has one; no llvm-mca, no probes, one
+                    table; without --build-dir: ARMv7 clang (both kernel
+                    families) and AArch64 clang
   --no-mca          no llvm-mca cycle models
   --jobs N          parallel qemu runs (default: number of cores)
   --work DIR        scratch folder for builds, peers and results
@@ -65,6 +72,7 @@ ours_only=0
 smoke=0
 mca=1
 colour=0
+formats=0
 count_one=0
 work_given=""
 only_workloads=()
@@ -77,6 +85,7 @@ while [[ $# -gt 0 ]]; do
     --workloads) read -r -a only_workloads <<<"$2"; shift 2 ;;
     --no-mca) mca=0; shift ;;
     --colour) colour=1; mca=0; sizes=1920x1080; shift ;;
+    --formats) formats=1; mca=0; sizes=1920x1080; shift ;;
     --jobs) jobs=$2; shift 2 ;;
     --work) mkdir -p "$2"; work=$(cd "$2" && pwd); work_given=1; shift 2 ;;
     --smoke) smoke=1; ours_only=1; mca=0; sizes=64x32; shift ;;
@@ -140,7 +149,9 @@ if [[ $colour -eq 1 ]]; then
     for c in default bt601l bt709l; do workloads+=("$wl@$c"); done
   done
 fi
-if [[ ${#only_workloads[@]} -gt 0 ]]; then
+# the formats' rows come from the first harness of ours (--formats-list)
+[[ $formats -eq 1 ]] && workloads=()
+if [[ ${#only_workloads[@]} -gt 0 && $formats -eq 0 ]]; then
   for wl in "${only_workloads[@]}"; do
     [[ " ${workloads[*]} " == *" $wl "* ]] || { echo "unknown workload $wl" >&2; exit 2; }
   done
@@ -153,10 +164,15 @@ if [[ ${#build_dirs[@]} -eq 0 ]]; then
   families=("")
   grep -rqs WQCSC_ARMV7_KERNELS "$root/CMakeLists.txt" "$root/src" "$root/cmake" && families=("" fast)
   configs=()
-  for f in "${families[@]}"; do
-    configs+=("armv7 clang $f" "armv7 gcc $f")
-  done
-  configs+=("aarch64 gcc" "aarch64 clang")
+  if [[ $formats -eq 1 ]]; then
+    for f in "${families[@]}"; do configs+=("armv7 clang ${f:-classic}"); done
+    configs+=("aarch64 clang")
+  else
+    for f in "${families[@]}"; do
+      configs+=("armv7 clang $f" "armv7 gcc $f")
+    done
+    configs+=("aarch64 gcc" "aarch64 clang")
+  fi
   for c in "${configs[@]}"; do
     read -r arch compiler family <<<"$c"
     dir=$work/ours-$arch-$compiler${family:+-$family}
@@ -199,7 +215,7 @@ build_harness() {  # <arch> <output> <defines and link arguments...>
   shift 2
   mkdir -p "$(dirname "$out")"
   "$(triple_of "$arch")-g++" -O2 -std=c++17 -Wall -Wextra -Werror -I"$root/include" -I"$root/src" \
-    -I"$root/platform/tevimaging/include" "$here/harness.cpp" "$@" -o "$out"
+    -I"$root/platform/tevimaging/include" "$here/harness.cpp" "$here/formats.cpp" "$@" -o "$out"
 }
 
 # count jobs: "<tag> <arch> <binary> <library path> <contender> <workload>
@@ -253,7 +269,20 @@ for o in "${ours[@]}"; do
   build_harness "$arch" "$bin" -DARMBENCH_OURS "$here/ours.cpp" "$dir/src/libwqcsc_internal.a" \
     -L"$dir/platform/tevimaging" -ltevimaging -pthread
   libs=$dir/platform/tevimaging
-  probe "$arch" "$bin" "$libs" ours "$label"
+  if [[ $formats -eq 1 && ${#workloads[@]} -eq 0 ]]; then
+    formats_list=$("$(qemu_of "$arch")" -L "/usr/$(triple_of "$arch")" -E "LD_LIBRARY_PATH=$libs" "$bin" --formats-list)
+    if [[ ${#only_workloads[@]} -gt 0 ]]; then
+      for wl in "${only_workloads[@]}"; do
+        grep -q "^$wl " <<<"$formats_list" || { echo "unknown row $wl" >&2; exit 2; }
+      done
+      formats_list=$(grep -F -f <(printf '%s \n' "${only_workloads[@]}") <<<"$formats_list")
+    fi
+    read -r -a workloads <<<"$(cut -d' ' -f1 <<<"$formats_list" | tr '\n' ' ')"
+    echo "$formats_list" >"$work/formats.txt"
+    # libyuv only where the row has a call of its own
+    read -r -a peer_workloads <<<"$(awk '$2 == 1 { printf "%s ", $1 }' <<<"$formats_list")"
+  fi
+  [[ $formats -eq 0 ]] && probe "$arch" "$bin" "$libs" ours "$label"
   if [[ $smoke -eq 1 ]]; then
     # the counting checked once per architecture, the byte order for every build
     [[ -n ${smoke_counted[$arch]:-} ]] || add_jobs "$tag" "$arch" "$bin" "$libs" ours rgba_to_nv12
@@ -271,6 +300,11 @@ if [[ $ours_only -eq 0 ]]; then
     build_peers "$arch"
     bin=$work/harness/peers-$arch/armbench_harness
     build_harness "$arch" "$bin" $(peer_harness_args "$arch")
+    if [[ $formats -eq 1 ]]; then
+      [[ ${#peer_workloads[@]} -gt 0 ]] && add_jobs "peers-$arch" "$arch" "$bin" - libyuv "${peer_workloads[@]}"
+      peers+=("peers-$arch $arch libyuv")
+      continue
+    fi
     for p in libyuv libjpeg-turbo; do
       probe "$arch" "$bin" - "$p" "$p"
       add_jobs "peers-$arch" "$arch" "$bin" - "$p" "${workloads[@]}"
@@ -315,7 +349,9 @@ for p in "${peers[@]}"; do
   read -r tag arch name <<<"$p"
   echo "$tag $arch $name $name" >>"$contenders"
 done
-if [[ $colour -eq 1 ]]; then
+if [[ $formats -eq 1 ]]; then
+  python3 "$here/table.py" --formats "$contenders" "$results" "$mcafile" $sizes
+elif [[ $colour -eq 1 ]]; then
   python3 "$here/table.py" --colour "$contenders" "$results" "$mcafile" $sizes
 else
   python3 "$here/table.py" "$contenders" "$results" "$mcafile" $sizes

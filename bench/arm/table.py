@@ -4,15 +4,21 @@
 
   table.py <contenders> <counts> <mca> <size>...
   table.py --colour <contenders> <counts> <mca> <size>
+  table.py --formats <contenders> <counts> <mca> <size>
 
 --colour: one table of the colour workloads ("<workload>@<combination>"),
 every build of ours as a column (both architectures), libyuv's figure of
 the architecture beside each of ours where it has the conversion.
 
+--formats: the same for the formats' rows ("fmt:<row>", in the order run),
+libyuv's figure in brackets where the row has a libyuv call of its own
+(bench/formats_table.py puts these counts into docs/formats.md's table).
+
 contenders: "<tag> <arch> <contender> <label...>" per column
 counts:     "<tag> <contender> <workload> <WxH> <runs> <instructions|NA>"
 mca:        "<tag> <contender> <workload> <cpu> <cycles per pixel> <covered fraction>"
 """
+import os
 import sys
 from collections import defaultdict
 
@@ -71,7 +77,46 @@ def colour_table(contenders_file, counts_file, size):
     print("\n–: no such conversion (averaged chroma is a forward option).")
 
 
+def formats_table(contenders_file, counts_file, size):
+    cols = [(tag, arch, f"{'ARMv7' if arch == 'armv7' else 'AArch64'} {' '.join(label[1:])}")
+            for tag, arch, contender, *label in read_lines(contenders_file) if contender == "ours"]
+    peers = {arch: tag for tag, arch, contender, *_ in read_lines(contenders_file) if contender == "libyuv"}
+    counts, rows = {}, []
+    for tag, contender, wl, sz, runs, n in read_lines(counts_file):
+        counts[(tag, contender, wl, sz, int(runs))] = None if n == "NA" else int(n)
+        if wl not in rows:
+            rows.append(wl)
+    # the rows in the harness's order, which run.sh keeps beside the counts
+    listed = os.path.join(os.path.dirname(counts_file), "formats.txt")
+    if os.path.exists(listed):
+        rows = [wl for wl, *_ in read_lines(listed) if wl in rows]
+    w, h = map(int, size.split("x"))
+
+    def per_pixel(tag, contender, wl):
+        one, two = counts.get((tag, contender, wl, size, 1)), counts.get((tag, contender, wl, size, 2))
+        return None if one is None or two is None else (two - one) / (w * h)
+
+    print(f"\nInstructions per pixel, one conversion at {size} (counted under qemu); in brackets: libyuv's "
+          "call for the row on that architecture:\n")
+    print("| row | " + " | ".join(c[2] for c in cols) + " |")
+    print("|---|" + "---:|" * len(cols))
+    for wl in rows:
+        cells = []
+        for tag, arch, _ in cols:
+            v = per_pixel(tag, "ours", wl)
+            cell = "–" if v is None else f"{v:.2f}"
+            p = per_pixel(peers[arch], "libyuv", wl) if arch in peers else None
+            if p is not None:
+                cell += f" ({p:.2f})"
+            cells.append(cell)
+        print(f"| {wl[4:]} | " + " | ".join(cells) + " |")
+
+
 def main():
+    if sys.argv[1] == "--formats":
+        contenders_file, counts_file, _mca, size = sys.argv[2:6]
+        formats_table(contenders_file, counts_file, size)
+        return
     if sys.argv[1] == "--colour":
         contenders_file, counts_file, _mca, size = sys.argv[2:6]
         colour_table(contenders_file, counts_file, size)
