@@ -408,21 +408,7 @@ WQ_NEON_INLINE void inverse_block(const InverseRows &at, size_t x, const Inverse
 //           odd in the high; the alpha one set once)
 //   q12-q15 2 Cb, 4 Cb, 2 Cr, then 4 Y and 4 L of each half row
 // The biases are loaded into the term registers for each block (the sums
-// accumulate into them; one load fills two registers).
-struct alignas(16) Armv7Consts {
-    uint16_t k[8];       // ys, 2 cr_r, cb_b, 0, |cb_g|, |cr_g|, 0, 0
-    uint32_t bias[24];   // R, G, B, 8 lanes each
-};
-
-Armv7Consts armv7_consts(const InverseColour &c) {
-    const InverseConsts k = inverse_consts(c);
-    Armv7Consts a{{static_cast<uint16_t>(c.y_scale), static_cast<uint16_t>(2 * c.cr_r), static_cast<uint16_t>(c.cb_b),
-                   0, static_cast<uint16_t>(-c.cb_g), static_cast<uint16_t>(-c.cr_g), 0, 0},
-                  {}};
-    for (int i = 0; i < 24; ++i) a.bias[i] = k.bias[4 * (i / 8)];
-    return a;
-}
-
+// accumulate into them; one load fills two registers: Armv7Consts).
 // One channel of 8 pixels (the 4 L in q14, q15) with the terms T0, T1 into D.
 #define WQ_V7_CHANNEL(D, T0, T1) \
     "vaddhn.i32 d14, q14, " T0 "\n\t" \
@@ -479,9 +465,7 @@ Armv7Consts armv7_consts(const InverseColour &c) {
                  : [y0] "+r"(y0), [y1] "+r"(y1), [o0] "+r"(o0), [o1] "+r"(o1), [c1] "+r"(c1), [c2] "+r"(c2), \
                    [n] "+r"(n), [b] "+r"(b) \
                  : \
-                 : "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", \
-                   "d13", "d14", "d15", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", \
-                   "d26", "d27", "d28", "d29", "d30", "d31")
+                 : WQ_V7_CLOBBERS)
 #define WQ_V7_ROWS1(...) WQ_V7_ROW_("%[y0]", "%[o0]", __VA_ARGS__)
 #define WQ_V7_ROWS2(...) WQ_V7_ROW_("%[y0]", "%[o0]", __VA_ARGS__) WQ_V7_ROW_("%[y1]", "%[o1]", __VA_ARGS__)
 
