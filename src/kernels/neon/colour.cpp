@@ -528,6 +528,15 @@ void armv7_loop(const InverseRows &at, size_t n, const Armv7Consts &k) {
 #undef WQ_V7_ORDERS
 #endif
 
+// Full range takes the byte form (inverse_blocks), but on ARMv7 with GCC,
+// whose build of it executes more instructions than armv7_loop (3.0-3.2
+// per pixel against 2.5; clang's 2.2-2.4).
+#if defined(__arm__) && !defined(__clang__)
+constexpr bool kFullRangeBytes = false;
+#else
+constexpr bool kFullRangeBytes = true;
+#endif
+
 // Pixels p.. p + n - 1 (p even) by the portable kernel.
 template <Layout L, Order O, int kRows>
 void inverse_portable(const InverseRows &at, size_t p, size_t n, const InverseColour &c) {
@@ -580,7 +589,7 @@ WQ_NEON_INLINE void inverse_rows(size_t w, const InverseRows &at, const InverseC
         if (w != 0) inverse_portable<L, O, kRows>(at, 0, w, c);
         return;
     }
-    if (c.y_scale == 1 << 14 && c.y_offset == 0) {
+    if (kFullRangeBytes && c.y_scale == 1 << 14 && c.y_offset == 0) {
         inverse_blocks<L, O, kRows, true>(w, at, k, c);
         return;
     }
