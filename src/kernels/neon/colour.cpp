@@ -24,8 +24,9 @@
 // taken apart (one de-interleaving load), so each pair's terms serve both
 // as they are, and the bytes are zipped back. Full range (ys = 2^14) needs
 // no products per pixel: the default kernels' saturating byte adds of each
-// pair's positive and negative parts. On ARMv7 the limited-range loops are
-// written out in registers (armv7_loop): the compilers spill them.
+// pair's positive and negative parts. On ARMv7 the limited-range loops (and
+// GCC's full-range ones) are written out in registers (armv7_loop): the
+// compilers spill them.
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
 #include "kernels/neon/colour_kernels.h"
