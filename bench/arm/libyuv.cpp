@@ -15,9 +15,10 @@ namespace armbench {
 namespace {
 
 // The colour workloads: libyuv's limited-range calls (BT.601 with averaged
-// chroma for RGB to I420; BT.601, BT.709 (H) and BT.2020 (U) from I420;
-// BT.601 and BT.709 from NV12 through the matrix calls). Its forward chroma
-// is always averaged, so only the averaged combination is its match.
+// chroma for RGB to I420; BT.601, BT.709 (H) and BT.2020 (U) from I420, to
+// RGB24 BT.601 and BT.709; BT.601 and BT.709 from NV12 through the matrix
+// calls). Its forward chroma is always averaged, so only the averaged
+// combination is its match.
 bool convert_colour(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     const int w = im.w, h = im.h, cw = int(im.cw());
     const uint8_t *sy = src, *su = src + im.luma(), *sv = su + im.cw() * im.ch();
@@ -53,6 +54,11 @@ bool convert_colour(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
         if (m == 0) libyuv::I420ToARGB(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
         if (m == 1) libyuv::H420ToARGB(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
         if (m == 2) libyuv::U420ToARGB(sy, w, su, cw, sv, cw, dst, 4 * w, w, h);
+        return true;
+    case Workload::i420_to_rgb24:  // RGB24 (R first) is libyuv's RAW
+        if (colour.chroma != 0 || m == 2) return false;
+        if (m == 0) libyuv::I420ToRAW(sy, w, su, cw, sv, cw, dst, 3 * w, w, h);
+        if (m == 1) libyuv::H420ToRAW(sy, w, su, cw, sv, cw, dst, 3 * w, w, h);
         return true;
     case Workload::nv12_to_rgba:
     case Workload::nv12_to_bgra: {

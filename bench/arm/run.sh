@@ -34,7 +34,7 @@ usage: bench/arm/run.sh [options]
                     nv12_to_bgra i420_to_rgb24 bgra_to_i444 i444_to_bgra
                     (default: all)
   --colour          the colour workloads instead: rgba_to_nv12, rgba_to_i420,
-                    bgra_to_i420, i420_to_rgba, i420_to_bgra and nv12_to_bgra
+                    bgra_to_i420, i420_to_rgba, i420_to_bgra, nv12_to_bgra and i420_to_rgb24
                     (bgra_to_i444 and i444_to_bgra: default, bt601l and
                     bt709l only) with each combination of colour options (default, bt601l,
                     bt709l, bt2020l, bt709f, and for the forward ones avg601l,
@@ -142,7 +142,7 @@ if [[ $colour -eq 1 ]]; then
   for wl in rgba_to_nv12 rgba_to_i420 bgra_to_i420; do
     for c in default bt601l bt709l bt2020l bt709f avg601l avg709l; do workloads+=("$wl@$c"); done
   done
-  for wl in i420_to_rgba i420_to_bgra nv12_to_bgra; do
+  for wl in i420_to_rgba i420_to_bgra nv12_to_bgra i420_to_rgb24; do
     for c in default bt601l bt709l bt2020l bt709f; do workloads+=("$wl@$c"); done
   done
   for wl in bgra_to_i444 i444_to_bgra; do

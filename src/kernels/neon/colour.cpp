@@ -24,7 +24,9 @@
 // taken apart (one de-interleaving load), so each pair's terms serve both
 // as they are, and the bytes are zipped back. Full range (ys = 2^14) needs
 // no products per pixel: the default kernels' saturating byte adds of each
-// pair's positive and negative parts.
+// pair's positive and negative parts. On ARMv7 the limited-range loops (and
+// GCC's full-range ones) are written out in registers (armv7_loop): the
+// compilers spill them.
 #include "kernels/arithmetic.h"
 #include "kernels/family_table.h"
 #include "kernels/neon/colour_kernels.h"
@@ -394,6 +396,148 @@ WQ_NEON_INLINE void inverse_block(const InverseRows &at, size_t x, const Inverse
     }
 }
 
+#if defined(__arm__)
+// ARMv7, limited range: the same sums, but whole loops of blocks written
+// out in registers. With 16 q registers the intrinsics spill (6 q of terms,
+// 4 of products, 4 for the store); here every register has one use:
+//   q0      d0 = ys, 2 cr_r, cb_b; d1 = |cb_g|, |cr_g| (by-lane multipliers
+//           must sit in d0-d7)
+//   q1-q6   the terms of a block: R pairs 0-3, 4-7; G; B
+//   q7      the chroma bytes, then each row's luma bytes, then the channel
+//           words before their narrowing
+//   q8-q11  the store's four channel registers (even pixels in the low d,
+//           odd in the high; the alpha one set once)
+//   q12-q15 2 Cb, 4 Cb, 2 Cr, then 4 Y and 4 L of each half row
+// The biases are loaded into the term registers for each block (the sums
+// accumulate into them; one load fills two registers: Armv7Consts).
+// One channel of 8 pixels (the 4 L in q14, q15) with the terms T0, T1 into D.
+#define WQ_V7_CHANNEL(D, T0, T1) \
+    "vaddhn.i32 d14, q14, " T0 "\n\t" \
+    "vaddhn.i32 d15, q15, " T1 "\n\t" \
+    "vqmovun.s16 " D ", q7\n\t"
+// 16 pixels of the luma row Y into OUT: even pixels, odd pixels, zip, store.
+#define WQ_V7_ROW(Y, OUT, RE, RO, GE, GO, BE, BO, S0, S1) \
+    "vld2.8 {d14, d15}, [" Y "]!\n\t" \
+    "vshll.u8 q12, d14, #2\n\t" \
+    "vshll.u8 q13, d15, #2\n\t" \
+    "vmull.u16 q14, d24, d0[0]\n\t" \
+    "vmull.u16 q15, d25, d0[0]\n\t" \
+    WQ_V7_CHANNEL(RE, "q1", "q2") WQ_V7_CHANNEL(GE, "q3", "q4") WQ_V7_CHANNEL(BE, "q5", "q6") \
+    "vmull.u16 q14, d26, d0[0]\n\t" \
+    "vmull.u16 q15, d27, d0[0]\n\t" \
+    WQ_V7_CHANNEL(RO, "q1", "q2") WQ_V7_CHANNEL(GO, "q3", "q4") WQ_V7_CHANNEL(BO, "q5", "q6") \
+    "vzip.8 " RE ", " RO "\n\t" \
+    "vzip.8 " GE ", " GO "\n\t" \
+    "vzip.8 " BE ", " BO "\n\t" \
+    S0 "[" OUT "]!\n\t" S1 "[" OUT "]!\n\t"
+#define WQ_V7_ROW_(...) WQ_V7_ROW(__VA_ARGS__)
+// The terms of the block's 8 pairs from the Cb and Cr bytes in CB, CR.
+#define WQ_V7_TERMS(CB, CR) \
+    "vshll.u8 q12, " CB ", #1\n\t" \
+    "vshll.u8 q13, " CB ", #2\n\t" \
+    "vshll.u8 q14, " CR ", #1\n\t" \
+    "vld1.32 {d2-d5}, [%[b]:128]!\n\t" \
+    "vld1.32 {d6-d9}, [%[b]:128]!\n\t" \
+    "vld1.32 {d10-d13}, [%[b]:128]\n\t" \
+    "sub %[b], %[b], #64\n\t" \
+    "vmlal.u16 q1, d28, d0[1]\n\t" \
+    "vmlal.u16 q2, d29, d0[1]\n\t" \
+    "vmlsl.u16 q3, d24, d1[0]\n\t" \
+    "vmlsl.u16 q4, d25, d1[0]\n\t" \
+    "vmlsl.u16 q3, d28, d1[1]\n\t" \
+    "vmlsl.u16 q4, d29, d1[1]\n\t" \
+    "vmlal.u16 q5, d26, d0[2]\n\t" \
+    "vmlal.u16 q6, d27, d0[2]\n\t"
+// The store's channel registers of positions 0-3 (even, odd pixels) and
+// the two stores of 4- and 3-byte pixels.
+#define WQ_V7_P0 "d16", "d17"
+#define WQ_V7_P1 "d18", "d19"
+#define WQ_V7_P2 "d20", "d21"
+#define WQ_V7_P3 "d22", "d23"
+#define WQ_V7_ST4 "vst4.8 {d16, d18, d20, d22}, ", "vst4.8 {d17, d19, d21, d23}, "
+#define WQ_V7_ST3 "vst3.8 {d16, d18, d20}, ", "vst3.8 {d17, d19, d21}, "
+// n blocks: the constants (and the alpha register, ALPHA), then per block
+// the chroma bytes (LOAD, into CB and CR), the terms and ROWS.
+#define WQ_V7_LOOP(ALPHA, LOAD, CB, CR, ROWS) \
+    asm volatile("vld1.16 {d0, d1}, [%[b]:128]!\n\t" ALPHA \
+                 "1:\n\t" LOAD WQ_V7_TERMS(CB, CR) ROWS \
+                 "subs %[n], %[n], #1\n\t" \
+                 "bne 1b\n\t" \
+                 : [y0] "+r"(y0), [y1] "+r"(y1), [o0] "+r"(o0), [o1] "+r"(o1), [c1] "+r"(c1), [c2] "+r"(c2), \
+                   [n] "+r"(n), [b] "+r"(b) \
+                 : \
+                 : WQ_V7_CLOBBERS)
+#define WQ_V7_ROWS1(...) WQ_V7_ROW_("%[y0]", "%[o0]", __VA_ARGS__)
+#define WQ_V7_ROWS2(...) WQ_V7_ROW_("%[y0]", "%[o0]", __VA_ARGS__) WQ_V7_ROW_("%[y1]", "%[o1]", __VA_ARGS__)
+
+// The chroma loads of each layout, for one order's registers.
+#define WQ_V7_LAYOUTS(ALPHA, ROWS)                                                          \
+    if constexpr (L == Layout::yuv420)                                                      \
+        WQ_V7_LOOP(ALPHA, "vld1.8 {d14}, [%[c1]]!\n\tvld1.8 {d15}, [%[c2]]!\n\t", "d14", "d15", ROWS); \
+    else if constexpr (L == Layout::nv12)                                                   \
+        WQ_V7_LOOP(ALPHA, "vld2.8 {d14, d15}, [%[c1]]!\n\t", "d14", "d15", ROWS);            \
+    else                                                                                    \
+        WQ_V7_LOOP(ALPHA, "vld2.8 {d14, d15}, [%[c1]]!\n\t", "d15", "d14", ROWS);
+
+// Each order's registers of R, G and B, its store and its alpha register.
+#define WQ_V7_ORDERS(ROWS)                                                                          \
+    if constexpr (O == Order::rgba8888) {                                                           \
+        WQ_V7_LAYOUTS("vmov.i8 q11, #255\n\t", ROWS(WQ_V7_P0, WQ_V7_P1, WQ_V7_P2, WQ_V7_ST4))       \
+    } else if constexpr (O == Order::bgra8888) {                                                    \
+        WQ_V7_LAYOUTS("vmov.i8 q11, #255\n\t", ROWS(WQ_V7_P2, WQ_V7_P1, WQ_V7_P0, WQ_V7_ST4))       \
+    } else if constexpr (O == Order::abgr8888) {                                                    \
+        WQ_V7_LAYOUTS("vmov.i8 q8, #255\n\t", ROWS(WQ_V7_P3, WQ_V7_P2, WQ_V7_P1, WQ_V7_ST4))        \
+    } else if constexpr (O == Order::argb8888) {                                                    \
+        WQ_V7_LAYOUTS("vmov.i8 q8, #255\n\t", ROWS(WQ_V7_P1, WQ_V7_P2, WQ_V7_P3, WQ_V7_ST4))        \
+    } else if constexpr (O == Order::rgb888) {                                                      \
+        WQ_V7_LAYOUTS("", ROWS(WQ_V7_P0, WQ_V7_P1, WQ_V7_P2, WQ_V7_ST3))                            \
+    } else {                                                                                        \
+        WQ_V7_LAYOUTS("", ROWS(WQ_V7_P2, WQ_V7_P1, WQ_V7_P0, WQ_V7_ST3))                            \
+    }
+
+// n >= 1 blocks of 16 pixels from the rows of at (kRows of them).
+template <Layout L, Order O, int kRows>
+void armv7_loop(const InverseRows &at, size_t n, const Armv7Consts &k) {
+    static_assert(layout_info(Layout::nv12).cb_offset == 0 && layout_info(Layout::nv21).cb_offset == 1);
+    static_assert(order_info(Order::rgba8888).r == 0 && order_info(Order::bgra8888).r == 2 &&
+                  order_info(Order::abgr8888).r == 3 && order_info(Order::argb8888).r == 1 &&
+                  order_info(Order::rgb888).r == 0 && order_info(Order::bgr888).r == 2);
+    const uint8_t *y0 = at.luma[0], *y1 = kRows == 2 ? at.luma[1] : at.luma[0];
+    uint8_t *o0 = at.out[0], *o1 = kRows == 2 ? at.out[1] : at.out[0];
+    const uint8_t *c1 = at.c1, *c2 = layout_info(L).interleaved ? at.c1 : at.c2;
+    const uint16_t *b = k.k;
+    if constexpr (kRows == 2) {
+        WQ_V7_ORDERS(WQ_V7_ROWS2)
+    } else {
+        WQ_V7_ORDERS(WQ_V7_ROWS1)
+    }
+}
+#undef WQ_V7_CHANNEL
+#undef WQ_V7_ROW
+#undef WQ_V7_ROW_
+#undef WQ_V7_TERMS
+#undef WQ_V7_P0
+#undef WQ_V7_P1
+#undef WQ_V7_P2
+#undef WQ_V7_P3
+#undef WQ_V7_ST4
+#undef WQ_V7_ST3
+#undef WQ_V7_LOOP
+#undef WQ_V7_ROWS1
+#undef WQ_V7_ROWS2
+#undef WQ_V7_LAYOUTS
+#undef WQ_V7_ORDERS
+#endif
+
+// Full range takes the byte form (inverse_blocks), but on ARMv7 with GCC,
+// whose build of it executes more instructions than armv7_loop (3.0-3.2
+// per pixel against 2.5; clang's 2.2-2.4).
+#if defined(__arm__) && !defined(__clang__)
+constexpr bool kFullRangeBytes = false;
+#else
+constexpr bool kFullRangeBytes = true;
+#endif
+
 // Pixels p.. p + n - 1 (p even) by the portable kernel.
 template <Layout L, Order O, int kRows>
 void inverse_portable(const InverseRows &at, size_t p, size_t n, const InverseColour &c) {
@@ -446,10 +590,27 @@ WQ_NEON_INLINE void inverse_rows(size_t w, const InverseRows &at, const InverseC
         if (w != 0) inverse_portable<L, O, kRows>(at, 0, w, c);
         return;
     }
-    if (c.y_scale == 1 << 14 && c.y_offset == 0)
+    if (kFullRangeBytes && c.y_scale == 1 << 14 && c.y_offset == 0) {
         inverse_blocks<L, O, kRows, true>(w, at, k, c);
-    else
-        inverse_blocks<L, O, kRows, false>(w, at, k, c);
+        return;
+    }
+#if defined(__arm__)
+    const Armv7Consts a = armv7_consts(c);
+    armv7_loop<L, O, kRows>(at, w / kBlock, a);
+    if (w % kBlock == 0) return;
+    const size_t last = (w - kBlock) & ~size_t{1};
+    InverseRows p = at;
+    for (int i = 0; i < kRows; ++i) {
+        p.luma[i] += last;
+        p.out[i] += order_info(O).bpp * last;
+    }
+    p.c1 += chroma_offset<L>(last);
+    if constexpr (!layout_info(L).interleaved) p.c2 += last / 2;
+    armv7_loop<L, O, kRows>(p, 1, a);
+    if (last + kBlock < w) inverse_portable<L, O, kRows>(at, w - 1, 1, c);
+#else
+    inverse_blocks<L, O, kRows, false>(w, at, k, c);
+#endif
 }
 
 template <Layout L, Order O>

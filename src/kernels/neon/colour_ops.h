@@ -341,4 +341,30 @@ WQ_NEON_INLINE uint8x8_t channel8(const Luma4 &l, const uint32x4_t (&t)[2]) {
     return vqmovun_s16(vreinterpretq_s16_u16(s));
 }
 
+#if defined(__arm__)
+// The constants of the ARMv7 limited-range loops, written out in registers
+// (colour.cpp, full_chroma_colour.cpp): the multipliers for one 16-byte
+// load into q0, then each channel's bias in 8 lanes, so that one load fills
+// the two q registers its sums accumulate into.
+struct alignas(16) Armv7Consts {
+    uint16_t k[8];       // ys, 2 cr_r, cb_b, 0, |cb_g|, |cr_g|, 0, 0
+    uint32_t bias[24];   // R, G, B, 8 lanes each
+};
+
+WQ_NEON_INLINE Armv7Consts armv7_consts(const InverseColour &c) {
+    const InverseConsts k = inverse_consts(c);
+    Armv7Consts a{{static_cast<uint16_t>(c.y_scale), static_cast<uint16_t>(2 * c.cr_r), static_cast<uint16_t>(c.cb_b),
+                   0, static_cast<uint16_t>(-c.cb_g), static_cast<uint16_t>(-c.cr_g), 0, 0},
+                  {}};
+    for (int i = 0; i < 24; ++i) a.bias[i] = k.bias[4 * (i / 8)];
+    return a;
+}
+
+// What those loops clobber: every NEON register.
+#define WQ_V7_CLOBBERS                                                                                                \
+    "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", "d13", "d14", \
+        "d15", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", "d26", "d27", "d28", "d29",   \
+        "d30", "d31"
+#endif
+
 }  // namespace wqcsc::neon::colour_ops

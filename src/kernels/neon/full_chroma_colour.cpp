@@ -205,6 +205,15 @@ void forward444(int32_t width, const uint8_t *src, uint8_t *y, uint8_t *c1, uint
 
 // ---- Inverse ----------------------------------------------------------------
 
+// The pixels of one inverse block: 16 on AArch64; 8 on ARMv7, whose loop
+// (below) has the q registers for 8 (a channel's sums at a time).
+#if defined(__aarch64__)
+constexpr size_t kInverseBlock = 16;
+#else
+constexpr size_t kInverseBlock = 8;
+#endif
+
+#if defined(__aarch64__)
 // One channel of 8 pixels from their 4 L and their chroma words a (and b),
 // each 4 lanes added to the channel's bias by multiplier lanes.
 template <int kLane>
@@ -249,29 +258,6 @@ WQ_NEON_INLINE Bytes3 pixels8(uint8x8_t y, uint8x8_t cb, uint8x8_t cr, const Hel
     return {added<1>(l, k.br, cr2, k.k), green(l, k.bg, cb2, cr2, k.g), added<2>(l, k.bb, cb4, k.k)};
 }
 
-// The pixels of one inverse block: 16 on AArch64; 8 on ARMv7, where the
-// live values of 16 (three channels' sums for both halves) need more than
-// its 16 q registers.
-#if defined(__aarch64__)
-constexpr size_t kInverseBlock = 16;
-#else
-constexpr size_t kInverseBlock = 8;
-#endif
-
-template <Order O>
-WQ_NEON_INLINE void store8(uint8_t *out, const Bytes3 &p) {
-    constexpr OrderInfo o = order_info(O);
-    if constexpr (o.bpp == 4) {
-        uint8x8x4_t v;
-        v.val[o.r] = p.r, v.val[o.g] = p.g, v.val[o.b] = p.b, v.val[o.a] = vdup_n_u8(0xFF);
-        vst4_u8(out, v);
-    } else {
-        uint8x8x3_t v;
-        v.val[o.r] = p.r, v.val[o.g] = p.g, v.val[o.b] = p.b;
-        vst3_u8(out, v);
-    }
-}
-
 template <Order O>
 WQ_NEON_INLINE void store16(uint8_t *out, const Bytes3 &lo, const Bytes3 &hi) {
     constexpr OrderInfo o = order_info(O);
@@ -293,7 +279,6 @@ template <Layout L, Order O>
 WQ_NEON_INLINE void inverse_block(const uint8_t *luma, const uint8_t *c1, const uint8_t *c2, uint8_t *out,
                                   const Held &k) {
     constexpr LayoutInfo l = layout_info(L);
-#if defined(__aarch64__)
     uint8x16_t cb, cr;
     if constexpr (l.interleaved) {
         const uint8x16x2_t v = vld2q_u8(c1);
@@ -305,17 +290,91 @@ WQ_NEON_INLINE void inverse_block(const uint8_t *luma, const uint8_t *c1, const 
     const Bytes3 lo = pixels8(vget_low_u8(y), vget_low_u8(cb), vget_low_u8(cr), k);
     const Bytes3 hi = pixels8(vget_high_u8(y), vget_high_u8(cb), vget_high_u8(cr), k);
     store16<O>(out, lo, hi);
-#else
-    uint8x8_t cb, cr;
-    if constexpr (l.interleaved) {
-        const uint8x8x2_t v = vld2_u8(c1);
-        cb = v.val[l.cb_offset], cr = v.val[l.cr_offset];
-    } else {
-        cb = vld1_u8(c1), cr = vld1_u8(c2);
-    }
-    store8<O>(out, pixels8(vld1_u8(luma), cb, cr, k));
-#endif
 }
+#endif
+
+#if defined(__arm__)
+// ARMv7: the blocks of 8 pixels as one loop written out in registers (the
+// intrinsics spill), each channel's sums in the same two q registers:
+//   q0      the multipliers (Armv7Consts; by-lane ones must sit in d0-d7)
+//   d2-d4   Y, Cb, Cr bytes
+//   q3-q6   4 Y, 2 Cb, 4 Cb, 2 Cr
+//   q7, q8  4 L
+//   q9, q10 a channel's sums, from its bias loaded for each block
+//   q11     their high halves
+//   d24-d27 the store's channel registers (the alpha one set once)
+#define WQ_V7_OUT(D) \
+    "vaddhn.i32 d22, q7, q9\n\t" \
+    "vaddhn.i32 d23, q8, q10\n\t" \
+    "vqmovun.s16 " D ", q11\n\t"
+#define WQ_V7_LOOP(ALPHA, LOAD, CB, CR, RD, GD, BD, STORE) \
+    asm volatile("vld1.16 {d0, d1}, [%[b]:128]!\n\t" ALPHA \
+                 "1:\n\t" LOAD \
+                 "vshll.u8 q3, d2, #2\n\t" \
+                 "vshll.u8 q4, " CB ", #1\n\t" \
+                 "vshll.u8 q5, " CB ", #2\n\t" \
+                 "vshll.u8 q6, " CR ", #1\n\t" \
+                 "vmull.u16 q7, d6, d0[0]\n\t" \
+                 "vmull.u16 q8, d7, d0[0]\n\t" \
+                 "vld1.32 {d18-d21}, [%[b]:128]!\n\t" \
+                 "vmlal.u16 q9, d12, d0[1]\n\t" \
+                 "vmlal.u16 q10, d13, d0[1]\n\t" WQ_V7_OUT(RD) \
+                 "vld1.32 {d18-d21}, [%[b]:128]!\n\t" \
+                 "vmlsl.u16 q9, d8, d1[0]\n\t" \
+                 "vmlsl.u16 q10, d9, d1[0]\n\t" \
+                 "vmlsl.u16 q9, d12, d1[1]\n\t" \
+                 "vmlsl.u16 q10, d13, d1[1]\n\t" WQ_V7_OUT(GD) \
+                 "vld1.32 {d18-d21}, [%[b]:128]\n\t" \
+                 "vmlal.u16 q9, d10, d0[2]\n\t" \
+                 "vmlal.u16 q10, d11, d0[2]\n\t" WQ_V7_OUT(BD) \
+                 "sub %[b], %[b], #64\n\t" STORE "[%[o]]!\n\t" \
+                 "subs %[n], %[n], #1\n\t" \
+                 "bne 1b\n\t" \
+                 : [y] "+r"(y), [c1] "+r"(c1), [c2] "+r"(c2), [o] "+r"(o), [n] "+r"(n), [b] "+r"(b) \
+                 : \
+                 : WQ_V7_CLOBBERS)
+#define WQ_V7_LOOP_(...) WQ_V7_LOOP(__VA_ARGS__)
+#define WQ_V7_LAYOUTS(ALPHA, ...)                                                                                \
+    if constexpr (L == Layout::yuv420)                                                                           \
+        WQ_V7_LOOP_(ALPHA, "vld1.8 {d2}, [%[y]]!\n\tvld1.8 {d3}, [%[c1]]!\n\tvld1.8 {d4}, [%[c2]]!\n\t", "d3", "d4", \
+                    __VA_ARGS__);                                                                                \
+    else                                                                                                         \
+        WQ_V7_LOOP_(ALPHA, "vld1.8 {d2}, [%[y]]!\n\tvld2.8 {d3, d4}, [%[c1]]!\n\t", "d3", "d4", __VA_ARGS__);
+
+#define WQ_V7_ST4 "vst4.8 {d24, d25, d26, d27}, "
+#define WQ_V7_ST3 "vst3.8 {d24, d25, d26}, "
+
+// n >= 1 blocks of 8 pixels.
+template <Layout L, Order O>
+void armv7_loop(const uint8_t *y, const uint8_t *c1, const uint8_t *c2, uint8_t *o, size_t n, const Armv7Consts &k) {
+    static_assert(L == Layout::yuv420 || L == Layout::nv12, "4:4:4 chroma: planes, or Cb Cr pairs");
+    static_assert(layout_info(Layout::nv12).cb_offset == 0);
+    static_assert(order_info(Order::rgba8888).r == 0 && order_info(Order::bgra8888).r == 2 &&
+                  order_info(Order::abgr8888).r == 3 && order_info(Order::argb8888).r == 1 &&
+                  order_info(Order::rgb888).r == 0 && order_info(Order::bgr888).r == 2);
+    if constexpr (layout_info(L).interleaved) c2 = c1;
+    const uint16_t *b = k.k;
+    if constexpr (O == Order::rgba8888) {
+        WQ_V7_LAYOUTS("vmov.i8 d27, #255\n\t", "d24", "d25", "d26", WQ_V7_ST4)
+    } else if constexpr (O == Order::bgra8888) {
+        WQ_V7_LAYOUTS("vmov.i8 d27, #255\n\t", "d26", "d25", "d24", WQ_V7_ST4)
+    } else if constexpr (O == Order::abgr8888) {
+        WQ_V7_LAYOUTS("vmov.i8 d24, #255\n\t", "d27", "d26", "d25", WQ_V7_ST4)
+    } else if constexpr (O == Order::argb8888) {
+        WQ_V7_LAYOUTS("vmov.i8 d24, #255\n\t", "d25", "d26", "d27", WQ_V7_ST4)
+    } else if constexpr (O == Order::rgb888) {
+        WQ_V7_LAYOUTS("", "d24", "d25", "d26", WQ_V7_ST3)
+    } else {
+        WQ_V7_LAYOUTS("", "d26", "d25", "d24", WQ_V7_ST3)
+    }
+}
+#undef WQ_V7_OUT
+#undef WQ_V7_LOOP
+#undef WQ_V7_LOOP_
+#undef WQ_V7_LAYOUTS
+#undef WQ_V7_ST4
+#undef WQ_V7_ST3
+#endif
 
 template <Layout L, Order O>
 void inverse444(int32_t width, const uint8_t *y, const uint8_t *c1, const uint8_t *c2, uint8_t *dst,
@@ -327,6 +386,14 @@ void inverse444(int32_t width, const uint8_t *y, const uint8_t *c1, const uint8_
         portable_kernels().colour_inverse444_for(L, O)(width, y, c1, c2, dst, c);
         return;
     }
+#if defined(__arm__)
+    const Armv7Consts a = armv7_consts(c);
+    armv7_loop<L, O>(y, c1, c2, dst, w / kInverseBlock, a);
+    if (w % kInverseBlock != 0) {
+        const size_t x = w - kInverseBlock;
+        armv7_loop<L, O>(y + x, c1 + chroma_bytes<L>(x), kPlanar ? c2 + x : nullptr, dst + kBpp * x, 1, a);
+    }
+#else
     // One d register per set of multipliers, used by lane (see keep_lanes).
     Held held = held_consts(inverse_consts(c));
     const auto block = [&](size_t x) {
@@ -338,6 +405,7 @@ void inverse444(int32_t width, const uint8_t *y, const uint8_t *c1, const uint8_
         block(x);
     }
     if (x != w) block(w - kInverseBlock);
+#endif
 }
 
 struct ColourFamily {
