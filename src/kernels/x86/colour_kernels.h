@@ -7,13 +7,14 @@
 // short rows and streaming forms are those of the default kernels.
 //
 // Forward, every sum is the portable one in 32-bit lanes of multiply-adds of
-// 16-bit words: (R, B) words times (kR, kB), plus (G, G) words times G's
-// weight split in two halves (luma G weights reach 46871). Chroma is
-// computed negated, so that the added coefficient of full range, exactly
-// 32768, is -32768 and fits a word: Cb = frac - (-Cb sum), whose high word
-// is Cb - 128 (c_bias less its 128 << 16, which the final byte flip adds).
-// Averaged chroma does the same with the 2x2 sums of the channels (words up
-// to 1020) and 18 fraction bits.
+// 16-bit words. Luma: (R, B) words times (kR, kB), plus (G, G) words times
+// G's weight split in two halves (luma G weights reach 46871). Chroma, whose
+// weights sum to zero: one multiply-add of the words d = (R - G, B - G)
+// times (kR, kB), computed negated, so that the added coefficient of full
+// range, exactly 32768, is -32768 and fits a word: Cb = frac - (-Cb sum),
+// whose high word is Cb - 128 (c_bias less its 128 << 16, which the final
+// byte flip adds). Averaged chroma does the same with the 2x2 sums of the
+// channels (words up to 1020) and 18 fraction bits.
 //
 // Inverse, full range takes the default kernels' blocks with the
 // conversion's coefficients; limited range is exact in 16-bit words, one
@@ -37,12 +38,13 @@ constexpr bool splits(int32_t v) { return fits_word(half_of(v)) && fits_word(v -
 constexpr bool forward_fits(const ForwardColour &c) {
     const int32_t *chroma[2] = {c.cb, c.cr};
     bool ok = fits_word(c.y[0]) && fits_word(c.y[2]) && splits(c.y[1]);
-    for (const int32_t *k : chroma) ok = ok && fits_word(-k[0]) && fits_word(-k[2]) && splits(-k[1]);
-    // The sums stay within int32 for 10-bit block sums scaled to four pixels.
+    for (const int32_t *k : chroma) ok = ok && fits_word(-k[0]) && fits_word(-k[2]) && k[0] + k[1] + k[2] == 0;
+    // The sums stay within int32 for differences of 11-bit weighted sums
+    // (left siting, weight 8).
     int64_t worst = 0;
     for (const int32_t *k : chroma) {
         int64_t m = 0;
-        for (int i = 0; i < 3; ++i) m += (k[i] < 0 ? -int64_t{k[i]} : k[i]) * 1020;
+        for (int i = 0; i < 3; i += 2) m += (k[i] < 0 ? -int64_t{k[i]} : k[i]) * 2040;
         worst = m > worst ? m : worst;
     }
     return ok && worst + (int64_t{1} << 20) < (int64_t{1} << 31) && (c.c_bias >> 16) == 128 &&
@@ -77,35 +79,34 @@ struct Forward : fwd::Consts<I, O> {
     using C = fwd::Channels<O>;
     static constexpr bool kCbFirst = !layout_info(L).interleaved || layout_info(L).cb_offset == 0;
 
-    V y_rb, y_gg, y_bias, a_rb, a_gg, b_rb, b_gg, frac, block_frac;
+    V y_rb, y_gg, y_bias, a_d, b_d, frac, block_frac;
 
     explicit Forward(const ForwardColour &c)
         : y_rb(I::set1_32(C::in_rb_order(c.y[0], c.y[2]))),
           y_gg(I::set1_32(split_pair(c.y[1]))),
           y_bias(I::set1_32(static_cast<uint32_t>(c.y_bias))),
-          a_rb(negated_rb(kCbFirst ? c.cb : c.cr)),
-          a_gg(I::set1_32(split_pair(-(kCbFirst ? c.cb : c.cr)[1]))),
-          b_rb(negated_rb(kCbFirst ? c.cr : c.cb)),
-          b_gg(I::set1_32(split_pair(-(kCbFirst ? c.cr : c.cb)[1]))),
+          a_d(negated_rb(kCbFirst ? c.cb : c.cr)),
+          b_d(negated_rb(kCbFirst ? c.cr : c.cb)),
           frac(I::set1_32(static_cast<uint32_t>(c.c_bias - (128 << 16)))),
           block_frac(I::set1_32(static_cast<uint32_t>(block_bias(c) - (128 << 18)))) {}
 
     static V negated_rb(const int32_t *k) { return I::set1_32(C::in_rb_order(-k[0], -k[2])); }
 
     WQCSC_INLINE V luma(V rb, V gg) const { return I::add32(I::add32(I::madd16(rb, y_rb), I::madd16(gg, y_gg)), y_bias); }
-    // The negated chroma sums of A and B (no bias).
-    WQCSC_INLINE V minus_a(V rb, V gg) const { return I::add32(I::madd16(rb, a_rb), I::madd16(gg, a_gg)); }
-    WQCSC_INLINE V minus_b(V rb, V gg) const { return I::add32(I::madd16(rb, b_rb), I::madd16(gg, b_gg)); }
-    // Signed chroma words (A - 128 low, B - 128 high) of single pixels.
-    WQCSC_INLINE V chroma(V rb, V gg) const {
-        const V a = I::sub32(frac, minus_a(rb, gg)), b = I::sub32(frac, minus_b(rb, gg));
+    // Signed chroma words (A - 128 low, B - 128 high) of single pixels from
+    // their words d = (R - G, B - G) in the order's word order.
+    WQCSC_INLINE V chroma(V d) const {
+        const V a = I::sub32(frac, I::madd16(d, a_d)), b = I::sub32(frac, I::madd16(d, b_d));
         return I::template blend16<0xAA>(I::template srli32<16>(a), b);
     }
-    // The same from block sums scaled to four pixels, 18 fraction bits.
-    WQCSC_INLINE V block_chroma(V rb, V gg) const {
-        const V a = I::sub32(block_frac, minus_a(rb, gg)), b = I::sub32(block_frac, minus_b(rb, gg));
-        return I::template blend16<0xAA>(I::template srai32<18>(a), I::template srai32<2>(b));
+    // The same from the differences of block sums scaled to four pixels
+    // (fraction bits 16 + kShift, `bias` the matching fraction).
+    template <int kShift>
+    WQCSC_INLINE V sum_chroma(V d, V bias) const {
+        const V a = I::sub32(bias, I::madd16(d, a_d)), b = I::sub32(bias, I::madd16(d, b_d));
+        return I::template blend16<0xAA>(I::template srai32<16 + kShift>(a), I::template srai32<kShift>(b));
     }
+    WQCSC_INLINE V block_chroma(V d) const { return sum_chroma<2>(d, block_frac); }
 };
 
 // The Y words of two rows' worth of pixels in pixel order (low word of each
@@ -149,7 +150,7 @@ WQCSC_INLINE void row_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, cons
         } else {
             const Halves<I, O, h, kInside> p(s, k);
             w[h] = pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
-            x[h] = k.chroma(p.rbe, p.gge);
+            x[h] = k.chroma(I::sub16(p.rbe, p.gge));
         }
     };
     half(std::integral_constant<int, 0>{});
@@ -186,7 +187,7 @@ WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, 
             rb = I::add16(rb, rb);
             gg = I::add16(gg, gg);
         }
-        x[h] = k.block_chroma(rb, gg);
+        x[h] = k.block_chroma(I::sub16(rb, gg));
     };
     half(std::integral_constant<int, 0>{});
     half(std::integral_constant<int, 1>{});
