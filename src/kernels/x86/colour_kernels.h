@@ -23,6 +23,8 @@
 // Include after kernels.h, once per instruction set.
 #pragma once
 
+#include <cstring>
+
 #include "kernels/x86/kernels.h"
 
 namespace wqcsc::x86 {
@@ -79,7 +81,7 @@ struct Forward : fwd::Consts<I, O> {
     using C = fwd::Channels<O>;
     static constexpr bool kCbFirst = !layout_info(L).interleaved || layout_info(L).cb_offset == 0;
 
-    V y_rb, y_gg, y_bias, a_d, b_d, frac, block_frac;
+    V y_rb, y_gg, y_bias, a_d, b_d, frac, block_frac, left_frac;
 
     explicit Forward(const ForwardColour &c)
         : y_rb(I::set1_32(C::in_rb_order(c.y[0], c.y[2]))),
@@ -88,7 +90,8 @@ struct Forward : fwd::Consts<I, O> {
           a_d(negated_rb(kCbFirst ? c.cb : c.cr)),
           b_d(negated_rb(kCbFirst ? c.cr : c.cb)),
           frac(I::set1_32(static_cast<uint32_t>(c.c_bias - (128 << 16)))),
-          block_frac(I::set1_32(static_cast<uint32_t>(block_bias(c) - (128 << 18)))) {}
+          block_frac(I::set1_32(static_cast<uint32_t>(block_bias(c) - (128 << 18)))),
+          left_frac(I::set1_32(static_cast<uint32_t>(left_bias(c) - (128 << 19)))) {}
 
     static V negated_rb(const int32_t *k) { return I::set1_32(C::in_rb_order(-k[0], -k[2])); }
 
@@ -107,6 +110,8 @@ struct Forward : fwd::Consts<I, O> {
         return I::template blend16<0xAA>(I::template srai32<16 + kShift>(a), I::template srai32<kShift>(b));
     }
     WQCSC_INLINE V block_chroma(V d) const { return sum_chroma<2>(d, block_frac); }
+    // From left-sited sums scaled to weight 8, 19 fraction bits.
+    WQCSC_INLINE V left_chroma(V d) const { return sum_chroma<3>(d, left_frac); }
 };
 
 // The Y words of two rows' worth of pixels in pixel order (low word of each
@@ -161,41 +166,61 @@ WQCSC_INLINE void row_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, cons
         fwd::store_block<I, O, L, kStreamY, kStreamC>(y, c, w, x, k);
 }
 
-// One block of N pixels of both rows of a pair (kRows 2; 1: the frame's odd
-// last row): their Y, and the chroma of each 2x2 block's mean. The second
-// row lies `ds` source and `dy` Y bytes after the first.
-template <class I, Order O, Layout L, int kRows, bool kInside, bool kStreamY, bool kStreamC>
-WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, uintptr_t ds, uintptr_t dy,
-                                const Forward<I, O, L> &k) {
+// The Y words of one row's vectors 2h and 2h + 1 of the block at s, and in
+// d the words (R - G, B - G) of its pairs' chroma sums: averaged, each
+// pair's two pixels; sited left (kLeft), weights 1 2 1 over the pixel before
+// the pair (from sl, the block one pixel to the left) and the pair.
+template <class I, Order O, Layout L, int H, bool kInside, bool kLeft>
+WQCSC_INLINE typename I::V row_half(const uint8_t *s, const uint8_t *sl, const Forward<I, O, L> &k,
+                                    typename I::V &d) {
     using V = typename I::V;
-    V w0[2], w1[2], x[2];
-    auto half = [&](auto hc) WQCSC_INLINE_LAMBDA {
-        constexpr int h = decltype(hc)::value;
-        const Halves<I, O, h, kInside> p(s, k);
-        w0[h] = pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
-        V rb = I::add16(p.rbe, p.rbo), gg = I::add16(p.gge, p.ggo);
-        if constexpr (kRows == 2) {
-            // The second row may lie in another buffer: it is reached by the
-            // rows' address difference, not by arithmetic across objects.
-            // NOLINTNEXTLINE(performance-no-int-to-ptr)
-            const Halves<I, O, h, kInside> q(reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds), k);
-            w1[h] = pixel_order_luma<I>(k.luma(q.rbe, q.gge), k.luma(q.rbo, q.ggo));
-            rb = I::add16(rb, I::add16(q.rbe, q.rbo));
-            gg = I::add16(gg, I::add16(q.gge, q.ggo));
-        } else {
-            // Two pixels per block: their sum counts twice.
-            rb = I::add16(rb, rb);
-            gg = I::add16(gg, gg);
-        }
-        x[h] = k.block_chroma(I::sub16(rb, gg));
-    };
-    half(std::integral_constant<int, 0>{});
-    half(std::integral_constant<int, 1>{});
-    fwd::store_block<I, O, L, kStreamY, kStreamC>(y, c, w0, x, k);
-    if constexpr (kRows == 2)
+    const Halves<I, O, H, kInside> p(s, k);
+    if constexpr (kLeft) {
+        // The pixels before the even ones: the even dwords of the block at sl,
+        // whose loads stay inside that block (it may start the row).
+        const V e = I::even_dwords(fwd::pixels<I, O, 2 * H, false>(sl, k), fwd::pixels<I, O, 2 * H + 1, false>(sl, k));
+        const V before = I::sub16(fwd::rb_words<I, O>(e, k), I::shuffle8(e, k.gg_shuffle()));
+        const V even = I::sub16(p.rbe, p.gge);
+        d = I::add16(I::add16(even, even), I::add16(I::sub16(p.rbo, p.ggo), before));
+    } else {
+        d = I::sub16(I::add16(p.rbe, p.rbo), I::add16(p.gge, p.ggo));
+    }
+    return pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
+}
+
+// One block of N pixels of both rows of a pair (kRows 2; 1: the frame's odd
+// last row): their Y, and the chroma of each 2x2 block's mean or, sited left,
+// of its weighted sums. The second row lies `ds` source and `dy` Y bytes
+// after the first; sl0 and sl1 are the rows' blocks one pixel to the left
+// (kLeft). Row by row, so that only the chroma sums live across the rows.
+template <class I, Order O, Layout L, int kRows, bool kLeft, bool kInside, bool kStreamY, bool kStreamC>
+WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, uintptr_t ds, uintptr_t dy,
+                                const uint8_t *sl0, const uint8_t *sl1, const Forward<I, O, L> &k) {
+    using V = typename I::V;
+    V w[2], d[2], x[2];
+    w[0] = row_half<I, O, L, 0, kInside, kLeft>(s, sl0, k, d[0]);
+    w[1] = row_half<I, O, L, 1, kInside, kLeft>(s, sl0, k, d[1]);
+    uint8_t *y_last = y;
+    if constexpr (kRows == 2) {
+        put<I, kStreamY>(y, I::forward_fix(I::packus16(w[0], w[1])));
+        // The second row may lie in another buffer: it is reached by the
+        // rows' address difference, not by arithmetic across objects.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        const auto *s1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds);
+        V e;
+        w[0] = row_half<I, O, L, 0, kInside, kLeft>(s1, sl1, k, e);
+        d[0] = I::add16(d[0], e);
+        w[1] = row_half<I, O, L, 1, kInside, kLeft>(s1, sl1, k, e);
+        d[1] = I::add16(d[1], e);
         // NOLINTNEXTLINE(performance-no-int-to-ptr): as the second source row
-        put<I, kStreamY>(reinterpret_cast<uint8_t *>(reinterpret_cast<uintptr_t>(y) + dy),
-                         I::forward_fix(I::packus16(w1[0], w1[1])));
+        y_last = reinterpret_cast<uint8_t *>(reinterpret_cast<uintptr_t>(y) + dy);
+    } else {
+        // One row: its sums count twice.
+        d[0] = I::add16(d[0], d[0]);
+        d[1] = I::add16(d[1], d[1]);
+    }
+    for (int h = 0; h < 2; ++h) x[h] = kLeft ? k.left_chroma(d[h]) : k.block_chroma(d[h]);
+    fwd::store_block<I, O, L, kStreamY, kStreamC>(y_last, c, w, x, k);
 }
 
 template <class I, Order O, Layout L, bool kChroma>
@@ -207,13 +232,31 @@ struct RowBody {
     }
 };
 
-template <class I, Order O, Layout L, int kRows>
+// Averaged or, with kLeft, left-sited blocks. Sited left, a block reads the
+// pixel before it: the row's first block from `first`, copies of each row's
+// first block one pixel to the right with pixel 0 twice (column 0 standing
+// in for the missing column -1).
+template <class I, Order O, Layout L, int kRows, bool kLeft>
 struct AverageBody {
+    static constexpr size_t kBpp = order_info(O).bpp;
     Forward<I, O, L> k;
     uintptr_t ds, dy;
+    const uint8_t *row0;
+    const uint8_t *first[2];
     template <bool kInside, bool kStreamY, bool kStreamC>
     WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c) const {
-        average_block<I, O, L, kRows, kInside, kStreamY, kStreamC>(s, y, c, ds, dy, k);
+        const uint8_t *sl0 = nullptr, *sl1 = nullptr;
+        if constexpr (kLeft) {
+            if (s == row0) {
+                sl0 = first[0];
+                sl1 = first[1];
+            } else {
+                sl0 = s - kBpp;
+                // NOLINTNEXTLINE(performance-no-int-to-ptr): as the second source row
+                sl1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds) - kBpp;
+            }
+        }
+        average_block<I, O, L, kRows, kLeft, kInside, kStreamY, kStreamC>(s, y, c, ds, dy, sl0, sl1, k);
     }
 };
 
@@ -266,26 +309,27 @@ void row(int32_t width, row_list src, cursor_table cursors, const ForwardColour 
     portable_row<O, L, kChroma>()(1, src_row, cells.table, c);
 }
 
-template <class I, Order O, Layout L, int kRows, bool kStream>
+template <class I, Order O, Layout L, int kRows, bool kLeft, bool kStream>
 void average_rows(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c);
 
-template <class I, Order O, Layout L, int kRows>
+template <class I, Order O, Layout L, int kRows, bool kLeft>
 [[gnu::noinline]] void short_average(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c) {
-    average_rows<I, O, L, kRows, false>(width, src, cursors, c);
+    average_rows<I, O, L, kRows, kLeft, false>(width, src, cursors, c);
 }
 
-template <class I, Order O, Layout L, int kRows, bool kStream>
+template <class I, Order O, Layout L, int kRows, bool kLeft, bool kStream>
 void average_rows(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c) {
     constexpr size_t N = 16 * I::kLanes;
     constexpr size_t bpp = order_info(O).bpp;
     constexpr bool planar = !layout_info(L).interleaved;
     const size_t w = static_cast<size_t>(width);
-    const AverageFn portable = portable_kernels().average_for(L, O);
+    const ColourKernels &ref = portable_kernels().colour;
+    const AverageFn portable = (kLeft ? ref.left : ref.average)[static_cast<int>(L)][static_cast<int>(O)];
     if (w < N) {
         if constexpr (std::is_void_v<typename I::Smaller>)
             portable(width, kRows, src, cursors, c);
         else
-            short_average<typename I::Smaller, O, L, kRows>(width, src, cursors, c);
+            short_average<typename I::Smaller, O, L, kRows, kLeft>(width, src, cursors, c);
         return;
     }
     const uint8_t *s = src[0];
@@ -295,7 +339,16 @@ void average_rows(int32_t width, row_list src, cursor_table cursors, const Forwa
     uint8_t *c2 = planar ? cursors[2][0] : nullptr;
     const uintptr_t ds = reinterpret_cast<uintptr_t>(kRows == 2 ? src[1] : s) - reinterpret_cast<uintptr_t>(s);
     const uintptr_t dy = reinterpret_cast<uintptr_t>(y1) - reinterpret_cast<uintptr_t>(y);
-    const AverageBody<I, O, L, kRows> body{Forward<I, O, L>(c), ds, dy};
+    // Sited left: each row's first block one pixel to the right, pixel 0 twice.
+    uint8_t first[kLeft ? kRows : 1][kLeft ? bpp * N : 1];
+    if constexpr (kLeft)
+        for (int i = 0; i < kRows; ++i) {
+            const uint8_t *row = i == 0 ? s : src[1];
+            std::memcpy(first[i], row, bpp);
+            std::memcpy(first[i] + bpp, row, bpp * (N - 1));
+        }
+    const AverageBody<I, O, L, kRows, kLeft> body{Forward<I, O, L>(c), ds, dy, s,
+                                                   {first[0], first[kLeft && kRows == 2 ? 1 : 0]}};
     bool odd;
     // Both Y rows stream only when their lines fall alike.
     if constexpr (kStream) {
@@ -307,18 +360,22 @@ void average_rows(int32_t width, row_list src, cursor_table cursors, const Forwa
         odd = fwd::row_blocks<I, O, L, true, false>(w, s, y, c1, c2, body);
     }
     if (!odd) return;
-    const size_t p = w - 1;
-    uint8_t *const src_rows[2] = {const_cast<uint8_t *>(s) + bpp * p, kRows == 2 ? src[1] + bpp * p : nullptr};
-    fwd::PixelCells cells(y + p, chroma_out<L>(c1, c2, p), y1 + p);
-    portable(1, kRows, src_rows, cells.table, c);
+    if constexpr (kLeft) {
+        portable::left_last_pixel(O, L, width, kRows, src, cursors, c);
+    } else {
+        const size_t p = w - 1;
+        uint8_t *const src_rows[2] = {const_cast<uint8_t *>(s) + bpp * p, kRows == 2 ? src[1] + bpp * p : nullptr};
+        fwd::PixelCells cells(y + p, chroma_out<L>(c1, c2, p), y1 + p);
+        portable(1, kRows, src_rows, cells.table, c);
+    }
 }
 
-template <class I, Order O, Layout L, bool kStream>
+template <class I, Order O, Layout L, bool kLeft, bool kStream>
 void average(int32_t width, int32_t rows, row_list src, cursor_table cursors, const ForwardColour &c) {
     if (rows == 2)
-        average_rows<I, O, L, 2, kStream>(width, src, cursors, c);
+        average_rows<I, O, L, 2, kLeft, kStream>(width, src, cursors, c);
     else
-        average_rows<I, O, L, 1, kStream>(width, src, cursors, c);
+        average_rows<I, O, L, 1, kLeft, kStream>(width, src, cursors, c);
 }
 
 // ---- Inverse ---------------------------------------------------------------
@@ -576,7 +633,9 @@ struct ColourForwardFamily {
     template <Order O>
     static constexpr ColourRowFn luma = &colour::row<I, O, Layout::nv12, false, kStream>;
     template <Order O, Layout L>
-    static constexpr AverageFn average = &colour::average<I, O, L, kStream>;
+    static constexpr AverageFn average = &colour::average<I, O, L, false, kStream>;
+    template <Order O, Layout L>
+    static constexpr AverageFn left = &colour::average<I, O, L, true, kStream>;
 };
 
 template <class I, bool kStream>
