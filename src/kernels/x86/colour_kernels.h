@@ -192,35 +192,35 @@ WQCSC_INLINE typename I::V row_half(const uint8_t *s, const uint8_t *sl, const F
 // last row): their Y, and the chroma of each 2x2 block's mean or, sited left,
 // of its weighted sums. The second row lies `ds` source and `dy` Y bytes
 // after the first; sl0 and sl1 are the rows' blocks one pixel to the left
-// (kLeft). Row by row, so that only the chroma sums live across the rows.
+// (kLeft).
 template <class I, Order O, Layout L, int kRows, bool kLeft, bool kInside, bool kStreamY, bool kStreamC>
 WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, uintptr_t ds, uintptr_t dy,
                                 const uint8_t *sl0, const uint8_t *sl1, const Forward<I, O, L> &k) {
     using V = typename I::V;
-    V w[2], d[2], x[2];
-    w[0] = row_half<I, O, L, 0, kInside, kLeft>(s, sl0, k, d[0]);
-    w[1] = row_half<I, O, L, 1, kInside, kLeft>(s, sl0, k, d[1]);
-    uint8_t *y_last = y;
-    if constexpr (kRows == 2) {
-        put<I, kStreamY>(y, I::forward_fix(I::packus16(w[0], w[1])));
-        // The second row may lie in another buffer: it is reached by the
-        // rows' address difference, not by arithmetic across objects.
-        // NOLINTNEXTLINE(performance-no-int-to-ptr)
-        const auto *s1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds);
-        V e;
-        w[0] = row_half<I, O, L, 0, kInside, kLeft>(s1, sl1, k, e);
-        d[0] = I::add16(d[0], e);
-        w[1] = row_half<I, O, L, 1, kInside, kLeft>(s1, sl1, k, e);
-        d[1] = I::add16(d[1], e);
+    V w0[2], w1[2], x[2];
+    auto half = [&](auto hc) WQCSC_INLINE_LAMBDA {
+        constexpr int h = decltype(hc)::value;
+        V d, e;
+        w0[h] = row_half<I, O, L, h, kInside, kLeft>(s, sl0, k, d);
+        if constexpr (kRows == 2) {
+            // The second row may lie in another buffer: it is reached by the
+            // rows' address difference, not by arithmetic across objects.
+            // NOLINTNEXTLINE(performance-no-int-to-ptr)
+            const auto *s1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds);
+            w1[h] = row_half<I, O, L, h, kInside, kLeft>(s1, sl1, k, e);
+        } else {
+            e = d;  // one row: its sums count twice
+        }
+        d = I::add16(d, e);
+        x[h] = kLeft ? k.left_chroma(d) : k.block_chroma(d);
+    };
+    half(std::integral_constant<int, 0>{});
+    half(std::integral_constant<int, 1>{});
+    fwd::store_block<I, O, L, kStreamY, kStreamC>(y, c, w0, x, k);
+    if constexpr (kRows == 2)
         // NOLINTNEXTLINE(performance-no-int-to-ptr): as the second source row
-        y_last = reinterpret_cast<uint8_t *>(reinterpret_cast<uintptr_t>(y) + dy);
-    } else {
-        // One row: its sums count twice.
-        d[0] = I::add16(d[0], d[0]);
-        d[1] = I::add16(d[1], d[1]);
-    }
-    for (int h = 0; h < 2; ++h) x[h] = kLeft ? k.left_chroma(d[h]) : k.block_chroma(d[h]);
-    fwd::store_block<I, O, L, kStreamY, kStreamC>(y_last, c, w, x, k);
+        put<I, kStreamY>(reinterpret_cast<uint8_t *>(reinterpret_cast<uintptr_t>(y) + dy),
+                         I::forward_fix(I::packus16(w1[0], w1[1])));
 }
 
 template <class I, Order O, Layout L, bool kChroma>
