@@ -166,22 +166,48 @@ WQCSC_INLINE void row_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, cons
         fwd::store_block<I, O, L, kStreamY, kStreamC>(y, c, w, x, k);
 }
 
-// The Y words of one row's vectors 2h and 2h + 1 of the block at s, and in
-// d the words (R - G, B - G) of its pairs' chroma sums: averaged, each
-// pair's two pixels; sited left (kLeft), weights 1 2 1 over the pixel before
-// the pair (from sl, the block one pixel to the left) and the pair.
+// Sited left, the pixels before the even ones of a half (pixel 2i - 1 beside
+// 2i) are its odd ones a pair later: the odd words rotated so (AVX2: in the
+// lanes' pair order 1 3 9 11 | 5 7 13 15 of even_dwords), with the first
+// dword, pixel 2i - 1 of the half's first pair, from the half before's
+// rotated words or, for a block's first half, from the pixel before the
+// block (broadcast).
+template <class I>
+WQCSC_INLINE typename I::V odd_rotated(typename I::V odd) {
+    if constexpr (I::kLanes == 2)
+        return _mm256_permutevar8x32_epi32(odd, _mm256_setr_epi32(7, 0, 5, 2, 1, 4, 3, 6));
+    else
+        return _mm_shuffle_epi32(odd, 0x93);
+}
+template <class I>
+WQCSC_INLINE typename I::V with_first_dword(typename I::V v, typename I::V from) {
+    if constexpr (I::kLanes == 2)
+        return _mm256_blend_epi32(v, from, 0x01);
+    else
+        return _mm_blend_epi16(v, from, 0x03);
+}
+
+// The words (R - G, B - G) of the pixel at p in every dword (a three-byte
+// pixel read with the byte after it, which the words leave out).
+template <class I, Order O, Layout L>
+WQCSC_INLINE typename I::V pixel_words(const uint8_t *p, const Forward<I, O, L> &k) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const typename I::V px = I::set1_32(v);
+    return I::sub16(fwd::rb_words<I, O>(px, k), I::shuffle8(px, k.gg_shuffle()));
+}
+
+// The Y words of one row's vectors 2h and 2h + 1 of the block at s, and the
+// words (R - G, B - G) for its pairs' chroma: averaged, in d the sums of
+// each pair's two pixels; sited left (kLeft), in d the even pixels' and in
+// odd the odd pixels'.
 template <class I, Order O, Layout L, int H, bool kInside, bool kLeft>
-WQCSC_INLINE typename I::V row_half(const uint8_t *s, const uint8_t *sl, const Forward<I, O, L> &k,
-                                    typename I::V &d) {
-    using V = typename I::V;
+WQCSC_INLINE typename I::V row_half(const uint8_t *s, const Forward<I, O, L> &k, typename I::V &d,
+                                    typename I::V &odd) {
     const Halves<I, O, H, kInside> p(s, k);
     if constexpr (kLeft) {
-        // The pixels before the even ones: the even dwords of the block at sl,
-        // whose loads stay inside that block (it may start the row).
-        const V e = I::even_dwords(fwd::pixels<I, O, 2 * H, false>(sl, k), fwd::pixels<I, O, 2 * H + 1, false>(sl, k));
-        const V before = I::sub16(fwd::rb_words<I, O>(e, k), I::shuffle8(e, k.gg_shuffle()));
-        const V even = I::sub16(p.rbe, p.gge);
-        d = I::add16(I::add16(even, even), I::add16(I::sub16(p.rbo, p.ggo), before));
+        d = I::sub16(p.rbe, p.gge);
+        odd = I::sub16(p.rbo, p.ggo);
     } else {
         d = I::sub16(I::add16(p.rbe, p.rbo), I::add16(p.gge, p.ggo));
     }
@@ -191,28 +217,47 @@ WQCSC_INLINE typename I::V row_half(const uint8_t *s, const uint8_t *sl, const F
 // One block of N pixels of both rows of a pair (kRows 2; 1: the frame's odd
 // last row): their Y, and the chroma of each 2x2 block's mean or, sited left,
 // of its weighted sums. The second row lies `ds` source and `dy` Y bytes
-// after the first; sl0 and sl1 are the rows' blocks one pixel to the left
+// after the first; sl0 and sl1 are the rows' pixels before the block
 // (kLeft).
 template <class I, Order O, Layout L, int kRows, bool kLeft, bool kInside, bool kStreamY, bool kStreamC>
 WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, uintptr_t ds, uintptr_t dy,
                                 const uint8_t *sl0, const uint8_t *sl1, const Forward<I, O, L> &k) {
     using V = typename I::V;
-    V w0[2], w1[2], x[2];
+    V w0[2], w1[2], x[2], carry;
+    // Sited left: the rows' pixels before the block (see odd_rotated), one
+    // row counted twice.
+    if constexpr (kLeft) {
+        carry = pixel_words(sl0, k);
+        carry = I::add16(carry, kRows == 2 ? pixel_words(sl1, k) : carry);
+    }
     auto half = [&](auto hc) WQCSC_INLINE_LAMBDA {
         constexpr int h = decltype(hc)::value;
-        V d, e;
-        w0[h] = row_half<I, O, L, h, kInside, kLeft>(s, sl0, k, d);
+        V d, e, odd, odd1;
+        w0[h] = row_half<I, O, L, h, kInside, kLeft>(s, k, d, odd);
         if constexpr (kRows == 2) {
             // The second row may lie in another buffer: it is reached by the
             // rows' address difference, not by arithmetic across objects.
             // NOLINTNEXTLINE(performance-no-int-to-ptr)
             const auto *s1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds);
-            w1[h] = row_half<I, O, L, h, kInside, kLeft>(s1, sl1, k, e);
+            w1[h] = row_half<I, O, L, h, kInside, kLeft>(s1, k, e, odd1);
         } else {
-            e = d;  // one row: its sums count twice
+            // One row: its sums count twice.
+            e = d;
+            odd1 = odd;
         }
         d = I::add16(d, e);
-        x[h] = kLeft ? k.left_chroma(d) : k.block_chroma(d);
+        if constexpr (kLeft) {
+            // Weights 1 2 1: the pixels before the even ones, the even ones
+            // twice, the odd ones.
+            odd = I::add16(odd, odd1);
+            const V rotated = odd_rotated<I>(odd);
+            const V before = with_first_dword<I>(rotated, carry);
+            carry = rotated;
+            d = I::add16(I::add16(d, d), I::add16(odd, before));
+            x[h] = k.left_chroma(d);
+        } else {
+            x[h] = k.block_chroma(d);
+        }
     };
     half(std::integral_constant<int, 0>{});
     half(std::integral_constant<int, 1>{});
@@ -232,29 +277,22 @@ struct RowBody {
     }
 };
 
-// Averaged or, with kLeft, left-sited blocks. Sited left, a block reads the
-// pixel before it: the row's first block from `first`, copies of each row's
-// first block one pixel to the right with pixel 0 twice (column 0 standing
-// in for the missing column -1).
+// Averaged or, with kLeft, left-sited blocks, which read the pixel before
+// them: the row's first block its pixel 0 again (column 0 standing in for
+// the missing column -1).
 template <class I, Order O, Layout L, int kRows, bool kLeft>
 struct AverageBody {
     static constexpr size_t kBpp = order_info(O).bpp;
     Forward<I, O, L> k;
     uintptr_t ds, dy;
     const uint8_t *row0;
-    const uint8_t *first[2];
     template <bool kInside, bool kStreamY, bool kStreamC>
     WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c) const {
         const uint8_t *sl0 = nullptr, *sl1 = nullptr;
         if constexpr (kLeft) {
-            if (s == row0) {
-                sl0 = first[0];
-                sl1 = first[1];
-            } else {
-                sl0 = s - kBpp;
-                // NOLINTNEXTLINE(performance-no-int-to-ptr): as the second source row
-                sl1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds) - kBpp;
-            }
+            sl0 = s == row0 ? s : s - kBpp;
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): as the second source row
+            sl1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(sl0) + ds);
         }
         average_block<I, O, L, kRows, kLeft, kInside, kStreamY, kStreamC>(s, y, c, ds, dy, sl0, sl1, k);
     }
@@ -339,16 +377,7 @@ void average_rows(int32_t width, row_list src, cursor_table cursors, const Forwa
     uint8_t *c2 = planar ? cursors[2][0] : nullptr;
     const uintptr_t ds = reinterpret_cast<uintptr_t>(kRows == 2 ? src[1] : s) - reinterpret_cast<uintptr_t>(s);
     const uintptr_t dy = reinterpret_cast<uintptr_t>(y1) - reinterpret_cast<uintptr_t>(y);
-    // Sited left: each row's first block one pixel to the right, pixel 0 twice.
-    uint8_t first[kLeft ? kRows : 1][kLeft ? bpp * N : 1];
-    if constexpr (kLeft)
-        for (int i = 0; i < kRows; ++i) {
-            const uint8_t *row = i == 0 ? s : src[1];
-            std::memcpy(first[i], row, bpp);
-            std::memcpy(first[i] + bpp, row, bpp * (N - 1));
-        }
-    const AverageBody<I, O, L, kRows, kLeft> body{Forward<I, O, L>(c), ds, dy, s,
-                                                   {first[0], first[kLeft && kRows == 2 ? 1 : 0]}};
+    const AverageBody<I, O, L, kRows, kLeft> body{Forward<I, O, L>(c), ds, dy, s};
     bool odd;
     // Both Y rows stream only when their lines fall alike.
     if constexpr (kStream) {
