@@ -260,6 +260,48 @@ TEST(X86Colour, ForwardKernelsAtEveryWidthTouchOnlyTheirRows) {
     }
 }
 
+// Averaged and left-sited pairs on bytes at the ends of their range (0, 1,
+// 254, 255, mixed at random), where the weighted sums and their chroma
+// products are largest, for every combination, order and layout.
+TEST(X86Colour, AveragedAndLeftSumsAtTheExtremes) {
+    const auto sets = vector_sets_and_streaming();
+    if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
+    const KernelSet &ref = portable_kernels();
+    constexpr uint8_t kEnds[4] = {0, 1, 254, 255};
+    const int32_t w = 1001;
+    const size_t n = static_cast<size_t>(w), cw = (n + 1) / 2;
+    for (const Combination &cc : combinations())
+        for (Order o : kOrders) {
+            std::vector<uint8_t> rows[2];
+            for (int i = 0; i < 2; ++i) {
+                rows[i] = random_bytes(size_t(order_info(o).bpp) * n, uint32_t(o) * 17 + uint32_t(i) + cc.matrix);
+                for (uint8_t &b : rows[i]) b = kEnds[b & 3];
+            }
+            uint8_t *srcs[2] = {rows[0].data(), rows[1].data()};
+            for (Layout l : kLayouts)
+                for (bool left : {false, true})
+                    for (int32_t nrows : {1, 2}) {
+                        const bool planar = l == Layout::yuv420;
+                        auto call = [&](const KernelSet &k, std::vector<uint8_t> (&out)[4]) {
+                            out[0].assign(n, 0), out[3].assign(n, 0);
+                            out[1].assign(planar ? cw : 2 * cw, 0), out[2].assign(planar ? cw : 0, 0);
+                            uint8_t *cells[4][1] = {{out[0].data()}, {out[1].data()}, {planar ? out[2].data() : nullptr},
+                                                    {out[3].data()}};
+                            uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+                            (left ? k.left_for(l, o) : k.average_for(l, o))(w, nrows, srcs, table, cc.forward());
+                        };
+                        std::vector<uint8_t> want[4], got[4];
+                        call(ref, want);
+                        for (const KernelSet *k : sets) {
+                            call(*k, got);
+                            ASSERT_TRUE(std::equal(std::begin(want), std::end(want), std::begin(got)))
+                                << k->name << " " << name_of(cc) << " " << order_info(o).name << " "
+                                << layout_info(l).name << (left ? " left" : " average") << " rows " << nrows;
+                        }
+                    }
+        }
+}
+
 // The inverse colour entries: row pairs and single rows (two at once, the
 // second row's chroma its own), every layout to every order.
 TEST(X86Colour, InverseKernelsAtEveryWidthTouchOnlyTheirRows) {
