@@ -197,6 +197,16 @@ WQ_NEON_INLINE uint32x4_t dot(uint16x4_t first, uint16x4_t second, uint16x4_t th
         return vmlal_lane_u16(vmlal_lane_u16(a, second, k, 1), third, k, 2);
 }
 
+// A sum as it is: clang would otherwise start the sum from a copy of the
+// bias that a narrowing add adds afterwards (one register copy per sum).
+template <class V>
+WQ_NEON_INLINE V as_is(V v) {
+#if defined(__clang__)
+    asm("" : "+w"(v));
+#endif
+    return v;
+}
+
 // (sum + bias) >> 16 of 8 lanes, as words.
 WQ_NEON_INLINE uint16x8_t high_halves(uint32x4_t lo, uint32x4_t hi, uint32x4_t bias) {
     return vcombine_u16(vaddhn_u32(lo, bias), vaddhn_u32(hi, bias));
@@ -206,8 +216,8 @@ WQ_NEON_INLINE uint16x8_t high_halves(uint32x4_t lo, uint32x4_t hi, uint32x4_t b
 template <bool kSplit>
 WQ_NEON_INLINE uint8x16_t luma16(const Rgb &p, const ForwardConsts &k) {
     if constexpr (kSplit) {
-        const uint16x8_t a0 = umlal_lo(umlal_lo(umull_lo(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
-        const uint16x8_t a1 = umlal_hi(umlal_hi(umull_hi(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
+        const uint16x8_t a0 = as_is(umlal_lo(umlal_lo(umull_lo(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b));
+        const uint16x8_t a1 = as_is(umlal_hi(umlal_hi(umull_hi(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b));
         const int8x16_t r = vreinterpretq_s8_u8(veorq_u8(p.r, k.top)), g = vreinterpretq_s8_u8(veorq_u8(p.g, k.top)),
                         b = vreinterpretq_s8_u8(veorq_u8(p.b, k.top));
         const int16x8_t b0 = smlal_lo(smlal_lo(smlal_lo(k.k0, r, k.l_r), g, k.l_g), b, k.l_b);
@@ -245,7 +255,7 @@ struct ChromaWords {
 
 template <int kR>
 WQ_NEON_INLINE uint32x4_t chroma4(int16x4_t gr, int16x4_t gb, int16x4_t k) {
-    return vreinterpretq_u32_s32(vmlal_lane_s16(vmull_lane_s16(gr, k, kR), gb, k, kR + 1));
+    return vreinterpretq_u32_s32(as_is(vmlal_lane_s16(vmull_lane_s16(gr, k, kR), gb, k, kR + 1)));
 }
 
 WQ_NEON_INLINE ChromaWords chroma8(uint16x8_t r, uint16x8_t g, uint16x8_t b, const ForwardConsts &k,
