@@ -213,11 +213,14 @@ WQ_NEON_INLINE uint16x8_t high_halves(uint32x4_t lo, uint32x4_t hi, uint32x4_t b
 }
 
 // The 16 Y bytes of a block: byte products (kSplit) or 32-bit ones.
-template <bool kSplit>
+// kAsIs: the unsigned sums as_is (fewer instructions in the 4:2:0 rows;
+// more in ARMv7's 4:4:4 rows, which leave them to the compiler).
+template <bool kSplit, bool kAsIs = true>
 WQ_NEON_INLINE uint8x16_t luma16(const Rgb &p, const ForwardConsts &k) {
     if constexpr (kSplit) {
-        const uint16x8_t a0 = as_is(umlal_lo(umlal_lo(umull_lo(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b));
-        const uint16x8_t a1 = as_is(umlal_hi(umlal_hi(umull_hi(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b));
+        uint16x8_t a0 = umlal_lo(umlal_lo(umull_lo(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
+        uint16x8_t a1 = umlal_hi(umlal_hi(umull_hi(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
+        if constexpr (kAsIs) a0 = as_is(a0), a1 = as_is(a1);
         const int8x16_t r = vreinterpretq_s8_u8(veorq_u8(p.r, k.top)), g = vreinterpretq_s8_u8(veorq_u8(p.g, k.top)),
                         b = vreinterpretq_s8_u8(veorq_u8(p.b, k.top));
         const int16x8_t b0 = smlal_lo(smlal_lo(smlal_lo(k.k0, r, k.l_r), g, k.l_g), b, k.l_b);

@@ -155,13 +155,13 @@ WQ_NEON_INLINE void forward_blocks(size_t w, const uint8_t *src, uint8_t *y, uin
     };
     if constexpr (kTwoPasses) {
         each_block(w, k, [&](size_t x, const ForwardConsts &c) {
-            vst1q_u8(y + x, luma16<true>(load_rgb<O>(src + kBpp * x), c));
+            vst1q_u8(y + x, (luma16<true, kKeepConsts>(load_rgb<O>(src + kBpp * x), c)));
         });
         each_block(w, k, [&](size_t x, const ForwardConsts &) { chroma(load_rgb<O>(src + kBpp * x), x); });
     } else {
         each_block(w, k, [&](size_t x, const ForwardConsts &c) {
             const Rgb p = load_rgb<O>(src + kBpp * x);
-            vst1q_u8(y + x, luma16<true>(p, c));
+            vst1q_u8(y + x, (luma16<true, kKeepConsts>(p, c)));
             chroma(p, x);
         });
     }
