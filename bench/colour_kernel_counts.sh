@@ -15,11 +15,12 @@ forward="frame_bgra_to_nv12 frame_rgba_to_i420 frame_rgb24_to_nv12"
 inverse="frame_nv12_to_bgra frame_i420_to_rgb24"
 # Column name and the options given to wqcsc_count ("-": none, the default).
 columns="default:- bt601_limited:bt601,limited bt709_full:bt709,full bt709_limited:bt709,limited
-  bt2020_limited:bt2020,limited bt601_full_average:bt601,full,average bt709_limited_average:bt709,limited,average"
+  bt2020_limited:bt2020,limited bt601_full_average:bt601,full,average bt709_limited_average:bt709,limited,average
+  bt601_full_left:bt601,full,left bt709_limited_left:bt709,limited,left"
 for wl in $forward $inverse; do
   for c in $columns; do
-    # Averaged chroma is for RGB to YCbCr only.
-    case " $inverse " in *" $wl "*) case $c in *average*) continue ;; esac ;; esac
+    # Averaged and left-sited chroma are for RGB to YCbCr only.
+    case " $inverse " in *" $wl "*) case $c in *average* | *left*) continue ;; esac ;; esac
     echo "$wl ${c%%:*} ${c#*:}"
   done
 done | xargs -P "${JOBS:-4}" -L 1 sh -c '

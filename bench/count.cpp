@@ -43,7 +43,8 @@ bool parse_colour(int argc, char **argv, wqcsc::ColourChoice &c) {
         else if (a == "full") c.range = WQCSC_RANGE_FULL;
         else if (a == "limited") c.range = WQCSC_RANGE_LIMITED;
         else if (a == "topleft") c.chroma = WQCSC_CHROMA_TOPLEFT;
-        else if (a == "average") c.chroma = WQCSC_CHROMA_AVERAGE;
+        else if (a == "average" || a == "center") c.chroma = WQCSC_CHROMA_CENTER;
+        else if (a == "left") c.chroma = WQCSC_CHROMA_LEFT;
         else return false;
     }
     return true;
@@ -102,7 +103,7 @@ int main(int argc, char **argv) {
     if (argc < 5 || !parse_colour(argc - 5, argv + 5, colour_choice)) {
         std::fprintf(stderr,
                      "usage: %s <workload> ours|plain|streaming|entry|libyuv <width> <height> "
-                     "[bt601|bt709|bt2020] [full|limited] [topleft|average]\n",
+                     "[bt601|bt709|bt2020] [full|limited] [topleft|average|left]\n",
                      argv[0]);
         return 2;
     }

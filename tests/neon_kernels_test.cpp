@@ -393,6 +393,7 @@ TEST(NeonColour, TheSetHasAVectorKernelForEveryColourEntry) {
         EXPECT_NE(colour_forward_of(neon, f), colour_forward_of(ref, f)) << f.name();
         if (f.chroma) {
             EXPECT_NE(neon.average_for(f.layout, f.order), ref.average_for(f.layout, f.order)) << f.name();
+            EXPECT_NE(neon.left_for(f.layout, f.order), ref.left_for(f.layout, f.order)) << f.name();
         }
     }
     for (Layout l : kLayouts)
@@ -439,11 +440,12 @@ TEST(NeonColour, ForwardEntriesMatchPortableForEveryCombinationAndWidth) {
                 }
 }
 
-// Every average entry, both row counts (1: a frame's odd last row), odd and
-// even widths; both source rows against guard pages.
-TEST(NeonColour, AverageEntriesMatchPortableForEveryCombinationWidthAndRowCount) {
+// Every average and left-sited entry, both row counts (1: a frame's odd last
+// row), odd and even widths; both source rows against guard pages.
+TEST(NeonColour, AverageAndLeftEntriesMatchPortableForEveryCombinationWidthAndRowCount) {
     const KernelSet &neon = neon_set(), &ref = portable_kernels();
     for (const Combination &cm : combinations())
+        for (bool left : {false, true})
         for (Layout l : kLayouts)
             for (Order o : kOrders)
                 for (Fill fl : kFills)
@@ -451,15 +453,17 @@ TEST(NeonColour, AverageEntriesMatchPortableForEveryCombinationWidthAndRowCount)
                         for (int32_t rows : {1, 2}) {
                             if (!width_runs(w, fl)) continue;
                             const size_t bytes = size_t(order_info(o).bpp) * size_t(w);
-                            SCOPED_TRACE(testing::Message() << name_of(cm) << " " << order_info(o).name << "_to_"
-                                                            << layout_info(l).name << " fill " << int(fl) << " width "
-                                                            << w << " rows " << rows);
+                            SCOPED_TRACE(testing::Message() << name_of(cm) << (left ? " left " : " average ")
+                                                            << order_info(o).name << "_to_" << layout_info(l).name
+                                                            << " fill " << int(fl) << " width " << w << " rows "
+                                                            << rows);
                             GuardedBuffer s0(bytes, Guard::after), s1(bytes, Guard::before);
                             const uint32_t seed = uint32_t(w * 37 + int(fl) * 3 + int(o) * 11 + int(l) + cm.range);
                             fill(s0.data(), bytes, fl, seed);
                             fill(s1.data(), bytes, fl, seed + 1);
                             AverageOut a(l, size_t(w), size_t(w) % 3), b(l, size_t(w), size_t(w) % 3);
-                            const AverageFn mine = neon.average_for(l, o), theirs = ref.average_for(l, o);
+                            const AverageFn mine = left ? neon.left_for(l, o) : neon.average_for(l, o),
+                                            theirs = left ? ref.left_for(l, o) : ref.average_for(l, o);
                             run_average(mine, w, rows, s0.data(), rows == 2 ? s1.data() : nullptr, a, cm.forward());
                             run_average(theirs, w, rows, s0.data(), rows == 2 ? s1.data() : nullptr, b,
                                         cm.forward());

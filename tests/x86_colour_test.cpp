@@ -199,7 +199,8 @@ struct Place {
 // Aligned alike (streaming where the row allows), and apart.
 constexpr Place kPlaces[] = {{0, 0, 0, 0}, {1, 3, 3, 50}, {32, 32, 16, 17}, {0, 64 - 8, 32, 0}};
 
-// The forward colour entries, top-left and averaged (one and two rows).
+// The forward colour entries, top-left, averaged and sited left (one and two
+// rows).
 TEST(X86Colour, ForwardKernelsAtEveryWidthTouchOnlyTheirRows) {
     const auto sets = vector_sets_and_streaming();
     if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
@@ -207,12 +208,13 @@ TEST(X86Colour, ForwardKernelsAtEveryWidthTouchOnlyTheirRows) {
     const auto all = combinations();
     for (Order o : kOrders) {
         const size_t bpp = static_cast<size_t>(order_info(o).bpp);
-        // kind 0: luma alone, 1: top-left chroma, 2: averaged over one row, 3: over two.
-        for (int kind = 0; kind < 4; ++kind)
+        // kind 0: luma alone, 1: top-left chroma, 2: averaged over one row, 3: over
+        // two, 4: sited left over one row, 5: over two.
+        for (int kind = 0; kind < 6; ++kind)
             for (Layout l : kLayouts) {
                 if (kind == 0 && l != Layout::nv12) continue;
                 const bool planar = kind != 0 && l == Layout::yuv420;
-                const int rows = kind == 3 ? 2 : 1;
+                const int rows = kind == 3 || kind == 5 ? 2 : 1;
                 for (int32_t w : sweep_widths())
                     for (wqtest::Guard guard : {wqtest::Guard::after, wqtest::Guard::before}) {
                         const size_t n = static_cast<size_t>(w), cw = (n + 1) / 2;
@@ -232,7 +234,8 @@ TEST(X86Colour, ForwardKernelsAtEveryWidthTouchOnlyTheirRows) {
                             uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
                             if (kind == 0) k.colour_luma_for(o)(w, srcs, table, c);
                             else if (kind == 1) k.colour_forward_for(l, o)(w, srcs, table, c);
-                            else k.average_for(l, o)(w, rows, srcs, table, c);
+                            else if (kind < 4) k.average_for(l, o)(w, rows, srcs, table, c);
+                            else k.left_for(l, o)(w, rows, srcs, table, c);
                         };
                         std::vector<uint8_t> want_y0(n), want_y1(rows == 2 ? n : 0), want_c1(n1), want_c2(n2);
                         call(ref, want_y0.data(), want_y1.data(), want_c1.data(), want_c2.data());
@@ -255,6 +258,48 @@ TEST(X86Colour, ForwardKernelsAtEveryWidthTouchOnlyTheirRows) {
                     }
             }
     }
+}
+
+// Averaged and left-sited pairs on bytes at the ends of their range (0, 1,
+// 254, 255, mixed at random), where the weighted sums and their chroma
+// products are largest, for every combination, order and layout.
+TEST(X86Colour, AveragedAndLeftSumsAtTheExtremes) {
+    const auto sets = vector_sets_and_streaming();
+    if (sets.empty()) GTEST_SKIP() << "this CPU runs no x86 kernel set";
+    const KernelSet &ref = portable_kernels();
+    constexpr uint8_t kEnds[4] = {0, 1, 254, 255};
+    const int32_t w = 1001;
+    const size_t n = static_cast<size_t>(w), cw = (n + 1) / 2;
+    for (const Combination &cc : combinations())
+        for (Order o : kOrders) {
+            std::vector<uint8_t> rows[2];
+            for (int i = 0; i < 2; ++i) {
+                rows[i] = random_bytes(size_t(order_info(o).bpp) * n, uint32_t(o) * 17 + uint32_t(i) + cc.matrix);
+                for (uint8_t &b : rows[i]) b = kEnds[b & 3];
+            }
+            uint8_t *srcs[2] = {rows[0].data(), rows[1].data()};
+            for (Layout l : kLayouts)
+                for (bool left : {false, true})
+                    for (int32_t nrows : {1, 2}) {
+                        const bool planar = l == Layout::yuv420;
+                        auto call = [&](const KernelSet &k, std::vector<uint8_t> (&out)[4]) {
+                            out[0].assign(n, 0), out[3].assign(n, 0);
+                            out[1].assign(planar ? cw : 2 * cw, 0), out[2].assign(planar ? cw : 0, 0);
+                            uint8_t *cells[4][1] = {{out[0].data()}, {out[1].data()}, {planar ? out[2].data() : nullptr},
+                                                    {out[3].data()}};
+                            uint8_t **table[4] = {cells[0], cells[1], cells[2], cells[3]};
+                            (left ? k.left_for(l, o) : k.average_for(l, o))(w, nrows, srcs, table, cc.forward());
+                        };
+                        std::vector<uint8_t> want[4], got[4];
+                        call(ref, want);
+                        for (const KernelSet *k : sets) {
+                            call(*k, got);
+                            ASSERT_TRUE(std::equal(std::begin(want), std::end(want), std::begin(got)))
+                                << k->name << " " << name_of(cc) << " " << order_info(o).name << " "
+                                << layout_info(l).name << (left ? " left" : " average") << " rows " << nrows;
+                        }
+                    }
+        }
 }
 
 // The inverse colour entries: row pairs and single rows (two at once, the

@@ -77,7 +77,7 @@ bool find_workload(const char *name, Workload &out) {
         Colour c;
     } combinations[] = {{"default", {0, 0, 0, true}}, {"bt601l", {0, 1, 0, true}},  {"bt709l", {1, 1, 0, true}},
                         {"bt2020l", {2, 1, 0, true}}, {"bt709f", {1, 0, 0, true}},  {"avg601l", {0, 1, 1, true}},
-                        {"avg709l", {1, 1, 1, true}}};
+                        {"avg709l", {1, 1, 1, true}}, {"left601l", {0, 1, 2, true}}, {"left709l", {1, 1, 2, true}}};
     const char *at = std::strchr(name, '@');
     const size_t len = at ? size_t(at - name) : std::strlen(name);
     colour = {0, 0, 0, false};

@@ -38,8 +38,8 @@ usage: bench/arm/run.sh [options]
                     (bgra_to_i444 and i444_to_bgra: default, bt601l and
                     bt709l only) with each combination of colour options (default, bt601l,
                     bt709l, bt2020l, bt709f, and for the forward ones avg601l,
-                    avg709l: matrix, l/f limited/full range, avg averaged
-                    chroma), ours through wqcsc_convert, libyuv's
+                    avg709l, left601l, left709l: matrix, l/f limited/full
+                    range, avg averaged chroma, left chroma sited left), ours through wqcsc_convert, libyuv's
                     limited-range calls beside them; no llvm-mca, one table
   --formats         the formats' rows instead (bench/formats_rows.h, the rows
                     of docs/formats.md's speed table: 4:2:2, 4:4:4, packed
@@ -140,7 +140,7 @@ workloads=(rgba_to_nv12 rgba_to_nv21 i420_to_rgba nv12_to_rgba nv21_to_rgba
 if [[ $colour -eq 1 ]]; then
   workloads=()
   for wl in rgba_to_nv12 rgba_to_i420 bgra_to_i420; do
-    for c in default bt601l bt709l bt2020l bt709f avg601l avg709l; do workloads+=("$wl@$c"); done
+    for c in default bt601l bt709l bt2020l bt709f avg601l avg709l left601l left709l; do workloads+=("$wl@$c"); done
   done
   for wl in i420_to_rgba i420_to_bgra nv12_to_bgra i420_to_rgb24; do
     for c in default bt601l bt709l bt2020l bt709f; do workloads+=("$wl@$c"); done

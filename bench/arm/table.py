@@ -34,7 +34,8 @@ def read_lines(path):
 
 COMBINATIONS = [("default", "default"), ("bt601l", "bt601 limited"), ("bt709l", "bt709 limited"),
                 ("bt2020l", "bt2020 limited"), ("bt709f", "bt709 full"), ("avg601l", "average bt601 limited"),
-                ("avg709l", "average bt709 limited")]
+                ("avg709l", "average bt709 limited"), ("left601l", "left bt601 limited"),
+                ("left709l", "left bt709 limited")]
 COLOUR_WORKLOADS = ["rgba_to_nv12", "rgba_to_i420", "bgra_to_i420", "i420_to_rgba", "i420_to_bgra", "nv12_to_bgra",
                     "i420_to_rgb24", "bgra_to_i444", "i444_to_bgra"]
 

@@ -108,10 +108,15 @@ constexpr uint8_t q12_cr(int32_t r, int32_t g, int32_t b) {
 // 128 +- 127.5; limited range maps Y to 16 + 219/255 Y and Cb, Cr to
 // 128 + 224/255 Cb (Y 16..235, Cb and Cr 16..240).
 //
-// Forward, 16 fraction bits: each coefficient is its real value times 65536
-// rounded to nearest, the results round half up:
+// Forward, 16 fraction bits: each luma coefficient is its real value times
+// 65536 rounded to nearest; the three weights of Cb (and of Cr), whose real
+// values sum to zero, are rounded so that their sum stays zero: each rounded
+// down, then one more to the weights with the largest fractions (which for
+// most channels is plain rounding). So chroma is a sum of two products of
+// differences, one multiply-add per sample in the vector kernels. The
+// results round half up:
 //   Y  = (y[0] R + y[1] G + y[2] B + y_bias) >> 16,   y_bias = (offset << 16) + 32768
-//   Cb = (cb[0] R + cb[1] G + cb[2] B + c_bias) >> 16, c_bias = (128 << 16) + 32768
+//   Cb = (cb[0] (R - G) + cb[2] (B - G) + c_bias) >> 16, c_bias = (128 << 16) + 32768
 // except full-range chroma, whose largest value is 255.5: it rounds half
 // down (c_bias = (128 << 16) + 32767), so that it stays a byte.
 // Inverse, 14 fraction bits for R and B and 15 for G, with saturation:
@@ -121,8 +126,8 @@ constexpr uint8_t q12_cr(int32_t r, int32_t g, int32_t b) {
 // with ys = 255/219 * 2^14 in limited range and 2^14 in full range, where the
 // luma term is a whole multiple of the divisor and the sums are those of
 // chroma_terms. Full-range BT.601 keeps the blocks above, byte for byte (its
-// chroma rounds half down, and two inverse coefficients differ by one from
-// plain rounding).
+// chroma rounds half down, its Cb weights and two inverse coefficients
+// differ by one from plain rounding; its chroma weights sum to zero too).
 
 enum class ColourMatrix : int { bt601 = 0, bt709 = 1, bt2020 = 2 };
 enum class ColourRange : int { full = 0, limited = 1 };
@@ -171,6 +176,29 @@ struct InverseColour {
     int32_t cb_g, cr_g;            // 15 fraction bits
 };
 
+// Weights of real values v[0..2] summing to zero, rounded so that their sum
+// stays zero: each rounded down, then one added to the weights with the
+// largest fractions, the first of equal ones first.
+struct ChromaWeights {
+    int32_t w[3];
+};
+constexpr int32_t floor_to_int(double v) {
+    const auto t = static_cast<int32_t>(v);
+    return t > v ? t - 1 : t;
+}
+constexpr ChromaWeights zero_sum_weights(double v0, double v1, double v2) {
+    const double v[3] = {v0, v1, v2};
+    ChromaWeights c{{floor_to_int(v0), floor_to_int(v1), floor_to_int(v2)}};
+    const int32_t missing = -(c.w[0] + c.w[1] + c.w[2]);
+    for (int n = 0; n < missing; ++n) {
+        int best = -1;
+        for (int i = 0; i < 3; ++i)
+            if (c.w[i] == floor_to_int(v[i]) && (best < 0 || v[i] - c.w[i] > v[best] - c.w[best])) best = i;
+        ++c.w[best];
+    }
+    return c;
+}
+
 constexpr ForwardColour forward_colour(ColourMatrix m, ColourRange r) {
     const auto &k = rgb_to_yuv_coeffs.c;
     if (m == ColourMatrix::bt601 && r == ColourRange::full)
@@ -183,9 +211,11 @@ constexpr ForwardColour forward_colour(ColourMatrix m, ColourRange r) {
     const RangeScale s = range_scale(r);
     const double kg = 1.0 - w.kr - w.kb, ys = 65536.0 * s.luma, cs = 65536.0 * s.chroma;
     const double cb_div = 2.0 * (1.0 - w.kb), cr_div = 2.0 * (1.0 - w.kr);
+    const ChromaWeights cb = zero_sum_weights(-w.kr / cb_div * cs, -kg / cb_div * cs, 0.5 * cs);
+    const ChromaWeights cr = zero_sum_weights(0.5 * cs, -kg / cr_div * cs, -w.kb / cr_div * cs);
     return {{round_to_int(w.kr * ys), round_to_int(kg * ys), round_to_int(w.kb * ys)},
-            {round_to_int(-w.kr / cb_div * cs), round_to_int(-kg / cb_div * cs), round_to_int(0.5 * cs)},
-            {round_to_int(0.5 * cs), round_to_int(-kg / cr_div * cs), round_to_int(-w.kb / cr_div * cs)},
+            {cb.w[0], cb.w[1], cb.w[2]},
+            {cr.w[0], cr.w[1], cr.w[2]},
             (s.offset << 16) + 32768,
             r == ColourRange::full ? (128 << 16) + 32767 : (128 << 16) + 32768};
 }
@@ -217,6 +247,13 @@ inline constexpr ForwardColour kForwardColours[kMatrixCount][kRangeCount] = {
     {forward_colour(1, 0), forward_colour(1, 1)},
     {forward_colour(2, 0), forward_colour(2, 1)},
 };
+constexpr bool chroma_sums_zero() {
+    for (const auto &m : kForwardColours)
+        for (const ForwardColour &c : m)
+            if (c.cb[0] + c.cb[1] + c.cb[2] != 0 || c.cr[0] + c.cr[1] + c.cr[2] != 0) return false;
+    return true;
+}
+static_assert(chroma_sums_zero(), "the chroma of every table is a sum over R - G and B - G");
 inline constexpr InverseColour kInverseColours[kMatrixCount][kRangeCount] = {
     {inverse_colour(0, 0), inverse_colour(0, 1)},
     {inverse_colour(1, 0), inverse_colour(1, 1)},
@@ -228,11 +265,16 @@ inline constexpr InverseColour kInverseColours[kMatrixCount][kRangeCount] = {
 constexpr uint8_t colour_luma(const ForwardColour &c, int32_t r, int32_t g, int32_t b) {
     return static_cast<uint8_t>((c.y[0] * r + c.y[1] * g + c.y[2] * b + c.y_bias) >> 16);
 }
+// Chroma from the differences R - G and B - G (the G weight is minus the
+// sum of the other two): the same sum as the three products.
+constexpr int32_t chroma_sum(const int32_t *k, int32_t r, int32_t g, int32_t b) {
+    return k[0] * (r - g) + k[2] * (b - g);
+}
 constexpr uint8_t colour_cb(const ForwardColour &c, int32_t r, int32_t g, int32_t b) {
-    return static_cast<uint8_t>((c.cb[0] * r + c.cb[1] * g + c.cb[2] * b + c.c_bias) >> 16);
+    return static_cast<uint8_t>((chroma_sum(c.cb, r, g, b) + c.c_bias) >> 16);
 }
 constexpr uint8_t colour_cr(const ForwardColour &c, int32_t r, int32_t g, int32_t b) {
-    return static_cast<uint8_t>((c.cr[0] * r + c.cr[1] * g + c.cr[2] * b + c.c_bias) >> 16);
+    return static_cast<uint8_t>((chroma_sum(c.cr, r, g, b) + c.c_bias) >> 16);
 }
 
 // The chroma of a 2x2 block from the sums of its channels over its n pixels
@@ -247,11 +289,11 @@ constexpr int32_t block_bias(const ForwardColour &c) {
 }
 constexpr uint8_t colour_cb_block(const ForwardColour &c, int32_t r, int32_t g, int32_t b, int n) {
     return static_cast<uint8_t>(
-        (c.cb[0] * block_sum4(r, n) + c.cb[1] * block_sum4(g, n) + c.cb[2] * block_sum4(b, n) + block_bias(c)) >> 18);
+        (chroma_sum(c.cb, block_sum4(r, n), block_sum4(g, n), block_sum4(b, n)) + block_bias(c)) >> 18);
 }
 constexpr uint8_t colour_cr_block(const ForwardColour &c, int32_t r, int32_t g, int32_t b, int n) {
     return static_cast<uint8_t>(
-        (c.cr[0] * block_sum4(r, n) + c.cr[1] * block_sum4(g, n) + c.cr[2] * block_sum4(b, n) + block_bias(c)) >> 18);
+        (chroma_sum(c.cr, block_sum4(r, n), block_sum4(g, n), block_sum4(b, n)) + block_bias(c)) >> 18);
 }
 
 // The chroma of a block sited left (between its two left pixels) from the
@@ -266,14 +308,12 @@ constexpr int32_t left_bias(const ForwardColour &c) {
     return (128 << 19) + 8 * fraction + (fraction & 1 ? 7 : 0);
 }
 constexpr uint8_t colour_cb_left(const ForwardColour &c, int32_t r, int32_t g, int32_t b, int weight) {
-    return static_cast<uint8_t>((c.cb[0] * left_sum8(r, weight) + c.cb[1] * left_sum8(g, weight) +
-                                 c.cb[2] * left_sum8(b, weight) + left_bias(c)) >>
-                                19);
+    return static_cast<uint8_t>(
+        (chroma_sum(c.cb, left_sum8(r, weight), left_sum8(g, weight), left_sum8(b, weight)) + left_bias(c)) >> 19);
 }
 constexpr uint8_t colour_cr_left(const ForwardColour &c, int32_t r, int32_t g, int32_t b, int weight) {
-    return static_cast<uint8_t>((c.cr[0] * left_sum8(r, weight) + c.cr[1] * left_sum8(g, weight) +
-                                 c.cr[2] * left_sum8(b, weight) + left_bias(c)) >>
-                                19);
+    return static_cast<uint8_t>(
+        (chroma_sum(c.cr, left_sum8(r, weight), left_sum8(g, weight), left_sum8(b, weight)) + left_bias(c)) >> 19);
 }
 
 struct RgbBytes {

@@ -6,16 +6,19 @@
 // (how the chroma bytes are stored). Both families use these kernels.
 //
 // Forward: luma from 8 x 8 -> 16-bit products (the byte split below) where
-// the weights allow it, which every combination's do. Chroma, and luma
-// otherwise: the channels widened to 16-bit lanes, 16 x 16 -> 32-bit
-// products by coefficient lanes. The subtracted coefficients are subtracted
-// (vmlsl): sums are taken modulo 2^32 and, with the bias added, are the
-// exact sums of arithmetic.h, which lie in 0..2^26, so a narrowing add of
-// the bias (vaddhn) gives (sum + bias) >> 16 directly. Top-left chroma uses
-// the even pixels, the low bytes of the 16-bit view of a channel.
-// Averaged chroma: the 2x2 channel sums (pairwise widening adds of both
-// rows), the same products, and >> 18 as >> 16 (narrowing add of
-// block_bias) then >> 2; a single row is counted twice (block_sum4 of n = 2).
+// the weights allow it, which every combination's do; otherwise the
+// channels widened to 16-bit lanes and 16 x 16 -> 32-bit products by
+// coefficient lanes. Chroma, whose weights sum to zero: two signed 16 x 16
+// -> 32-bit products per sample, of G - R and G - B by minus the R and B
+// weights (chroma8). Sums are taken modulo 2^32 and, with the bias added,
+// are the exact sums of arithmetic.h, which lie in 0..2^27, so a narrowing
+// add of the bias (vaddhn) gives (sum + bias) >> 16 directly. Top-left
+// chroma uses the even pixels, the low bytes of the 16-bit view of a
+// channel. Averaged chroma: the 2x2 channel sums (pairwise widening adds of
+// both rows), the same products, and >> 18 as >> 16 (narrowing add of
+// block_bias) then >> 2; a single row is counted twice (block_sum4 of
+// n = 2). Left-sited chroma: the same with the pairwise sums of the block
+// and of the block one pixel to the left (weights 1 2 1), >> 19.
 //
 // Inverse: each channel as the high half of a 32-bit sum, four times its
 // sum (see inverse_consts): per chroma pair a term with the offsets folded
@@ -91,9 +94,10 @@ WQ_NEON_INLINE void chroma_block(const Rgb &p, const ForwardRows &at, size_t x, 
                     vmovn_u16(w.cb), vmovn_u16(w.cr));
 }
 
-// The 2x2 channel sums of a block: the pairwise sums of the upper row's
-// block p, then those of the lower row's added (a single row: p's again,
-// counted twice as block_sum4 does for n = 2).
+// The weighted channel sums of a block's chroma: the pairwise sums of each
+// row's block p (columns 2i, 2i + 1), and sited left those of the pixels one
+// to its left too (2i - 1, 2i: weights 1 2 1). A single row is counted
+// twice, as block_sum4 and left_sum8 do.
 struct BlockSums {
     uint16x8_t r, g, b;
 };
@@ -104,12 +108,31 @@ WQ_NEON_INLINE void add_pair_sums(BlockSums &s, const Rgb &q) {
     s.r = vpadalq_u8(s.r, q.r), s.g = vpadalq_u8(s.g, q.g), s.b = vpadalq_u8(s.b, q.b);
 }
 
-// The averaged chroma of the block at pixel x (even) from its sums.
-template <Layout L>
+// Pixels x - 1 .. x + 14 of row i, p being x .. x + 15; at x = 0 column 0
+// stands in for the missing column -1.
+template <Order O>
+WQ_NEON_INLINE Rgb left_of(const ForwardRows &at, int i, size_t x, const Rgb &p) {
+    if (x != 0) return load_at<O>(at, i, x - 1);
+    auto shift = [](uint8x16_t v) { return vextq_u8(vdupq_n_u8(vgetq_lane_u8(v, 0)), v, 15); };
+    return {shift(p.r), shift(p.g), shift(p.b)};
+}
+
+// The sums of one row's block p at pixel x: its pairs and, sited left, the
+// pairs one pixel to the left.
+template <Order O, bool kLeft>
+WQ_NEON_INLINE void add_row_sums(BlockSums &s, const Rgb &p, const ForwardRows &at, int i, size_t x) {
+    add_pair_sums(s, p);
+    if constexpr (kLeft) add_pair_sums(s, left_of<O>(at, i, x, p));
+}
+
+// The chroma of the block at pixel x (even) from its sums: 18 fraction bits
+// averaged, 19 sited left.
+template <Layout L, bool kLeft>
 WQ_NEON_INLINE void average_block(const BlockSums &s, const ForwardRows &at, size_t x, const ForwardConsts &k) {
-    const ChromaWords w = chroma8(s.r, s.g, s.b, k, k.block_bias);
+    const ChromaWords w = chroma8(s.r, s.g, s.b, k, kLeft ? k.left_bias : k.block_bias);
+    constexpr int kShift = kLeft ? 3 : 2;
     store_chroma<L>(at.c1 + chroma_offset<L>(x), layout_info(L).interleaved ? nullptr : at.c2 + x / 2,
-                    vshrn_n_u16(w.cb, 2), vshrn_n_u16(w.cr, 2));
+                    vshrn_n_u16(w.cb, kShift), vshrn_n_u16(w.cr, kShift));
 }
 
 // Every block of a row of w >= 16 pixels: whole ones, then one ending at the
@@ -193,8 +216,18 @@ void colour_row(int32_t width, row_list src, cursor_table cursors, const Forward
     }
 }
 
-template <Order O, Layout L, int kRows, bool kSplit>
+template <Order O, Layout L, int kRows, bool kLeft, bool kSplit>
 WQ_NEON_INLINE void average_blocks(size_t w, const ForwardRows &at, ForwardConsts k) {
+    // A single row's sums, counted twice.
+    auto sums_of_one = [&](const Rgb &p, size_t x) {
+        BlockSums s = pair_sums(p);
+        if constexpr (!kLeft) {
+            add_pair_sums(s, p);
+            return s;
+        }
+        add_pair_sums(s, left_of<O>(at, 0, x, p));
+        return BlockSums{vaddq_u16(s.r, s.r), vaddq_u16(s.g, s.g), vaddq_u16(s.b, s.b)};
+    };
     if constexpr (kTwoPasses) {
         for (int i = 0; i < kRows; ++i)
             each_block(w, k, [&](size_t x, const ForwardConsts &c) {
@@ -202,43 +235,63 @@ WQ_NEON_INLINE void average_blocks(size_t w, const ForwardRows &at, ForwardConst
             });
         each_block<false>(w, k, [&](size_t x, const ForwardConsts &k) {
             const Rgb p = load_at<O>(at, 0, x);
-            BlockSums s = pair_sums(p);
-            add_pair_sums(s, kRows == 2 ? load_at<O>(at, 1, x) : p);
-            average_block<L>(s, at, x, k);
+            BlockSums s;
+            if constexpr (kRows == 2) {
+                s = pair_sums(p);
+                if constexpr (kLeft) add_pair_sums(s, left_of<O>(at, 0, x, p));
+                add_row_sums<O, kLeft>(s, load_at<O>(at, 1, x), at, 1, x);
+            } else {
+                s = sums_of_one(p, x);
+            }
+            average_block<L, kLeft>(s, at, x, k);
         });
     } else {
         each_block(w, k, [&](size_t x, const ForwardConsts &k) {
             const Rgb p = load_at<O>(at, 0, x);
             luma_block<kSplit>(p, at, 0, x, k);
-            BlockSums s = pair_sums(p);
+            BlockSums s;
             if constexpr (kRows == 2) {
+                s = pair_sums(p);
+                if constexpr (kLeft) add_pair_sums(s, left_of<O>(at, 0, x, p));
                 const Rgb q = load_at<O>(at, 1, x);
                 luma_block<kSplit>(q, at, 1, x, k);
-                add_pair_sums(s, q);
+                add_row_sums<O, kLeft>(s, q, at, 1, x);
             } else {
-                add_pair_sums(s, p);
+                s = sums_of_one(p, x);
             }
-            average_block<L>(s, at, x, k);
+            average_block<L, kLeft>(s, at, x, k);
         });
     }
 }
 
-template <Order O, Layout L, int kRows>
-WQ_NEON_INLINE void average_of(size_t w, const ForwardRows &at, const ForwardColour &c) {
+template <Layout L, Order O, bool kLeft>
+inline AverageFn portable_average() {
+    const ColourKernels &p = portable_kernels().colour;
+    return (kLeft ? p.left : p.average)[static_cast<int>(L)][static_cast<int>(O)];
+}
+
+template <Order O, Layout L, int kRows, bool kLeft>
+WQ_NEON_INLINE void average_of(size_t w, const ForwardRows &at, row_list src, cursor_table cursors,
+                               const ForwardColour &c) {
     const LumaSplit split = luma_split(c);
     const ForwardConsts k = forward_consts(c, split);
     if (split.holds)
-        average_blocks<O, L, kRows, true>(w, at, k);
+        average_blocks<O, L, kRows, kLeft, true>(w, at, k);
     else
-        average_blocks<O, L, kRows, false>(w, at, k);
+        average_blocks<O, L, kRows, kLeft, false>(w, at, k);
     const size_t last = (w - kBlock) & ~size_t{1};
     if (last + kBlock < w) {
-        Moved m(at, w - 1, order_info(O).bpp, layout_info(L).interleaved);
-        portable_kernels().colour.average[static_cast<int>(L)][static_cast<int>(O)](1, kRows, m.src, m.table, c);
+        if constexpr (kLeft) {
+            portable::left_last_pixel(O, L, static_cast<int32_t>(w), kRows, src, cursors, c);
+        } else {
+            Moved m(at, w - 1, order_info(O).bpp, layout_info(L).interleaved);
+            portable_average<L, O, false>()(1, kRows, m.src, m.table, c);
+        }
     }
 }
 
-template <Order O, Layout L>
+// Both rows' Y and each block's chroma: averaged, or sited left (kLeft).
+template <Order O, Layout L, bool kLeft>
 void average_rows(int32_t width, int32_t rows, row_list src, cursor_table cursors, const ForwardColour &c) {
     const size_t w = static_cast<size_t>(width);
     const ForwardRows at{{src[0], rows == 2 ? src[1] : nullptr},
@@ -246,14 +299,13 @@ void average_rows(int32_t width, int32_t rows, row_list src, cursor_table cursor
                          cursors[1][0],
                          layout_info(L).interleaved ? nullptr : cursors[2][0]};
     if (w < kBlock) {
-        Moved m(at, 0, order_info(O).bpp, layout_info(L).interleaved);
-        portable_kernels().colour.average[static_cast<int>(L)][static_cast<int>(O)](width, rows, m.src, m.table, c);
+        portable_average<L, O, kLeft>()(width, rows, src, cursors, c);
         return;
     }
     if (rows == 2)
-        average_of<O, L, 2>(w, at, c);
+        average_of<O, L, 2, kLeft>(w, at, src, cursors, c);
     else
-        average_of<O, L, 1>(w, at, c);
+        average_of<O, L, 1, kLeft>(w, at, src, cursors, c);
 }
 
 // ---- Inverse ----------------------------------------------------------------
@@ -639,7 +691,9 @@ struct ForwardFamily {
     template <Order O>
     static constexpr ColourRowFn luma = &colour_row<O, Layout::nv12, false>;
     template <Order O, Layout L>
-    static constexpr AverageFn average = &average_rows<O, L>;
+    static constexpr AverageFn average = &average_rows<O, L, false>;
+    template <Order O, Layout L>
+    static constexpr AverageFn left = &average_rows<O, L, true>;
 };
 
 struct InverseFamily {
@@ -653,6 +707,7 @@ struct InverseFamily {
 
 void fill_colour_kernels(KernelSet &k) {
     fill_colour_forward_table<ForwardFamily>(k);
+    fill_left_table<ForwardFamily>(k);
     fill_colour_inverse_table<InverseFamily>(k);
 }
 

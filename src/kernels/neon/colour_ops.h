@@ -15,18 +15,20 @@
 
 namespace wqcsc::neon::colour_ops {
 
-// The signs the kernels build on: Y adds every weight; Cb subtracts R and G
-// and adds B; Cr adds R and subtracts G and B; every magnitude fits 16
-// bits. Inverse: ys and 2 ys, Cr to R and Cb to B fit 16 unsigned bits, the
+// The signs the kernels build on: Y adds every weight; the chroma weights
+// sum to zero, and minus the R and B weights of Cb and Cr fit signed 16
+// bits (full range's 32768 as -32768). Inverse: ys and 2 ys, Cr to R and Cb to B fit 16 unsigned bits, the
 // G terms are subtracted.
 constexpr bool forward_signs_hold() {
     for (const auto &m : kForwardColours)
         for (const ForwardColour &c : m) {
             for (int i = 0; i < 3; ++i)
                 if (c.y[i] < 0 || c.y[i] > 65535) return false;
-            if (c.cb[0] > 0 || c.cb[1] > 0 || c.cb[2] < 0 || c.cr[0] < 0 || c.cr[1] > 0 || c.cr[2] > 0) return false;
-            for (int i = 0; i < 3; ++i)
-                if (c.cb[i] < -65535 || c.cb[i] > 65535 || c.cr[i] < -65535 || c.cr[i] > 65535) return false;
+            for (const int32_t *k : {c.cb, c.cr}) {
+                if (k[0] + k[1] + k[2] != 0) return false;
+                for (int i = 0; i < 3; i += 2)
+                    if (-k[i] < -32768 || -k[i] > 32767) return false;
+            }
         }
     return true;
 }
@@ -129,13 +131,13 @@ WQ_NEON_INLINE int16x8_t smlal_hi(int16x8_t s, int8x16_t a, SByteLanes k) {
 }
 #endif
 
-// Lanes of ForwardConsts::c.
-enum ChromaLane { kCbB = 0, kCbR, kCbG, kCrR, kCrG, kCrB };
+// Lanes of ForwardConsts::c: minus the R and B weights of Cb and Cr.
+enum ChromaLane { kCbR = 0, kCbB, kCrR, kCrB };
 
 struct ForwardConsts {
     uint16x4_t y;  // R, G, B weights of Y
-    uint16x8_t c;  // Cb: B added, R and G subtracted; Cr: R added, G and B subtracted (ChromaLane)
-    uint32x4_t y_bias, c_bias, block_bias;
+    int16x4_t c;   // ChromaLane
+    uint32x4_t y_bias, c_bias, block_bias, left_bias;
     ByteLanes h_r, h_g, h_b;  // the byte split of the Y weights
     SByteLanes l_r, l_g, l_b;
     int16x8_t k0;
@@ -145,10 +147,11 @@ struct ForwardConsts {
 
 WQ_NEON_INLINE ForwardConsts forward_consts(const ForwardColour &c, const LumaSplit &s) {
     return {lanes(c.y[0], c.y[1], c.y[2], 0),
-            vcombine_u16(lanes(c.cb[2], -c.cb[0], -c.cb[1], c.cr[0]), lanes(-c.cr[1], -c.cr[2], 0, 0)),
+            vreinterpret_s16_u16(lanes(-c.cb[0], -c.cb[2], -c.cr[0], -c.cr[2])),
             vdupq_n_u32(static_cast<uint32_t>(c.y_bias)),
             vdupq_n_u32(static_cast<uint32_t>(c.c_bias)),
             vdupq_n_u32(static_cast<uint32_t>(block_bias(c))),
+            vdupq_n_u32(static_cast<uint32_t>(left_bias(c))),
             byte_lanes(s.h[0]),
             byte_lanes(s.h[1]),
             byte_lanes(s.h[2]),
@@ -194,18 +197,14 @@ WQ_NEON_INLINE uint32x4_t dot(uint16x4_t first, uint16x4_t second, uint16x4_t th
         return vmlal_lane_u16(vmlal_lane_u16(a, second, k, 1), third, k, 2);
 }
 
-// The same by lanes I, I + 1, I + 2 of one q register of coefficients
-// (ARMv7: of its halves), first added, the others subtracted.
-template <int I>
-WQ_NEON_INLINE uint32x4_t dot_sub(uint16x4_t first, uint16x4_t second, uint16x4_t third, uint16x8_t k) {
-#if defined(__aarch64__)
-    return vmlsl_laneq_u16(vmlsl_laneq_u16(vmull_laneq_u16(first, k, I), second, k, I + 1), third, k, I + 2);
-#else
-    const uint16x4_t lo = vget_low_u16(k), hi = vget_high_u16(k);
-    const uint32x4_t a = I < 4 ? vmull_lane_u16(first, lo, I % 4) : vmull_lane_u16(first, hi, I % 4);
-    const uint32x4_t b = I + 1 < 4 ? vmlsl_lane_u16(a, second, lo, (I + 1) % 4) : vmlsl_lane_u16(a, second, hi, (I + 1) % 4);
-    return I + 2 < 4 ? vmlsl_lane_u16(b, third, lo, (I + 2) % 4) : vmlsl_lane_u16(b, third, hi, (I + 2) % 4);
+// A sum as it is: clang would otherwise start the sum from a copy of the
+// bias that a narrowing add adds afterwards (one register copy per sum).
+template <class V>
+WQ_NEON_INLINE V as_is(V v) {
+#if defined(__clang__)
+    asm("" : "+w"(v));
 #endif
+    return v;
 }
 
 // (sum + bias) >> 16 of 8 lanes, as words.
@@ -214,11 +213,14 @@ WQ_NEON_INLINE uint16x8_t high_halves(uint32x4_t lo, uint32x4_t hi, uint32x4_t b
 }
 
 // The 16 Y bytes of a block: byte products (kSplit) or 32-bit ones.
-template <bool kSplit>
+// kAsIs: the unsigned sums as_is (fewer instructions in the 4:2:0 rows;
+// more in ARMv7's 4:4:4 rows, which leave them to the compiler).
+template <bool kSplit, bool kAsIs = true>
 WQ_NEON_INLINE uint8x16_t luma16(const Rgb &p, const ForwardConsts &k) {
     if constexpr (kSplit) {
-        const uint16x8_t a0 = umlal_lo(umlal_lo(umull_lo(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
-        const uint16x8_t a1 = umlal_hi(umlal_hi(umull_hi(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
+        uint16x8_t a0 = umlal_lo(umlal_lo(umull_lo(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
+        uint16x8_t a1 = umlal_hi(umlal_hi(umull_hi(p.r, k.h_r), p.g, k.h_g), p.b, k.h_b);
+        if constexpr (kAsIs) a0 = as_is(a0), a1 = as_is(a1);
         const int8x16_t r = vreinterpretq_s8_u8(veorq_u8(p.r, k.top)), g = vreinterpretq_s8_u8(veorq_u8(p.g, k.top)),
                         b = vreinterpretq_s8_u8(veorq_u8(p.b, k.top));
         const int16x8_t b0 = smlal_lo(smlal_lo(smlal_lo(k.k0, r, k.l_r), g, k.l_g), b, k.l_b);
@@ -247,17 +249,24 @@ WQ_NEON_INLINE uint8x16_t luma16(const Rgb &p, const ForwardConsts &k) {
 }
 
 // Cb and Cr of 8 words per channel (even pixels, or 2x2 sums), before the
-// final shift: (sum + bias) >> 16 as words.
+// final shift: (sum + bias) >> 16 as words. The weights sum to zero, so
+// each is two products, of G - R and G - B (signed words) by minus the R
+// and B weights.
 struct ChromaWords {
     uint16x8_t cb, cr;
 };
 
+template <int kR>
+WQ_NEON_INLINE uint32x4_t chroma4(int16x4_t gr, int16x4_t gb, int16x4_t k) {
+    return vreinterpretq_u32_s32(as_is(vmlal_lane_s16(vmull_lane_s16(gr, k, kR), gb, k, kR + 1)));
+}
+
 WQ_NEON_INLINE ChromaWords chroma8(uint16x8_t r, uint16x8_t g, uint16x8_t b, const ForwardConsts &k,
                                    uint32x4_t bias) {
-    const uint16x4_t rl = vget_low_u16(r), gl = vget_low_u16(g), bl = vget_low_u16(b);
-    const uint16x4_t rh = vget_high_u16(r), gh = vget_high_u16(g), bh = vget_high_u16(b);
-    return {high_halves(dot_sub<kCbB>(bl, rl, gl, k.c), dot_sub<kCbB>(bh, rh, gh, k.c), bias),
-            high_halves(dot_sub<kCrR>(rl, gl, bl, k.c), dot_sub<kCrR>(rh, gh, bh, k.c), bias)};
+    const int16x8_t gr = vreinterpretq_s16_u16(vsubq_u16(g, r)), gb = vreinterpretq_s16_u16(vsubq_u16(g, b));
+    const int16x4_t grl = vget_low_s16(gr), gbl = vget_low_s16(gb), grh = vget_high_s16(gr), gbh = vget_high_s16(gb);
+    return {high_halves(chroma4<kCbR>(grl, gbl, k.c), chroma4<kCbR>(grh, gbh, k.c), bias),
+            high_halves(chroma4<kCrR>(grl, gbl, k.c), chroma4<kCrR>(grh, gbh, k.c), bias)};
 }
 
 // On ARMv7 a row takes two passes over its blocks, luma then chroma, each

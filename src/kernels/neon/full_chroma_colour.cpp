@@ -30,26 +30,23 @@ constexpr size_t chroma_bytes(size_t pixels) {
 
 // ---- Forward ----------------------------------------------------------------
 
-// Chroma from differences: with v = R - G and u = B - G,
-//   Cb = cb0 v + cb2 u + s G + bias,  s = cb0 + cb1 + cb2,
-// and likewise Cr = cr0 v + cr2 u + bias, whose weights sum to 0 in every
-// combination: two 16 x 16 -> 32-bit products per sample, and a third by G
-// for Cb where its rounded weights do not cancel (s = -1: BT.601 and BT.709
-// limited range). The products are signed (v and u in -255..255), so the
-// weight of 32768 (full range's added one) is subtracted as -32768.
+// Chroma from differences: with v = R - G and u = B - G, and the weights of
+// every combination summing to 0,
+//   Cb = cb0 v + cb2 u + bias,  Cr = cr0 v + cr2 u + bias:
+// two 16 x 16 -> 32-bit products per sample. The products are signed (v and
+// u in -255..255), so the weight of 32768 (full range's added one) is
+// subtracted as -32768.
 struct DiffWeights {
-    int16_t k[8];  // cb0, -cb2, cr2, -cr0, s, unused
-    bool holds;    // every multiplier fits 16 signed bits, Cr's weights sum to 0
-    bool with_g;   // s is not 0
+    int16_t k[4];  // cb0, -cb2, cr2, -cr0
+    bool holds;    // every multiplier fits 16 signed bits
 };
 
 constexpr bool fits_s16(int32_t v) { return v >= -32768 && v <= 32767; }
 
 constexpr DiffWeights diff_weights(const ForwardColour &c) {
-    const int32_t s = c.cb[0] + c.cb[1] + c.cb[2], t = c.cr[0] + c.cr[1] + c.cr[2];
-    const int32_t k[5] = {c.cb[0], -c.cb[2], c.cr[2], -c.cr[0], s};
-    DiffWeights d{{}, t == 0, s != 0};
-    for (int i = 0; i < 5; ++i) {
+    const int32_t k[4] = {c.cb[0], -c.cb[2], c.cr[2], -c.cr[0]};
+    DiffWeights d{{}, c.cb[0] + c.cb[1] + c.cb[2] == 0 && c.cr[0] + c.cr[1] + c.cr[2] == 0};
+    for (int i = 0; i < 4; ++i) {
         d.holds = d.holds && fits_s16(k[i]);
         d.k[i] = static_cast<int16_t>(fits_s16(k[i]) ? k[i] : 0);
     }
@@ -65,7 +62,7 @@ constexpr bool every_diff_weight_holds() {
 static_assert(every_diff_weight_holds(), "4:4:4 colour chroma: weights beyond 16 signed bits");
 
 struct ChromaConsts {
-    int16x4_t k0, k1;  // cb0 -cb2 cr2 -cr0, then s
+    int16x4_t k0;  // cb0 -cb2 cr2 -cr0
     uint32x4_t bias;
 };
 
@@ -83,21 +80,11 @@ WQ_NEON_INLINE Words difference(uint8x16_t a, uint8x16_t b) {
     return {vreinterpretq_s16_u16(vsubl_u8(vget_low_u8(a), vget_low_u8(b))), vreinterpretq_s16_u16(hi)};
 }
 
-WQ_NEON_INLINE Words widen(uint8x16_t v) {
-#if defined(__aarch64__)
-    const uint16x8_t hi = vmovl_high_u8(v);
-#else
-    const uint16x8_t hi = vmovl_u8(vget_high_u8(v));
-#endif
-    return {vreinterpretq_s16_u16(vmovl_u8(vget_low_u8(v))), vreinterpretq_s16_u16(hi)};
-}
-
-// (w0 v + w1 u (+ s g) + bias) >> 16 of 4 lanes, by lanes I and I + 1 of
-// k0 (w1 negated) and lane 0 of k1.
-template <int I, bool kWithG>
-WQ_NEON_INLINE uint16x4_t sample4(int16x4_t v, int16x4_t u, int16x4_t g, const ChromaConsts &k) {
+// (w0 v + w1 u + bias) >> 16 of 4 lanes, by lanes I and I + 1 of k0 (w1
+// negated).
+template <int I>
+WQ_NEON_INLINE uint16x4_t sample4(int16x4_t v, int16x4_t u, const ChromaConsts &k) {
     int32x4_t a = vmlsl_lane_s16(vmull_lane_s16(v, k.k0, I), u, k.k0, I + 1);
-    if constexpr (kWithG) a = vmlal_lane_s16(a, g, k.k1, 0);
 #if defined(__clang__)
     // The bias added by the narrowing add, not by a copy of it per sum,
     // which clang would make (the statement emits nothing).
@@ -107,14 +94,12 @@ WQ_NEON_INLINE uint16x4_t sample4(int16x4_t v, int16x4_t u, int16x4_t g, const C
 }
 
 // Cb and Cr of 8 pixels, as words (0..255).
-template <bool kWithG>
-WQ_NEON_INLINE void chroma8(int16x8_t v, int16x8_t u, int16x8_t g, const ChromaConsts &k, uint16x8_t &cb,
-                            uint16x8_t &cr) {
-    const int16x4_t vl = vget_low_s16(v), ul = vget_low_s16(u), gl = vget_low_s16(g);
-    const int16x4_t vh = vget_high_s16(v), uh = vget_high_s16(u), gh = vget_high_s16(g);
-    cb = vcombine_u16(sample4<0, kWithG>(vl, ul, gl, k), sample4<0, kWithG>(vh, uh, gh, k));
+WQ_NEON_INLINE void chroma8(int16x8_t v, int16x8_t u, const ChromaConsts &k, uint16x8_t &cb, uint16x8_t &cr) {
+    const int16x4_t vl = vget_low_s16(v), ul = vget_low_s16(u);
+    const int16x4_t vh = vget_high_s16(v), uh = vget_high_s16(u);
+    cb = vcombine_u16(sample4<0>(vl, ul, k), sample4<0>(vh, uh, k));
     // Cr: cr2 u - (-cr0) v, the same form with the operands swapped.
-    cr = vcombine_u16(sample4<2, false>(ul, vl, gl, k), sample4<2, false>(uh, vh, gh, k));
+    cr = vcombine_u16(sample4<2>(ul, vl, k), sample4<2>(uh, vh, k));
 }
 
 // The bytes of two vectors of words below 256, in order.
@@ -128,13 +113,12 @@ WQ_NEON_INLINE uint8x16_t narrow16(uint16x8_t lo, uint16x8_t hi) {
 
 // Cb and Cr of the 16 pixels p to c1 (and c2): planar bytes, or pairs made
 // of one 16-bit lane each (the first sample in the low byte).
-template <Layout L, bool kWithG>
+template <Layout L>
 WQ_NEON_INLINE void chroma_block(const Rgb &p, uint8_t *c1, uint8_t *c2, const ChromaConsts &k) {
     const Words v = difference(p.r, p.g), u = difference(p.b, p.g);
-    const Words g = kWithG ? widen(p.g) : v;
     uint16x8_t cb0, cr0, cb1, cr1;
-    chroma8<kWithG>(v.lo, u.lo, g.lo, k, cb0, cr0);
-    chroma8<kWithG>(v.hi, u.hi, g.hi, k, cb1, cr1);
+    chroma8(v.lo, u.lo, k, cb0, cr0);
+    chroma8(v.hi, u.hi, k, cb1, cr1);
     if constexpr (layout_info(L).interleaved) {
         constexpr bool kCbFirst = layout_info(L).cb_offset == 0;
         vst1q_u8(c1, vreinterpretq_u8_u16(kCbFirst ? vsliq_n_u16(cb0, cr0, 8) : vsliq_n_u16(cr0, cb0, 8)));
@@ -160,24 +144,24 @@ WQ_NEON_INLINE void each_block(size_t w, ForwardConsts &k, Block &&block) {
     if (x != w) block(w - kBlock, k);
 }
 
-template <Order O, Layout L, bool kWithG>
+template <Order O, Layout L>
 WQ_NEON_INLINE void forward_blocks(size_t w, const uint8_t *src, uint8_t *y, uint8_t *c1, uint8_t *c2,
                                    ForwardConsts k, ChromaConsts ck) {
     constexpr size_t kBpp = order_info(O).bpp;
     constexpr bool kPlanar = !layout_info(L).interleaved;
     const auto chroma = [&](const Rgb &p, size_t x) {
         keep_lanes(ck.k0);
-        chroma_block<L, kWithG>(p, c1 + chroma_bytes<L>(x), kPlanar ? c2 + x : nullptr, ck);
+        chroma_block<L>(p, c1 + chroma_bytes<L>(x), kPlanar ? c2 + x : nullptr, ck);
     };
     if constexpr (kTwoPasses) {
         each_block(w, k, [&](size_t x, const ForwardConsts &c) {
-            vst1q_u8(y + x, luma16<true>(load_rgb<O>(src + kBpp * x), c));
+            vst1q_u8(y + x, (luma16<true, kKeepConsts>(load_rgb<O>(src + kBpp * x), c)));
         });
         each_block(w, k, [&](size_t x, const ForwardConsts &) { chroma(load_rgb<O>(src + kBpp * x), x); });
     } else {
         each_block(w, k, [&](size_t x, const ForwardConsts &c) {
             const Rgb p = load_rgb<O>(src + kBpp * x);
-            vst1q_u8(y + x, luma16<true>(p, c));
+            vst1q_u8(y + x, (luma16<true, kKeepConsts>(p, c)));
             chroma(p, x);
         });
     }
@@ -195,12 +179,8 @@ void forward444(int32_t width, const uint8_t *src, uint8_t *y, uint8_t *c1, uint
         return;
     }
     const ForwardConsts k = forward_consts(c, split);
-    const int16x8_t dk = vld1q_s16(d.k);
-    const ChromaConsts ck{vget_low_s16(dk), vget_high_s16(dk), vdupq_n_u32(static_cast<uint32_t>(c.c_bias))};
-    if (d.with_g)
-        forward_blocks<O, L, true>(w, src, y, c1, c2, k, ck);
-    else
-        forward_blocks<O, L, false>(w, src, y, c1, c2, k, ck);
+    const ChromaConsts ck{vld1_s16(d.k), vdupq_n_u32(static_cast<uint32_t>(c.c_bias))};
+    forward_blocks<O, L>(w, src, y, c1, c2, k, ck);
 }
 
 // ---- Inverse ----------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "kernels/arithmetic.h"
+
 #include "kernels/kernel_set.h"
 
 namespace wqcsc::portable {
@@ -24,6 +26,27 @@ inline ForwardRowFn forward_row(Order o, Layout l, bool chroma) {
 template <int kCbAt>
 inline ForwardRowFn forward_row() {
     return forward_row(Order::rgba8888, kCbAt == 1 ? Layout::nv21 : Layout::nv12, kCbAt >= 0);
+}
+
+// The odd last pixel p = width - 1 (an even column, p >= 2) of a row or row
+// pair with chroma sited left, for vector kernels that stop at the last
+// whole pair: the portable kernel over pixels p - 2 .. p, so that p's left
+// neighbour is read. The pair at p - 2 that it converts on the way lacks its
+// own left neighbour there, so its chroma bytes, already right, are kept.
+inline void left_last_pixel(Order o, Layout l, int32_t width, int32_t rows, row_list src, cursor_table cursors,
+                            const ForwardColour &c) {
+    const LayoutInfo li = layout_info(l);
+    const auto bpp = static_cast<size_t>(order_info(o).bpp);
+    const size_t q = static_cast<size_t>(width) - 3;  // pixel p - 2
+    uint8_t *const rows_at[2] = {src[0] + bpp * q, rows == 2 ? src[1] + bpp * q : nullptr};
+    uint8_t *cells[4] = {cursors[0][0] + q, cursors[1][0] + (li.interleaved ? q : q / 2),
+                         li.interleaved ? nullptr : cursors[2][0] + q / 2, rows == 2 ? cursors[3][0] + q : nullptr};
+    uint8_t *const *const table[4] = {&cells[0], &cells[1], &cells[2], &cells[3]};
+    uint8_t *second = li.interleaved ? cells[1] + 1 : cells[2];
+    const uint8_t kept[2] = {cells[1][0], second[0]};
+    portable_kernels().colour.left[static_cast<int>(l)][static_cast<int>(o)](3, rows, rows_at, table, c);
+    cells[1][0] = kept[0];
+    second[0] = kept[1];
 }
 
 // Fills pair[][] and line[][] with the portable template instances.

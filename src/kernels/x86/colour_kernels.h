@@ -7,13 +7,14 @@
 // short rows and streaming forms are those of the default kernels.
 //
 // Forward, every sum is the portable one in 32-bit lanes of multiply-adds of
-// 16-bit words: (R, B) words times (kR, kB), plus (G, G) words times G's
-// weight split in two halves (luma G weights reach 46871). Chroma is
-// computed negated, so that the added coefficient of full range, exactly
-// 32768, is -32768 and fits a word: Cb = frac - (-Cb sum), whose high word
-// is Cb - 128 (c_bias less its 128 << 16, which the final byte flip adds).
-// Averaged chroma does the same with the 2x2 sums of the channels (words up
-// to 1020) and 18 fraction bits.
+// 16-bit words. Luma: (R, B) words times (kR, kB), plus (G, G) words times
+// G's weight split in two halves (luma G weights reach 46871). Chroma, whose
+// weights sum to zero: one multiply-add of the words d = (R - G, B - G)
+// times (kR, kB), computed negated, so that the added coefficient of full
+// range, exactly 32768, is -32768 and fits a word: Cb = frac - (-Cb sum),
+// whose high word is Cb - 128 (c_bias less its 128 << 16, which the final
+// byte flip adds). Averaged chroma does the same with the 2x2 sums of the
+// channels (words up to 1020) and 18 fraction bits.
 //
 // Inverse, full range takes the default kernels' blocks with the
 // conversion's coefficients; limited range is exact in 16-bit words, one
@@ -21,6 +22,8 @@
 //
 // Include after kernels.h, once per instruction set.
 #pragma once
+
+#include <cstring>
 
 #include "kernels/x86/kernels.h"
 
@@ -37,12 +40,13 @@ constexpr bool splits(int32_t v) { return fits_word(half_of(v)) && fits_word(v -
 constexpr bool forward_fits(const ForwardColour &c) {
     const int32_t *chroma[2] = {c.cb, c.cr};
     bool ok = fits_word(c.y[0]) && fits_word(c.y[2]) && splits(c.y[1]);
-    for (const int32_t *k : chroma) ok = ok && fits_word(-k[0]) && fits_word(-k[2]) && splits(-k[1]);
-    // The sums stay within int32 for 10-bit block sums scaled to four pixels.
+    for (const int32_t *k : chroma) ok = ok && fits_word(-k[0]) && fits_word(-k[2]) && k[0] + k[1] + k[2] == 0;
+    // The sums stay within int32 for differences of 11-bit weighted sums
+    // (left siting, weight 8).
     int64_t worst = 0;
     for (const int32_t *k : chroma) {
         int64_t m = 0;
-        for (int i = 0; i < 3; ++i) m += (k[i] < 0 ? -int64_t{k[i]} : k[i]) * 1020;
+        for (int i = 0; i < 3; i += 2) m += (k[i] < 0 ? -int64_t{k[i]} : k[i]) * 2040;
         worst = m > worst ? m : worst;
     }
     return ok && worst + (int64_t{1} << 20) < (int64_t{1} << 31) && (c.c_bias >> 16) == 128 &&
@@ -77,35 +81,37 @@ struct Forward : fwd::Consts<I, O> {
     using C = fwd::Channels<O>;
     static constexpr bool kCbFirst = !layout_info(L).interleaved || layout_info(L).cb_offset == 0;
 
-    V y_rb, y_gg, y_bias, a_rb, a_gg, b_rb, b_gg, frac, block_frac;
+    V y_rb, y_gg, y_bias, a_d, b_d, frac, block_frac, left_frac;
 
     explicit Forward(const ForwardColour &c)
         : y_rb(I::set1_32(C::in_rb_order(c.y[0], c.y[2]))),
           y_gg(I::set1_32(split_pair(c.y[1]))),
           y_bias(I::set1_32(static_cast<uint32_t>(c.y_bias))),
-          a_rb(negated_rb(kCbFirst ? c.cb : c.cr)),
-          a_gg(I::set1_32(split_pair(-(kCbFirst ? c.cb : c.cr)[1]))),
-          b_rb(negated_rb(kCbFirst ? c.cr : c.cb)),
-          b_gg(I::set1_32(split_pair(-(kCbFirst ? c.cr : c.cb)[1]))),
+          a_d(negated_rb(kCbFirst ? c.cb : c.cr)),
+          b_d(negated_rb(kCbFirst ? c.cr : c.cb)),
           frac(I::set1_32(static_cast<uint32_t>(c.c_bias - (128 << 16)))),
-          block_frac(I::set1_32(static_cast<uint32_t>(block_bias(c) - (128 << 18)))) {}
+          block_frac(I::set1_32(static_cast<uint32_t>(block_bias(c) - (128 << 18)))),
+          left_frac(I::set1_32(static_cast<uint32_t>(left_bias(c) - (128 << 19)))) {}
 
     static V negated_rb(const int32_t *k) { return I::set1_32(C::in_rb_order(-k[0], -k[2])); }
 
     WQCSC_INLINE V luma(V rb, V gg) const { return I::add32(I::add32(I::madd16(rb, y_rb), I::madd16(gg, y_gg)), y_bias); }
-    // The negated chroma sums of A and B (no bias).
-    WQCSC_INLINE V minus_a(V rb, V gg) const { return I::add32(I::madd16(rb, a_rb), I::madd16(gg, a_gg)); }
-    WQCSC_INLINE V minus_b(V rb, V gg) const { return I::add32(I::madd16(rb, b_rb), I::madd16(gg, b_gg)); }
-    // Signed chroma words (A - 128 low, B - 128 high) of single pixels.
-    WQCSC_INLINE V chroma(V rb, V gg) const {
-        const V a = I::sub32(frac, minus_a(rb, gg)), b = I::sub32(frac, minus_b(rb, gg));
+    // Signed chroma words (A - 128 low, B - 128 high) of single pixels from
+    // their words d = (R - G, B - G) in the order's word order.
+    WQCSC_INLINE V chroma(V d) const {
+        const V a = I::sub32(frac, I::madd16(d, a_d)), b = I::sub32(frac, I::madd16(d, b_d));
         return I::template blend16<0xAA>(I::template srli32<16>(a), b);
     }
-    // The same from block sums scaled to four pixels, 18 fraction bits.
-    WQCSC_INLINE V block_chroma(V rb, V gg) const {
-        const V a = I::sub32(block_frac, minus_a(rb, gg)), b = I::sub32(block_frac, minus_b(rb, gg));
-        return I::template blend16<0xAA>(I::template srai32<18>(a), I::template srai32<2>(b));
+    // The same from the differences of block sums scaled to four pixels
+    // (fraction bits 16 + kShift, `bias` the matching fraction).
+    template <int kShift>
+    WQCSC_INLINE V sum_chroma(V d, V bias) const {
+        const V a = I::sub32(bias, I::madd16(d, a_d)), b = I::sub32(bias, I::madd16(d, b_d));
+        return I::template blend16<0xAA>(I::template srai32<16 + kShift>(a), I::template srai32<kShift>(b));
     }
+    WQCSC_INLINE V block_chroma(V d) const { return sum_chroma<2>(d, block_frac); }
+    // From left-sited sums scaled to weight 8, 19 fraction bits.
+    WQCSC_INLINE V left_chroma(V d) const { return sum_chroma<3>(d, left_frac); }
 };
 
 // The Y words of two rows' worth of pixels in pixel order (low word of each
@@ -149,7 +155,7 @@ WQCSC_INLINE void row_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, cons
         } else {
             const Halves<I, O, h, kInside> p(s, k);
             w[h] = pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
-            x[h] = k.chroma(p.rbe, p.gge);
+            x[h] = k.chroma(I::sub16(p.rbe, p.gge));
         }
     };
     half(std::integral_constant<int, 0>{});
@@ -160,33 +166,98 @@ WQCSC_INLINE void row_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, cons
         fwd::store_block<I, O, L, kStreamY, kStreamC>(y, c, w, x, k);
 }
 
+// Sited left, the pixels before the even ones of a half (pixel 2i - 1 beside
+// 2i) are its odd ones a pair later: the odd words rotated so (AVX2: in the
+// lanes' pair order 1 3 9 11 | 5 7 13 15 of even_dwords), with the first
+// dword, pixel 2i - 1 of the half's first pair, from the half before's
+// rotated words or, for a block's first half, from the pixel before the
+// block (broadcast).
+template <class I>
+WQCSC_INLINE typename I::V odd_rotated(typename I::V odd) {
+    if constexpr (I::kLanes == 2)
+        return _mm256_permutevar8x32_epi32(odd, _mm256_setr_epi32(7, 0, 5, 2, 1, 4, 3, 6));
+    else
+        return _mm_shuffle_epi32(odd, 0x93);
+}
+template <class I>
+WQCSC_INLINE typename I::V with_first_dword(typename I::V v, typename I::V from) {
+    if constexpr (I::kLanes == 2)
+        return _mm256_blend_epi32(v, from, 0x01);
+    else
+        return _mm_blend_epi16(v, from, 0x03);
+}
+
+// The words (R - G, B - G) of the pixel at p in every dword (a three-byte
+// pixel read with the byte after it, which the words leave out).
+template <class I, Order O, Layout L>
+WQCSC_INLINE typename I::V pixel_words(const uint8_t *p, const Forward<I, O, L> &k) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const typename I::V px = I::set1_32(v);
+    return I::sub16(fwd::rb_words<I, O>(px, k), I::shuffle8(px, k.gg_shuffle()));
+}
+
+// The Y words of one row's vectors 2h and 2h + 1 of the block at s, and the
+// words (R - G, B - G) for its pairs' chroma: averaged, in d the sums of
+// each pair's two pixels; sited left (kLeft), in d the even pixels' and in
+// odd the odd pixels'.
+template <class I, Order O, Layout L, int H, bool kInside, bool kLeft>
+WQCSC_INLINE typename I::V row_half(const uint8_t *s, const Forward<I, O, L> &k, typename I::V &d,
+                                    typename I::V &odd) {
+    const Halves<I, O, H, kInside> p(s, k);
+    if constexpr (kLeft) {
+        d = I::sub16(p.rbe, p.gge);
+        odd = I::sub16(p.rbo, p.ggo);
+    } else {
+        d = I::sub16(I::add16(p.rbe, p.rbo), I::add16(p.gge, p.ggo));
+    }
+    return pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
+}
+
 // One block of N pixels of both rows of a pair (kRows 2; 1: the frame's odd
-// last row): their Y, and the chroma of each 2x2 block's mean. The second
-// row lies `ds` source and `dy` Y bytes after the first.
-template <class I, Order O, Layout L, int kRows, bool kInside, bool kStreamY, bool kStreamC>
+// last row): their Y, and the chroma of each 2x2 block's mean or, sited left,
+// of its weighted sums. The second row lies `ds` source and `dy` Y bytes
+// after the first; sl0 and sl1 are the rows' pixels before the block
+// (kLeft).
+template <class I, Order O, Layout L, int kRows, bool kLeft, bool kInside, bool kStreamY, bool kStreamC>
 WQCSC_INLINE void average_block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c, uintptr_t ds, uintptr_t dy,
-                                const Forward<I, O, L> &k) {
+                                const uint8_t *sl0, const uint8_t *sl1, const Forward<I, O, L> &k) {
     using V = typename I::V;
-    V w0[2], w1[2], x[2];
+    V w0[2], w1[2], x[2], carry;
+    // Sited left: the rows' pixels before the block (see odd_rotated), one
+    // row counted twice.
+    if constexpr (kLeft) {
+        carry = pixel_words(sl0, k);
+        carry = I::add16(carry, kRows == 2 ? pixel_words(sl1, k) : carry);
+    }
     auto half = [&](auto hc) WQCSC_INLINE_LAMBDA {
         constexpr int h = decltype(hc)::value;
-        const Halves<I, O, h, kInside> p(s, k);
-        w0[h] = pixel_order_luma<I>(k.luma(p.rbe, p.gge), k.luma(p.rbo, p.ggo));
-        V rb = I::add16(p.rbe, p.rbo), gg = I::add16(p.gge, p.ggo);
+        V d, e, odd, odd1;
+        w0[h] = row_half<I, O, L, h, kInside, kLeft>(s, k, d, odd);
         if constexpr (kRows == 2) {
             // The second row may lie in another buffer: it is reached by the
             // rows' address difference, not by arithmetic across objects.
             // NOLINTNEXTLINE(performance-no-int-to-ptr)
-            const Halves<I, O, h, kInside> q(reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds), k);
-            w1[h] = pixel_order_luma<I>(k.luma(q.rbe, q.gge), k.luma(q.rbo, q.ggo));
-            rb = I::add16(rb, I::add16(q.rbe, q.rbo));
-            gg = I::add16(gg, I::add16(q.gge, q.ggo));
+            const auto *s1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(s) + ds);
+            w1[h] = row_half<I, O, L, h, kInside, kLeft>(s1, k, e, odd1);
         } else {
-            // Two pixels per block: their sum counts twice.
-            rb = I::add16(rb, rb);
-            gg = I::add16(gg, gg);
+            // One row: its sums count twice.
+            e = d;
+            odd1 = odd;
         }
-        x[h] = k.block_chroma(rb, gg);
+        d = I::add16(d, e);
+        if constexpr (kLeft) {
+            // Weights 1 2 1: the pixels before the even ones, the even ones
+            // twice, the odd ones.
+            odd = I::add16(odd, odd1);
+            const V rotated = odd_rotated<I>(odd);
+            const V before = with_first_dword<I>(rotated, carry);
+            carry = rotated;
+            d = I::add16(I::add16(d, d), I::add16(odd, before));
+            x[h] = k.left_chroma(d);
+        } else {
+            x[h] = k.block_chroma(d);
+        }
     };
     half(std::integral_constant<int, 0>{});
     half(std::integral_constant<int, 1>{});
@@ -206,13 +277,24 @@ struct RowBody {
     }
 };
 
-template <class I, Order O, Layout L, int kRows>
+// Averaged or, with kLeft, left-sited blocks, which read the pixel before
+// them: the row's first block its pixel 0 again (column 0 standing in for
+// the missing column -1).
+template <class I, Order O, Layout L, int kRows, bool kLeft>
 struct AverageBody {
+    static constexpr size_t kBpp = order_info(O).bpp;
     Forward<I, O, L> k;
     uintptr_t ds, dy;
+    const uint8_t *row0;
     template <bool kInside, bool kStreamY, bool kStreamC>
     WQCSC_INLINE void block(const uint8_t *s, uint8_t *y, fwd::ChromaOut c) const {
-        average_block<I, O, L, kRows, kInside, kStreamY, kStreamC>(s, y, c, ds, dy, k);
+        const uint8_t *sl0 = nullptr, *sl1 = nullptr;
+        if constexpr (kLeft) {
+            sl0 = s == row0 ? s : s - kBpp;
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): as the second source row
+            sl1 = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(sl0) + ds);
+        }
+        average_block<I, O, L, kRows, kLeft, kInside, kStreamY, kStreamC>(s, y, c, ds, dy, sl0, sl1, k);
     }
 };
 
@@ -265,26 +347,27 @@ void row(int32_t width, row_list src, cursor_table cursors, const ForwardColour 
     portable_row<O, L, kChroma>()(1, src_row, cells.table, c);
 }
 
-template <class I, Order O, Layout L, int kRows, bool kStream>
+template <class I, Order O, Layout L, int kRows, bool kLeft, bool kStream>
 void average_rows(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c);
 
-template <class I, Order O, Layout L, int kRows>
+template <class I, Order O, Layout L, int kRows, bool kLeft>
 [[gnu::noinline]] void short_average(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c) {
-    average_rows<I, O, L, kRows, false>(width, src, cursors, c);
+    average_rows<I, O, L, kRows, kLeft, false>(width, src, cursors, c);
 }
 
-template <class I, Order O, Layout L, int kRows, bool kStream>
+template <class I, Order O, Layout L, int kRows, bool kLeft, bool kStream>
 void average_rows(int32_t width, row_list src, cursor_table cursors, const ForwardColour &c) {
     constexpr size_t N = 16 * I::kLanes;
     constexpr size_t bpp = order_info(O).bpp;
     constexpr bool planar = !layout_info(L).interleaved;
     const size_t w = static_cast<size_t>(width);
-    const AverageFn portable = portable_kernels().average_for(L, O);
+    const ColourKernels &ref = portable_kernels().colour;
+    const AverageFn portable = (kLeft ? ref.left : ref.average)[static_cast<int>(L)][static_cast<int>(O)];
     if (w < N) {
         if constexpr (std::is_void_v<typename I::Smaller>)
             portable(width, kRows, src, cursors, c);
         else
-            short_average<typename I::Smaller, O, L, kRows>(width, src, cursors, c);
+            short_average<typename I::Smaller, O, L, kRows, kLeft>(width, src, cursors, c);
         return;
     }
     const uint8_t *s = src[0];
@@ -294,7 +377,7 @@ void average_rows(int32_t width, row_list src, cursor_table cursors, const Forwa
     uint8_t *c2 = planar ? cursors[2][0] : nullptr;
     const uintptr_t ds = reinterpret_cast<uintptr_t>(kRows == 2 ? src[1] : s) - reinterpret_cast<uintptr_t>(s);
     const uintptr_t dy = reinterpret_cast<uintptr_t>(y1) - reinterpret_cast<uintptr_t>(y);
-    const AverageBody<I, O, L, kRows> body{Forward<I, O, L>(c), ds, dy};
+    const AverageBody<I, O, L, kRows, kLeft> body{Forward<I, O, L>(c), ds, dy, s};
     bool odd;
     // Both Y rows stream only when their lines fall alike.
     if constexpr (kStream) {
@@ -306,18 +389,22 @@ void average_rows(int32_t width, row_list src, cursor_table cursors, const Forwa
         odd = fwd::row_blocks<I, O, L, true, false>(w, s, y, c1, c2, body);
     }
     if (!odd) return;
-    const size_t p = w - 1;
-    uint8_t *const src_rows[2] = {const_cast<uint8_t *>(s) + bpp * p, kRows == 2 ? src[1] + bpp * p : nullptr};
-    fwd::PixelCells cells(y + p, chroma_out<L>(c1, c2, p), y1 + p);
-    portable(1, kRows, src_rows, cells.table, c);
+    if constexpr (kLeft) {
+        portable::left_last_pixel(O, L, width, kRows, src, cursors, c);
+    } else {
+        const size_t p = w - 1;
+        uint8_t *const src_rows[2] = {const_cast<uint8_t *>(s) + bpp * p, kRows == 2 ? src[1] + bpp * p : nullptr};
+        fwd::PixelCells cells(y + p, chroma_out<L>(c1, c2, p), y1 + p);
+        portable(1, kRows, src_rows, cells.table, c);
+    }
 }
 
-template <class I, Order O, Layout L, bool kStream>
+template <class I, Order O, Layout L, bool kLeft, bool kStream>
 void average(int32_t width, int32_t rows, row_list src, cursor_table cursors, const ForwardColour &c) {
     if (rows == 2)
-        average_rows<I, O, L, 2, kStream>(width, src, cursors, c);
+        average_rows<I, O, L, 2, kLeft, kStream>(width, src, cursors, c);
     else
-        average_rows<I, O, L, 1, kStream>(width, src, cursors, c);
+        average_rows<I, O, L, 1, kLeft, kStream>(width, src, cursors, c);
 }
 
 // ---- Inverse ---------------------------------------------------------------
@@ -575,7 +662,9 @@ struct ColourForwardFamily {
     template <Order O>
     static constexpr ColourRowFn luma = &colour::row<I, O, Layout::nv12, false, kStream>;
     template <Order O, Layout L>
-    static constexpr AverageFn average = &colour::average<I, O, L, kStream>;
+    static constexpr AverageFn average = &colour::average<I, O, L, false, kStream>;
+    template <Order O, Layout L>
+    static constexpr AverageFn left = &colour::average<I, O, L, true, kStream>;
 };
 
 template <class I, bool kStream>

@@ -12,7 +12,7 @@
 // as in the 4:2:0 kernels, and every pixel, not only the even ones, takes
 // the chroma arithmetic of the pixel that carries a 4:2:0 block's chroma:
 // the (R - G, B - G) identity of fwd::block for the default arithmetic, the
-// negated multiply-add sums of colour::Forward for the others. Y comes out
+// negated multiply-adds of (R - G, B - G) of colour::Forward for the others. Y comes out
 // as in the luma-only rows; the chroma words of a vector are one dword per
 // pixel in pixel order, so a saturating pack gives the pairs of NV24 as they
 // are, and an in-quad split and a dword pick give the Cb and Cr rows.
@@ -139,7 +139,7 @@ struct ColourArithmetic : colour::Forward<I, O, Layout::yuv420> {
     explicit ColourArithmetic(const ForwardColour &c) : F(c) {}
     WQCSC_INLINE void pixels(V rb, V gg, V &luma, V &chroma) const {
         luma = F::luma(rb, gg);
-        chroma = F::chroma(rb, gg);
+        chroma = F::chroma(I::sub16(rb, gg));
     }
     WQCSC_INLINE V luma_words(V l0, V l1, V, V) const { return colour::pixel_order_luma<I>(l0, l1); }
 };

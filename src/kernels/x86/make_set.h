@@ -24,6 +24,7 @@ constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming
     // set: their streaming forms, which only frames beyond the cache would
     // use, made this file take 2.6 times as long to compile.
     fill_colour_forward_table<ColourForwardFamily<I, false>>(k);
+    fill_left_table<ColourForwardFamily<I, false>>(k);
     fill_colour_inverse_table<ColourInverseFamily<I, false>>(k);
     // 4:4:4: one plain form too, both defaults and colour options.
     fill_444_table<FullChromaFamily<I>>(k);
