@@ -93,6 +93,15 @@ constexpr int32_t kAutoW = 3840, kAutoH = 1201;
 
 bool several_cpus() { return std::thread::hardware_concurrency() > 1; }
 
+void start_library_pool() {
+    static const bool started = [] {
+        FrameConversion four(WQCSC_FORMAT_RGBA, WQCSC_FORMAT_NV12, kW, kH, options(4));
+        four.run();
+        return four.output_ok();
+    }();
+    ASSERT_TRUE(started);
+}
+
 // expect_allocs: the job of a banded conversion is expected to be allocated.
 template <size_t N = sizeof kPairs / sizeof kPairs[0]>
 void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs, int32_t w = kW, int32_t h = kH,
@@ -103,7 +112,10 @@ void sweep_frames(const char *label, const wqcsc_options &o, bool expect_allocs,
                                         << colour_name(p.colour));
         FrameConversion conv(p.from, p.to, w, h, o, p.colour);
         // First use sets up what lives for the process: the kernel choice
-        // and the library's pool.
+        // and the library's pool. Automatic threads may convert alone on
+        // one run and start the pool on the next (they time a first band),
+        // so four threads start it here, before the baseline is taken.
+        start_library_pool();
         conv.run();
         ASSERT_TRUE(conv.output_ok());
         const int threads = baseline_threads();
