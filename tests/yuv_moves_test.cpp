@@ -89,24 +89,6 @@ std::vector<Move> every_move() {
              m.widen_rows(n, in[0], in[1], 3, 1, s);
              if (n != 0) std::memcpy(out[0], s, 2 * n);  // out may be null at length 0
          }},
-        {"interpolate_center", {[](size_t n) { return 2 * ((n + 1) / 2 + 2); }, none}, {same, none, none},
-         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
-             uint16_t s[4200] = {};
-             std::memcpy(s, in[0], 2 * ((n + 1) / 2 + 2));
-             for (uint16_t &v : s) v %= 1021;  // sums of four bytes in quarters
-             m.interpolate_center(n, s + 1, out[0]);
-         }},
-        {"interpolate_cosited", {[](size_t n) { return 2 * ((n + 1) / 2 + 2); }, none}, {same, none, none},
-         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
-             uint16_t s[4200] = {};
-             std::memcpy(s, in[0], 2 * ((n + 1) / 2 + 2));
-             for (uint16_t &v : s) v %= 1021;
-             m.interpolate_cosited(n, s + 1, out[0]);
-         }},
-        {"interpolate_center422", {[](size_t n) { return (n + 1) / 2 + 2; }, none}, {same, none, none},
-         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
-             m.interpolate_center422(n, in[0] + 1, out[0]);
-         }},
         {"narrow_quarters", {twice, none}, {same, none, none},
          [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
              uint16_t s[4200] = {};
@@ -115,6 +97,34 @@ std::vector<Move> every_move() {
              m.narrow_quarters(n, s, out[0]);
          }},
     };
+    // Linear upsampling with the weights of every siting's rows (4:2:0
+    // centre, left and top-left, at and away from the frame's edge rows, and
+    // 4:2:2), planar and interleaved, each reading a sample of margin.
+    struct Weights {
+        const char *name;
+        UpsampleWeights w;
+    };
+    static const Weights kWeights[] = {
+        {"centre", {{3, 9, 1, 3}, {9, 3, 3, 1}, 8, 7, false}},
+        {"centre edge row", {{4, 12, 0, 0}, {12, 4, 0, 0}, 8, 7, true}},
+        {"left", {{0, 12, 0, 4}, {6, 6, 2, 2}, 8, 8, false}},
+        {"cosited", {{0, 16, 0, 0}, {8, 8, 0, 0}, 8, 8, true}},
+        {"top-left odd row", {{0, 8, 0, 8}, {4, 4, 4, 4}, 8, 8, false}},
+        {"centre 4:2:2", {{4, 12, 0, 0}, {12, 4, 0, 0}, 4, 8, true}},
+    };
+    for (const Weights &wt : kWeights) {
+        const UpsampleWeights w = wt.w;
+        auto margin = [](size_t n) { return (n + 1) / 2 + 2; };
+        auto pair_margin = [](size_t n) { return 2 * ((n + 1) / 2 + 2); };
+        all.push_back({std::string("upsample_planar ") + wt.name, {margin, margin}, {same, none, none},
+                       [w](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+                           m.upsample_planar(n, in[0] + 1, in[1] + 1, w, out[0]);
+                       }});
+        all.push_back({std::string("upsample_pairs ") + wt.name, {pair_margin, pair_margin}, {twice, none, none},
+                       [w](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+                           m.upsample_pairs(n, in[0] + 2, in[1] + 2, w, out[0]);
+                       }});
+    }
     for (int p = 0; p < kPacked422Count; ++p) {
         const std::string g = std::to_string(p);
         all.push_back({"unpack422 " + g, {groups, none}, {twice, same, same},

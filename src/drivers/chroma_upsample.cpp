@@ -6,10 +6,78 @@
 
 namespace wqcsc {
 
+ChromaUpsampler::ChromaUpsampler(const KernelSet &k, const Conversion &c)
+    : moves_(k.moves), c_(c), samples_(chroma_columns(c.src_yuv.sub, c.width)) {
+    if (c.siting == Siting::center) {
+        // 3 to 1 with the nearer sample; libjpeg-turbo's biases (4:2:0: 8
+        // and 7 in sixteenths; 4:2:2: 1 and 2 in quarters, 4 and 8 here).
+        even_[0] = 1, even_[1] = 3, odd_[0] = 3, odd_[1] = 1;
+        round_even_ = c.src_yuv.sub == Subsampling::s422 ? 4 : 8;
+        round_odd_ = c.src_yuv.sub == Subsampling::s422 ? 8 : 7;
+    } else {
+        // Cosited horizontally: even columns on a sample, odd ones between two.
+        even_[0] = 0, even_[1] = 4, odd_[0] = 2, odd_[1] = 2;
+        round_even_ = round_odd_ = 8;
+    }
+}
+
+ChromaUpsampler::Sources ChromaUpsampler::sources(size_t y) const {
+    size_t m = y, other = y;
+    unsigned wa = 4, wb = 0;
+    if (c_.src_yuv.sub != Subsampling::s422) {
+        // 4:2:0: the row's own chroma row and the nearer neighbour (centre
+        // and left sitings: 3 to 1), or, cosited, the row's samples on even
+        // rows and the mean of the two around it on odd ones.
+        const size_t rows = chroma_rows(c_.src_yuv.sub, c_.height);
+        m = other = y / 2;
+        if (c_.siting == Siting::topleft) {
+            if (y % 2 != 0) other = std::min(m + 1, rows - 1), wa = wb = 2;
+        } else {
+            other = y % 2 != 0 ? std::min(m + 1, rows - 1) : (m == 0 ? 0 : m - 1);
+            wa = 3, wb = 1;
+        }
+        if (other == m) wa += wb, wb = 0;  // an edge row: the same row twice
+    }
+    Sources s{m, wb != 0 ? other : m, {}};
+    for (int k = 0; k < 2; ++k) {
+        s.w.even[k] = static_cast<uint8_t>(wa * even_[k]);
+        s.w.even[2 + k] = static_cast<uint8_t>(wb * even_[k]);
+        s.w.odd[k] = static_cast<uint8_t>(wa * odd_[k]);
+        s.w.odd[2 + k] = static_cast<uint8_t>(wb * odd_[k]);
+    }
+    s.w.round_even = round_even_, s.w.round_odd = round_odd_;
+    s.w.one_row = wb == 0;
+    return s;
+}
+
+void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, const uint8_t *rb,
+                               const UpsampleWeights &w, size_t x0, size_t n, uint8_t *out) {
+    // Outputs [2, 2 * samples - 2) read samples 0 to samples - 1 only.
+    const size_t end = x0 + n, inside = 2 * samples_ - 2;
+    const size_t l = std::min(end, std::max(x0, size_t{2})), r = std::max(l, std::min(end, inside));
+    if (x0 < l) upsample_edge(step, ra, rb, w, x0, l, out);
+    if (l < r) fn(r - l, ra + step * (l / 2), rb + step * (l / 2), w, out + step * (l - x0));
+    if (r < end) upsample_edge(step, ra, rb, w, r, end, out + step * (r - x0));
+}
+
+void ChromaUpsampler::upsample_edge(size_t step, const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w,
+                                    size_t xa, size_t xb, uint8_t *out) const {
+    // At most two outputs at either end of a row, one at a time: the
+    // samples outside the row are its edge samples.
+    const size_t last = samples_ - 1;
+    for (size_t x = xa; x < xb; ++x)
+        for (size_t c = 0; c < step; ++c) {
+            const size_t i = x / 2, p = i == 0 ? 0 : std::min(i - 1, last), q = std::min(i, last),
+                         r = std::min(i + 1, last);
+            uint8_t &o = out[step * (x - xa) + c];
+            if (x % 2 == 0) o = upsample_even(w, ra[step * p + c], ra[step * q + c], rb[step * p + c], rb[step * q + c]);
+            else o = upsample_odd(w, ra[step * q + c], ra[step * r + c], rb[step * q + c], rb[step * r + c]);
+        }
+}
+
 void ChromaUpsampler::read(size_t m, size_t i0, size_t count, int slot) {
     const YuvShape &s = c_.src_yuv;
-    const size_t samples = chroma_columns(s.sub, c_.width);
-    const size_t lo = i0 == 0 ? 0 : i0 - 1, hi = std::min(i0 + count + 1, samples);
+    const size_t lo = i0 == 0 ? 0 : i0 - 1, hi = std::min(i0 + count + 1, samples_);
     uint8_t *cb = ext_[slot][0] + (i0 == 0 ? 1 : 0), *cr = ext_[slot][1] + (i0 == 0 ? 1 : 0);
     const size_t n = hi - lo;
     if (s.packed) {
@@ -31,45 +99,50 @@ void ChromaUpsampler::read(size_t m, size_t i0, size_t count, int slot) {
     }
 }
 
+void ChromaUpsampler::pairs(size_t y, size_t x0, size_t n, uint8_t *out) {
+    const Sources s = sources(y);
+    upsample(moves_.upsample_pairs, 2, c_.src[1].row(s.a), c_.src[1].row(s.b), s.w, x0, n, out);
+}
+
 void ChromaUpsampler::row(size_t y, size_t x0, size_t n, bool full, uint8_t *cb, uint8_t *cr, const uint8_t **luma) {
     const YuvShape &s = c_.src_yuv;
     const size_t i0 = x0 / 2, count = (x0 + n + 1) / 2 - i0;
-    if (s.sub == Subsampling::s422) {
-        read(y, i0, count, 0);
-        if (luma != nullptr) *luma = luma_ + (i0 == 0 ? 0 : 2);
-        if (c_.siting == Siting::center) {
-            moves_.interpolate_center422(n, ext_[0][0] + 1, cb);
-            moves_.interpolate_center422(n, ext_[0][1] + 1, cr);
+    if (full) {
+        const Sources src = sources(y);
+        if (s.packed) {
+            // 4:2:2: one row, unpacked with a sample of margin either side.
+            read(y, i0, count, 0);
+            if (luma != nullptr) *luma = luma_ + (i0 == 0 ? 0 : 2);
+            moves_.upsample_planar(n, ext_[0][0] + 1, ext_[0][0] + 1, src.w, cb);
+            moves_.upsample_planar(n, ext_[0][1] + 1, ext_[0][1] + 1, src.w, cr);
             return;
         }
-        // Cosited horizontally: the samples in quarters, as a 4:2:0 pair's.
-        for (int p = 0; p < 2; ++p) moves_.widen_rows(count + 2, ext_[0][p], ext_[0][p], 4, 0, sums_[p]);
-    } else {
-        // 4:2:0: the row's own chroma row and the nearer neighbour (centre
-        // and left sitings: 3 to 1), or, cosited, the row's samples on even
-        // rows and the mean of the two around it on odd ones.
-        const size_t rows = chroma_rows(s.sub, c_.height), m = y / 2;
-        size_t other = m;
-        uint16_t wa = 4, wb = 0;
-        if (c_.siting == Siting::topleft) {
-            if (y % 2 != 0) other = std::min(m + 1, rows - 1), wa = wb = 2;
-        } else {
-            other = y % 2 != 0 ? std::min(m + 1, rows - 1) : (m == 0 ? 0 : m - 1);
-            wa = 3, wb = 1;
-        }
-        read(m, i0, count, 0);
-        if (wb != 0) read(other, i0, count, 1);
-        const int b = wb != 0 ? 1 : 0;
-        for (int p = 0; p < 2; ++p) moves_.widen_rows(count + 2, ext_[0][p], ext_[b][p], wa, wb, sums_[p]);
-        if (!full) {
-            moves_.narrow_quarters(count, sums_[0] + 1, cb);
-            moves_.narrow_quarters(count, sums_[1] + 1, cr);
+        const LayoutInfo l = layout_info(s.layout);
+        if (l.interleaved) {
+            pairs(y, x0, n, pairs_);
+            moves_.split_pairs(n, pairs_, l.cb_offset == 0 ? cb : cr, l.cb_offset == 0 ? cr : cb);
             return;
         }
+        upsample(moves_.upsample_planar, 1, c_.src[1].row(src.a), c_.src[1].row(src.b), src.w, x0, n, cb);
+        upsample(moves_.upsample_planar, 1, c_.src[2].row(src.a), c_.src[2].row(src.b), src.w, x0, n, cr);
+        return;
     }
-    const auto interpolate = c_.siting == Siting::center ? moves_.interpolate_center : moves_.interpolate_cosited;
-    interpolate(n, sums_[0] + 1, cb);
-    interpolate(n, sums_[1] + 1, cr);
+    // 4:2:0 to 4:2:2: the vertical weights only, in quarters.
+    const size_t rows = chroma_rows(s.sub, c_.height), m = y / 2;
+    size_t other = m;
+    uint16_t wa = 4, wb = 0;
+    if (c_.siting == Siting::topleft) {
+        if (y % 2 != 0) other = std::min(m + 1, rows - 1), wa = wb = 2;
+    } else {
+        other = y % 2 != 0 ? std::min(m + 1, rows - 1) : (m == 0 ? 0 : m - 1);
+        wa = 3, wb = 1;
+    }
+    read(m, i0, count, 0);
+    if (wb != 0) read(other, i0, count, 1);
+    const int b = wb != 0 ? 1 : 0;
+    for (int p = 0; p < 2; ++p) moves_.widen_rows(count, ext_[0][p] + 1, ext_[b][p] + 1, wa, wb, sums_[p]);
+    moves_.narrow_quarters(count, sums_[0], cb);
+    moves_.narrow_quarters(count, sums_[1], cr);
 }
 
 }  // namespace wqcsc

@@ -17,7 +17,7 @@ public:
     // Pixels of a row handled at a time (even).
     static constexpr size_t kChunk = 2048;
 
-    ChromaUpsampler(const KernelSet &k, const Conversion &c) : moves_(k.moves), c_(c) {}
+    ChromaUpsampler(const KernelSet &k, const Conversion &c);
 
     // Image row y's chroma for pixels [x0, x0 + n) (x0 even, n <= kChunk):
     // at full resolution (n samples each of Cb and Cr) when `full`, else
@@ -25,17 +25,40 @@ public:
     // packed 4:2:2 source also gives the chunk's Y bytes (`luma`, n of them).
     void row(size_t y, size_t x0, size_t n, bool full, uint8_t *cb, uint8_t *cr, const uint8_t **luma);
 
+    // The same at full resolution for an interleaved (not packed) source, as
+    // n byte pairs in the source's order, read from its chroma plane.
+    void pairs(size_t y, size_t x0, size_t n, uint8_t *out);
+
 private:
+    using UpsampleFn = decltype(MoveKernels::upsample_planar);
+    // The chroma rows of image row y and their weights.
+    struct Sources {
+        size_t a, b;
+        UpsampleWeights w;
+    };
+    Sources sources(size_t y) const;
+    // Pixels [x0, x0 + n) from chroma rows ra and rb (their first samples,
+    // `step` bytes apart): straight from the rows where every sample read is
+    // inside them, one at a time with the edge samples repeated elsewhere.
+    void upsample(UpsampleFn fn, size_t step, const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w,
+                  size_t x0, size_t n, uint8_t *out);
+    void upsample_edge(size_t step, const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w, size_t xa,
+                       size_t xb, uint8_t *out) const;
     // Samples [i0 - 1, i0 + count] of chroma row m into ext (edge samples
     // replicated), for Cb and Cr.
     void read(size_t m, size_t i0, size_t count, int slot);
 
     const MoveKernels &moves_;
     const Conversion &c_;
+    size_t samples_ = 0;  // chroma samples a row
+    // Horizontal weights and rounding of each siting (sixteenths over the
+    // vertical quarters).
+    uint8_t even_[2] = {}, odd_[2] = {}, round_even_ = 0, round_odd_ = 0;
     static constexpr size_t kExt = kChunk / 2 + 2;
     alignas(64) uint8_t ext_[2][2][kExt]{};   // [row][Cb, Cr]
     alignas(64) uint16_t sums_[2][kExt]{};    // [Cb, Cr]
     alignas(64) uint8_t luma_[kChunk + 4]{};  // a packed source's Y
+    alignas(64) uint8_t pairs_[2 * kChunk]{};  // an interleaved source's pairs, for planar output
 };
 
 }  // namespace wqcsc
