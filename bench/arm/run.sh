@@ -39,8 +39,11 @@ usage: bench/arm/run.sh [options]
                     bt709l only) with each combination of colour options (default, bt601l,
                     bt709l, bt2020l, bt709f, and for the forward ones avg601l,
                     avg709l: matrix, l/f limited/full range, avg averaged
+                    chroma; i420_to_bgra and nv12_to_bgra also linear (centre,
+                    full range) and linear709l (left, limited BT.709): linear
                     chroma), ours through wqcsc_convert, libyuv's
-                    limited-range calls beside them; no llvm-mca, one table
+                    limited-range calls (its bilinear filter for linear)
+                    beside them; no llvm-mca, one table
   --no-mca          no llvm-mca cycle models
   --jobs N          parallel qemu runs (default: number of cores)
   --work DIR        scratch folder for builds, peers and results
@@ -135,6 +138,9 @@ if [[ $colour -eq 1 ]]; then
   done
   for wl in i420_to_rgba i420_to_bgra nv12_to_bgra; do
     for c in default bt601l bt709l bt2020l bt709f; do workloads+=("$wl@$c"); done
+  done
+  for wl in i420_to_bgra nv12_to_bgra; do
+    for c in linear linear709l; do workloads+=("$wl@$c"); done
   done
   for wl in bgra_to_i444 i444_to_bgra; do
     for c in default bt601l bt709l; do workloads+=("$wl@$c"); done
