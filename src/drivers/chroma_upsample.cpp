@@ -21,43 +21,64 @@ ChromaUpsampler::ChromaUpsampler(const KernelSet &k, const Conversion &c)
     }
 }
 
-ChromaUpsampler::Sources ChromaUpsampler::sources(size_t y) const {
-    size_t m = y, other = y;
-    unsigned wa = 4, wb = 0;
-    if (c_.src_yuv.sub != Subsampling::s422) {
-        // 4:2:0: the row's own chroma row and the nearer neighbour (centre
-        // and left sitings: 3 to 1), or, cosited, the row's samples on even
-        // rows and the mean of the two around it on odd ones.
-        const size_t rows = chroma_rows(c_.src_yuv.sub, c_.height);
-        m = other = y / 2;
-        if (c_.siting == Siting::topleft) {
-            if (y % 2 != 0) other = std::min(m + 1, rows - 1), wa = wb = 2;
-        } else {
-            other = y % 2 != 0 ? std::min(m + 1, rows - 1) : (m == 0 ? 0 : m - 1);
-            wa = 3, wb = 1;
-        }
-        if (other == m) wa += wb, wb = 0;  // an edge row: the same row twice
+ChromaUpsampler::Taps ChromaUpsampler::taps(size_t y) const {
+    if (c_.src_yuv.sub == Subsampling::s422) return {y, y, 4, 0};
+    // 4:2:0: the row's own chroma row and the nearer neighbour (centre and
+    // left sitings: 3 to 1), or, cosited, the row's samples on even rows and
+    // the mean of the two around it on odd ones.
+    const size_t last = chroma_rows(c_.src_yuv.sub, c_.height) - 1, m = y / 2;
+    Taps t{m, m, 4, 0};
+    if (c_.siting == Siting::topleft) {
+        if (y % 2 != 0) t = {m, std::min(m + 1, last), 2, 2};
+    } else if (y % 2 != 0) {
+        t = {m, std::min(m + 1, last), 3, 1};
+    } else {
+        t = {m == 0 ? 0 : m - 1, m, 1, 3};
     }
-    Sources s{m, wb != 0 ? other : m, {}};
-    for (int k = 0; k < 2; ++k) {
-        s.w.even[k] = static_cast<uint8_t>(wa * even_[k]);
-        s.w.even[2 + k] = static_cast<uint8_t>(wb * even_[k]);
-        s.w.odd[k] = static_cast<uint8_t>(wa * odd_[k]);
-        s.w.odd[2 + k] = static_cast<uint8_t>(wb * odd_[k]);
-    }
-    s.w.round_even = round_even_, s.w.round_odd = round_odd_;
-    s.w.one_row = wb == 0;
-    return s;
+    if (t.m0 == t.m1) t = {t.m0, t.m0, 4, 0};  // an edge row: the same row twice
+    return t;
 }
 
-void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, const uint8_t *rb,
-                               const UpsampleWeights &w, size_t x0, size_t n, uint8_t *out) {
+bool ChromaUpsampler::shares(size_t y) const {
+    if (c_.src_yuv.packed) return false;
+    const Taps t = taps(y), u = taps(y + 1);
+    return std::max(t.m0, u.m0) <= std::min(t.m1, u.m1) && std::max(t.m1, u.m1) - std::min(t.m0, u.m0) <= 1;
+}
+
+ChromaUpsampler::Group ChromaUpsampler::group(size_t y, size_t rows) const {
+    Taps t[2] = {taps(y), taps(y)};
+    if (rows == 2) t[1] = taps(y + 1);
+    Group g{std::min(t[0].m0, t[1].m0), std::max(t[0].m1, t[1].m1), {}};
+    for (size_t r = 0; r < 2; ++r) {
+        // Each row's weights on the group's rows a and b.
+        const unsigned wa = (t[r].m0 == g.a ? t[r].w0 : 0) + (t[r].m1 == g.a ? t[r].w1 : 0);
+        const unsigned wb = g.b == g.a ? 0 : (t[r].m0 == g.b ? t[r].w0 : 0) + (t[r].m1 == g.b ? t[r].w1 : 0);
+        UpsampleWeights &w = g.w[r];
+        for (int k = 0; k < 2; ++k) {
+            w.even[k] = static_cast<uint8_t>(wa * even_[k]);
+            w.even[2 + k] = static_cast<uint8_t>(wb * even_[k]);
+            w.odd[k] = static_cast<uint8_t>(wa * odd_[k]);
+            w.odd[2 + k] = static_cast<uint8_t>(wb * odd_[k]);
+        }
+        w.round_even = round_even_, w.round_odd = round_odd_;
+        w.one_row = wb == 0;
+    }
+    return g;
+}
+
+void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, const uint8_t *rb, const Group &g,
+                               size_t rows, size_t x0, size_t n, uint8_t *const *out) const {
     // Outputs [2, 2 * samples - 2) read samples 0 to samples - 1 only.
     const size_t end = x0 + n, inside = 2 * samples_ - 2;
     const size_t l = std::min(end, std::max(x0, size_t{2})), r = std::max(l, std::min(end, inside));
-    if (x0 < l) upsample_edge(step, ra, rb, w, x0, l, out);
-    if (l < r) fn(r - l, ra + step * (l / 2), rb + step * (l / 2), w, out + step * (l - x0));
-    if (r < end) upsample_edge(step, ra, rb, w, r, end, out + step * (r - x0));
+    for (size_t k = 0; k < rows; ++k) {
+        if (x0 < l) upsample_edge(step, ra, rb, g.w[k], x0, l, out[k]);
+        if (r < end) upsample_edge(step, ra, rb, g.w[k], r, end, out[k] + step * (r - x0));
+    }
+    if (l < r) {
+        uint8_t *middle[2] = {out[0] + step * (l - x0), rows == 2 ? out[1] + step * (l - x0) : nullptr};
+        fn(r - l, ra + step * (l / 2), rb + step * (l / 2), g.w, rows, middle);
+    }
 }
 
 void ChromaUpsampler::upsample_edge(size_t step, const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w,
@@ -99,48 +120,48 @@ void ChromaUpsampler::read(size_t m, size_t i0, size_t count, int slot) {
     }
 }
 
-void ChromaUpsampler::pairs(size_t y, size_t x0, size_t n, uint8_t *out) {
-    const Sources s = sources(y);
-    upsample(moves_.upsample_pairs, 2, c_.src[1].row(s.a), c_.src[1].row(s.b), s.w, x0, n, out);
+void ChromaUpsampler::pairs(size_t y, size_t rows, size_t x0, size_t n, uint8_t *const *out) {
+    const Group g = group(y, rows);
+    upsample(moves_.upsample_pairs, 2, c_.src[1].row(g.a), c_.src[1].row(g.b), g, rows, x0, n, out);
 }
 
-void ChromaUpsampler::row(size_t y, size_t x0, size_t n, bool full, uint8_t *cb, uint8_t *cr, const uint8_t **luma) {
+void ChromaUpsampler::full(size_t y, size_t rows, size_t x0, size_t n, uint8_t *const *cb, uint8_t *const *cr,
+                           const uint8_t **luma) {
     const YuvShape &s = c_.src_yuv;
-    const size_t i0 = x0 / 2, count = (x0 + n + 1) / 2 - i0;
-    if (full) {
-        const Sources src = sources(y);
-        if (s.packed) {
-            // 4:2:2: one row, unpacked with a sample of margin either side.
-            read(y, i0, count, 0);
-            if (luma != nullptr) *luma = luma_ + (i0 == 0 ? 0 : 2);
-            moves_.upsample_planar(n, ext_[0][0] + 1, ext_[0][0] + 1, src.w, cb);
-            moves_.upsample_planar(n, ext_[0][1] + 1, ext_[0][1] + 1, src.w, cr);
-            return;
-        }
-        const LayoutInfo l = layout_info(s.layout);
-        if (l.interleaved) {
-            pairs(y, x0, n, pairs_);
-            moves_.split_pairs(n, pairs_, l.cb_offset == 0 ? cb : cr, l.cb_offset == 0 ? cr : cb);
-            return;
-        }
-        upsample(moves_.upsample_planar, 1, c_.src[1].row(src.a), c_.src[1].row(src.b), src.w, x0, n, cb);
-        upsample(moves_.upsample_planar, 1, c_.src[2].row(src.a), c_.src[2].row(src.b), src.w, x0, n, cr);
+    const Group g = group(y, rows);
+    if (s.packed) {
+        // 4:2:2, one row: unpacked with a sample of margin either side.
+        const size_t i0 = x0 / 2;
+        read(y, i0, (x0 + n + 1) / 2 - i0, 0);
+        if (luma != nullptr) *luma = luma_ + (i0 == 0 ? 0 : 2);
+        moves_.upsample_planar(n, ext_[0][0] + 1, ext_[0][0] + 1, g.w, 1, cb);
+        moves_.upsample_planar(n, ext_[0][1] + 1, ext_[0][1] + 1, g.w, 1, cr);
         return;
     }
-    // 4:2:0 to 4:2:2: the vertical weights only, in quarters.
-    const size_t rows = chroma_rows(s.sub, c_.height), m = y / 2;
-    size_t other = m;
-    uint16_t wa = 4, wb = 0;
-    if (c_.siting == Siting::topleft) {
-        if (y % 2 != 0) other = std::min(m + 1, rows - 1), wa = wb = 2;
-    } else {
-        other = y % 2 != 0 ? std::min(m + 1, rows - 1) : (m == 0 ? 0 : m - 1);
-        wa = 3, wb = 1;
+    const LayoutInfo l = layout_info(s.layout);
+    if (l.interleaved) {
+        uint8_t *const at[2] = {pairs_, pairs_ + 2 * kChunk};
+        pairs(y, rows, x0, n, at);
+        for (size_t r = 0; r < rows; ++r)
+            moves_.split_pairs(n, at[r], l.cb_offset == 0 ? cb[r] : cr[r], l.cb_offset == 0 ? cr[r] : cb[r]);
+        return;
     }
-    read(m, i0, count, 0);
-    if (wb != 0) read(other, i0, count, 1);
-    const int b = wb != 0 ? 1 : 0;
-    for (int p = 0; p < 2; ++p) moves_.widen_rows(count, ext_[0][p] + 1, ext_[b][p] + 1, wa, wb, sums_[p]);
+    upsample(moves_.upsample_planar, 1, c_.src[1].row(g.a), c_.src[1].row(g.b), g, rows, x0, n, cb);
+    upsample(moves_.upsample_planar, 1, c_.src[2].row(g.a), c_.src[2].row(g.b), g, rows, x0, n, cr);
+}
+
+void ChromaUpsampler::row(size_t y, size_t x0, size_t n, bool full_resolution, uint8_t *cb, uint8_t *cr,
+                          const uint8_t **luma) {
+    if (full_resolution) return full(y, 1, x0, n, &cb, &cr, luma);
+    // 4:2:0 to 4:2:2: the vertical weights only, in quarters.
+    const Taps t = taps(y);
+    const size_t i0 = x0 / 2, count = (x0 + n + 1) / 2 - i0;
+    read(t.m0, i0, count, 0);
+    if (t.w1 != 0) read(t.m1, i0, count, 1);
+    const int b = t.w1 != 0 ? 1 : 0;
+    for (int p = 0; p < 2; ++p)
+        moves_.widen_rows(count, ext_[0][p] + 1, ext_[b][p] + 1, static_cast<uint16_t>(t.w0),
+                          static_cast<uint16_t>(t.w1), sums_[p]);
     moves_.narrow_quarters(count, sums_[0], cb);
     moves_.narrow_quarters(count, sums_[1], cr);
 }

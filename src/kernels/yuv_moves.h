@@ -65,15 +65,16 @@ struct MoveKernels {
     // pair's vertical weights in quarters); narrow_quarters: (s + 2) >> 2.
     void (*widen_rows)(size_t n, const uint8_t *a, const uint8_t *b, uint16_t wa, uint16_t wb, uint16_t *s);
     void (*narrow_quarters)(size_t n, const uint16_t *s, uint8_t *out);
-    // One row's chroma at full resolution, n_out samples, from chroma rows a
-    // and b with the weights of UpsampleWeights, reading samples a[-1] to
-    // a[(n_out + 1) / 2] and the same of b (b may be a where it has no
-    // weight). Planar: one channel, bytes in and out. Pairs: interleaved
-    // byte pairs (two channels) in, n_out pairs out.
-    void (*upsample_planar)(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights &w,
-                            uint8_t *out);
-    void (*upsample_pairs)(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights &w,
-                           uint8_t *out);
+    // Chroma at full resolution, n_out samples, for `rows` (1 or 2) output
+    // rows that read the same chroma rows a and b, row r with the weights
+    // w[r] into out[r]: samples a[-1] to a[(n_out + 1) / 2] and the same of
+    // b (b may be a where no row weighs it). Planar: one channel, bytes in
+    // and out. Pairs: interleaved byte pairs (two channels) in, n_out pairs
+    // out.
+    void (*upsample_planar)(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *w,
+                            size_t rows, uint8_t *const *out);
+    void (*upsample_pairs)(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *w,
+                           size_t rows, uint8_t *const *out);
     // Left-sited halving: out[j] from in[2j - 1], in[2j], in[2j + 1] with
     // weights 1 2 1 (in[-1] and in[n_in] readable: the caller replicates the
     // edges there), over one row ((sum + 2) >> 2) or two ((sum + 4) >> 3).

@@ -119,7 +119,7 @@ void widen_rows(size_t n, const uint8_t *a, const uint8_t *b, uint16_t wa, uint1
 // Output pair i (and a last lone even output) from byte `at` of each row:
 // the interleaved form reads and writes kStep channels per sample.
 template <size_t kStep>
-void upsample(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights &w, uint8_t *out) {
+void upsample_row(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights &w, uint8_t *out) {
     const uint8_t *a_before = a - kStep, *b_before = b - kStep;  // sample i - 1 without an unsigned wrap
     const size_t pairs = n_out / 2;
     for (size_t i = 0; i < pairs; ++i)
@@ -133,6 +133,12 @@ void upsample(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWe
             const size_t at = kStep * pairs + c;
             out[2 * kStep * pairs + c] = upsample_even(w, a_before[at], a[at], b_before[at], b[at]);
         }
+}
+
+template <size_t kStep>
+void upsample(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *w, size_t rows,
+              uint8_t *const *out) {
+    for (size_t r = 0; r < rows; ++r) upsample_row<kStep>(n_out, a, b, w[r], out[r]);
 }
 
 void narrow_quarters(size_t n, const uint16_t *s, uint8_t *out) {

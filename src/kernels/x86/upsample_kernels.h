@@ -6,7 +6,8 @@
 // pmaddubsw, so the vertical and horizontal weights are one set of
 // sixteenths and no 16-bit sum goes through memory. The even sum, rounded
 // and shifted, fills the low byte of a word and the odd one its high byte:
-// the words are the interleaved output. Bytes as the portable loop's.
+// the words are the interleaved output. Two output rows that read the same
+// chroma rows share the loads and byte pairs. Bytes as the portable loop's.
 #pragma once
 
 #include <immintrin.h>
@@ -48,35 +49,13 @@ template <class I>
 struct Weights {
     using V = typename I::V;
     V even_a, even_b, odd_a, odd_b, round_even, round_odd, high;
+    Weights() = default;
     explicit Weights(const UpsampleWeights &w)
         : even_a(set1_16<I>(w.even[0] | w.even[1] << 8)), even_b(set1_16<I>(w.even[2] | w.even[3] << 8)),
           odd_a(set1_16<I>(w.odd[0] | w.odd[1] << 8)), odd_b(set1_16<I>(w.odd[2] | w.odd[3] << 8)),
           round_even(set1_16<I>(w.round_even)), round_odd(set1_16<I>(w.round_odd)),
           high(set1_16<I>(0xFF00)) {}
 };
-
-// One vector of samples from kStep-byte samples at a and b (and the samples
-// before and after each, kStep bytes away): the output words of its lower
-// and upper halves (per lane), even result in the low byte.
-template <class I, size_t kStep, bool kOne>
-void block(const uint8_t *a, const uint8_t *b, const Weights<I> &w, typename I::V &lo, typename I::V &hi) {
-    using V = typename I::V;
-    const V am = I::load(a - kStep), a0 = I::load(a), ap = I::load(a + kStep);
-    V e_lo = I::maddubs(I::unpacklo8(am, a0), w.even_a), e_hi = I::maddubs(I::unpackhi8(am, a0), w.even_a);
-    V o_lo = I::maddubs(I::unpacklo8(a0, ap), w.odd_a), o_hi = I::maddubs(I::unpackhi8(a0, ap), w.odd_a);
-    if constexpr (!kOne) {
-        const V bm = I::load(b - kStep), b0 = I::load(b), bp = I::load(b + kStep);
-        e_lo = I::add16(e_lo, I::maddubs(I::unpacklo8(bm, b0), w.even_b));
-        e_hi = I::add16(e_hi, I::maddubs(I::unpackhi8(bm, b0), w.even_b));
-        o_lo = I::add16(o_lo, I::maddubs(I::unpacklo8(b0, bp), w.odd_b));
-        o_hi = I::add16(o_hi, I::maddubs(I::unpackhi8(b0, bp), w.odd_b));
-    }
-    // Sums below 4096: the odd one shifted up by 4 has its byte in the high half.
-    lo = blend8<I>(I::template srli16<4>(I::add16(e_lo, w.round_even)),
-                   I::template slli16<4>(I::add16(o_lo, w.round_odd)), w.high);
-    hi = blend8<I>(I::template srli16<4>(I::add16(e_hi, w.round_even)),
-                   I::template slli16<4>(I::add16(o_hi, w.round_odd)), w.high);
-}
 
 // Cb Cr words (even | odd << 8) to Cb-even Cr-even Cb-odd Cr-odd.
 template <class I>
@@ -89,36 +68,80 @@ typename I::V pair_order(typename I::V v) {
     }
 }
 
-template <class I, size_t kStep, bool kOne>
-void run(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights &uw, uint8_t *out) {
+// One vector of samples from kStep-byte samples at a and b (and the samples
+// before and after each, kStep bytes away) for kRows rows: the byte pairs
+// once, the sums of each row with its weights. Output words of the lower and
+// upper halves (per lane) hold the even result in the low byte; the pairs
+// form puts each channel's even and odd outputs together.
+template <class I, size_t kStep, bool kOne, size_t kRows>
+void block(const uint8_t *a, const uint8_t *b, const Weights<I> *w, uint8_t *const *out, size_t at) {
+    using V = typename I::V;
+    const V am = I::load(a - kStep), a0 = I::load(a), ap = I::load(a + kStep);
+    const V ae_lo = I::unpacklo8(am, a0), ae_hi = I::unpackhi8(am, a0);
+    const V ao_lo = I::unpacklo8(a0, ap), ao_hi = I::unpackhi8(a0, ap);
+    V be_lo{}, be_hi{}, bo_lo{}, bo_hi{};
+    if constexpr (!kOne) {
+        const V bm = I::load(b - kStep), b0 = I::load(b), bp = I::load(b + kStep);
+        be_lo = I::unpacklo8(bm, b0), be_hi = I::unpackhi8(bm, b0);
+        bo_lo = I::unpacklo8(b0, bp), bo_hi = I::unpackhi8(b0, bp);
+    }
+    for (size_t r = 0; r < kRows; ++r) {
+        const Weights<I> &k = w[r];
+        V e_lo = I::maddubs(ae_lo, k.even_a), e_hi = I::maddubs(ae_hi, k.even_a);
+        V o_lo = I::maddubs(ao_lo, k.odd_a), o_hi = I::maddubs(ao_hi, k.odd_a);
+        if constexpr (!kOne) {
+            e_lo = I::add16(e_lo, I::maddubs(be_lo, k.even_b));
+            e_hi = I::add16(e_hi, I::maddubs(be_hi, k.even_b));
+            o_lo = I::add16(o_lo, I::maddubs(bo_lo, k.odd_b));
+            o_hi = I::add16(o_hi, I::maddubs(bo_hi, k.odd_b));
+        }
+        // Sums below 4096: the odd one shifted up by 4 has its byte in the high half.
+        V lo = blend8<I>(I::template srli16<4>(I::add16(e_lo, k.round_even)),
+                         I::template slli16<4>(I::add16(o_lo, k.round_odd)), k.high);
+        V hi = blend8<I>(I::template srli16<4>(I::add16(e_hi, k.round_even)),
+                         I::template slli16<4>(I::add16(o_hi, k.round_odd)), k.high);
+        if constexpr (kStep == 2) lo = pair_order<I>(lo), hi = pair_order<I>(hi);
+        store_pair<I>(out[r] + at, lo, hi);
+    }
+}
+
+template <class I, size_t kStep, bool kOne, size_t kRows>
+void run(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *uw, uint8_t *const *out) {
     constexpr size_t kBytes = 16 * I::kLanes;
     constexpr size_t kSamples = kBytes / kStep;  // samples (output pairs) a block
     const size_t pairs = n_out / 2;
     if (pairs < kSamples) {
         if constexpr (I::kLanes == 2) {
             using S = typename I::Smaller;
-            if (pairs >= 16 / kStep) return run<S, kStep, kOne>(n_out, a, b, uw, out);
+            if (pairs >= 16 / kStep) return run<S, kStep, kOne, kRows>(n_out, a, b, uw, out);
         }
-        return moves::upsample<kStep>(n_out, a, b, uw, out);
+        return moves::upsample<kStep>(n_out, a, b, uw, kRows, out);
     }
-    const Weights<I> w(uw);
-    typename I::V lo, hi;
+    Weights<I> w[kRows];
+    for (size_t r = 0; r < kRows; ++r) w[r] = Weights<I>(uw[r]);
     // The last block ends at the last pair, overlapping the one before.
     for (size_t i = 0;; i += kSamples) {
         if (i + kSamples > pairs) i = pairs - kSamples;
-        block<I, kStep, kOne>(a + kStep * i, b + kStep * i, w, lo, hi);
-        if constexpr (kStep == 2) lo = pair_order<I>(lo), hi = pair_order<I>(hi);
-        store_pair<I>(out + 2 * kStep * i, lo, hi);
+        block<I, kStep, kOne, kRows>(a + kStep * i, b + kStep * i, w, out, 2 * kStep * i);
         if (i + kSamples == pairs) break;
     }
     // The lone last output of an odd count: an even one.
-    if (n_out % 2 != 0) moves::upsample<kStep>(1, a + kStep * pairs, b + kStep * pairs, uw, out + 2 * kStep * pairs);
+    if (n_out % 2 != 0)
+        for (size_t r = 0; r < kRows; ++r)
+            moves::upsample_row<kStep>(1, a + kStep * pairs, b + kStep * pairs, uw[r], out[r] + 2 * kStep * pairs);
 }
 
 template <class I, size_t kStep>
-void upsample(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights &w, uint8_t *out) {
-    if (w.one_row) run<I, kStep, true>(n_out, a, b, w, out);
-    else run<I, kStep, false>(n_out, a, b, w, out);
+void upsample(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *w, size_t rows,
+              uint8_t *const *out) {
+    const bool one = w[0].one_row && (rows == 1 || w[1].one_row);
+    if (rows == 2) {
+        if (one) run<I, kStep, true, 2>(n_out, a, b, w, out);
+        else run<I, kStep, false, 2>(n_out, a, b, w, out);
+    } else {
+        if (one) run<I, kStep, true, 1>(n_out, a, b, w, out);
+        else run<I, kStep, false, 1>(n_out, a, b, w, out);
+    }
 }
 
 }  // namespace up
