@@ -128,8 +128,8 @@ std::vector<Move> every_move() {
     };
     for (const Weights &wt : weights) {
         const Weights w = wt;
-        auto margin = [](size_t n) { return (n + 1) / 2 + 2; };
-        auto pair_margin = [](size_t n) { return 2 * ((n + 1) / 2 + 2); };
+        auto margin = [](size_t n) { return n / 2 + 2; };
+        auto pair_margin = [](size_t n) { return 2 * (n / 2 + 2); };
         auto second = [w](std::function<size_t(size_t)> f) {
             return [w, f](size_t n) { return w.rows == 2 ? f(n) : size_t{0}; };
         };

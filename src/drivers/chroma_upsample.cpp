@@ -8,16 +8,27 @@ namespace wqcsc {
 
 ChromaUpsampler::ChromaUpsampler(const KernelSet &k, const Conversion &c)
     : moves_(k.moves), c_(c), samples_(chroma_columns(c.src_yuv.sub, c.width)) {
+    // Horizontal weights in quarters and the rounding in sixteenths.
+    unsigned even[2] = {0, 4}, odd[2] = {2, 2}, round_even = 8, round_odd = 8;  // cosited
     if (c.siting == Siting::center) {
         // 3 to 1 with the nearer sample; libjpeg-turbo's biases (4:2:0: 8
         // and 7 in sixteenths; 4:2:2: 1 and 2 in quarters, 4 and 8 here).
-        even_[0] = 1, even_[1] = 3, odd_[0] = 3, odd_[1] = 1;
-        round_even_ = c.src_yuv.sub == Subsampling::s422 ? 4 : 8;
-        round_odd_ = c.src_yuv.sub == Subsampling::s422 ? 8 : 7;
-    } else {
-        // Cosited horizontally: even columns on a sample, odd ones between two.
-        even_[0] = 0, even_[1] = 4, odd_[0] = 2, odd_[1] = 2;
-        round_even_ = round_odd_ = 8;
+        even[0] = 1, even[1] = 3, odd[0] = 3, odd[1] = 1;
+        round_even = c.src_yuv.sub == Subsampling::s422 ? 4 : 8;
+        round_odd = c.src_yuv.sub == Subsampling::s422 ? 8 : 7;
+    }
+    for (unsigned wa = 0; wa <= 4; ++wa) {
+        // Times the vertical weights: wa on row a, 4 - wa on row b.
+        UpsampleWeights &w = weights_[wa];
+        const unsigned wb = 4 - wa;
+        for (int i = 0; i < 2; ++i) {
+            w.even[i] = static_cast<uint8_t>(wa * even[i]);
+            w.even[2 + i] = static_cast<uint8_t>(wb * even[i]);
+            w.odd[i] = static_cast<uint8_t>(wa * odd[i]);
+            w.odd[2 + i] = static_cast<uint8_t>(wb * odd[i]);
+        }
+        w.round_even = static_cast<uint8_t>(round_even), w.round_odd = static_cast<uint8_t>(round_odd);
+        w.one_row = wb == 0;
     }
 }
 
@@ -50,26 +61,17 @@ ChromaUpsampler::Group ChromaUpsampler::group(size_t y, size_t rows) const {
     if (rows == 2) t[1] = taps(y + 1);
     Group g{std::min(t[0].m0, t[1].m0), std::max(t[0].m1, t[1].m1), {}};
     for (size_t r = 0; r < 2; ++r) {
-        // Each row's weights on the group's rows a and b.
+        // Each row's weight on the group's row a (b has the rest).
         const unsigned wa = (t[r].m0 == g.a ? t[r].w0 : 0) + (t[r].m1 == g.a ? t[r].w1 : 0);
-        const unsigned wb = g.b == g.a ? 0 : (t[r].m0 == g.b ? t[r].w0 : 0) + (t[r].m1 == g.b ? t[r].w1 : 0);
-        UpsampleWeights &w = g.w[r];
-        for (int k = 0; k < 2; ++k) {
-            w.even[k] = static_cast<uint8_t>(wa * even_[k]);
-            w.even[2 + k] = static_cast<uint8_t>(wb * even_[k]);
-            w.odd[k] = static_cast<uint8_t>(wa * odd_[k]);
-            w.odd[2 + k] = static_cast<uint8_t>(wb * odd_[k]);
-        }
-        w.round_even = round_even_, w.round_odd = round_odd_;
-        w.one_row = wb == 0;
+        g.w[r] = weights_[wa];
     }
     return g;
 }
 
 void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, const uint8_t *rb, const Group &g,
                                size_t rows, size_t x0, size_t n, uint8_t *const *out) const {
-    // Outputs [2, 2 * samples - 2) read samples 0 to samples - 1 only.
-    const size_t end = x0 + n, inside = 2 * samples_ - 2;
+    // Outputs [2, 2 * samples - 1) read samples 0 to samples - 1 only.
+    const size_t end = x0 + n, inside = 2 * samples_ - 1;
     const size_t l = std::min(end, std::max(x0, size_t{2})), r = std::max(l, std::min(end, inside));
     for (size_t k = 0; k < rows; ++k) {
         if (x0 < l) upsample_edge(step, ra, rb, g.w[k], x0, l, out[k]);
@@ -83,8 +85,8 @@ void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, co
 
 void ChromaUpsampler::upsample_edge(size_t step, const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w,
                                     size_t xa, size_t xb, uint8_t *out) const {
-    // At most two outputs at either end of a row, one at a time: the
-    // samples outside the row are its edge samples.
+    // At most two outputs at a row's start and one at its end, one at a
+    // time: the samples outside the row are its edge samples.
     const size_t last = samples_ - 1;
     for (size_t x = xa; x < xb; ++x)
         for (size_t c = 0; c < step; ++c) {

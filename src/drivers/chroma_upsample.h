@@ -68,9 +68,8 @@ private:
     const MoveKernels &moves_;
     const Conversion &c_;
     size_t samples_ = 0;  // chroma samples a row
-    // Horizontal weights and rounding of each siting (sixteenths over the
-    // vertical quarters).
-    uint8_t even_[2] = {}, odd_[2] = {}, round_even_ = 0, round_odd_ = 0;
+    // The weights of the siting with wa quarters on row a, 4 - wa on row b.
+    UpsampleWeights weights_[5]{};
     static constexpr size_t kExt = kChunk / 2 + 2;
     alignas(64) uint8_t ext_[2][2][kExt]{};   // [row][Cb, Cr]
     alignas(64) uint16_t sums_[2][kExt]{};    // [Cb, Cr]

@@ -67,8 +67,8 @@ struct MoveKernels {
     void (*narrow_quarters)(size_t n, const uint16_t *s, uint8_t *out);
     // Chroma at full resolution, n_out samples, for `rows` (1 or 2) output
     // rows that read the same chroma rows a and b, row r with the weights
-    // w[r] into out[r]: samples a[-1] to a[(n_out + 1) / 2] and the same of
-    // b (b may be a where no row weighs it). Planar: one channel, bytes in
+    // w[r] into out[r]: samples a[-1] to a[n_out / 2] and the same of b (b
+    // may be a where no row weighs it). Planar: one channel, bytes in
     // and out. Pairs: interleaved byte pairs (two channels) in, n_out pairs
     // out.
     void (*upsample_planar)(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *w,

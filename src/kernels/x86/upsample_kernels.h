@@ -1,13 +1,15 @@
 /* SPDX-License-Identifier: BSD-3-Clause */
 // Linear chroma upsampling (MoveKernels::upsample_planar, upsample_pairs)
 // for the vector-operation set I, in one pass: each output pair's two
-// weighted sums of four bytes come from byte pairs (sample i - 1 with i for
-// the even output, i with i + 1 for the odd one) multiplied and added by
-// pmaddubsw, so the vertical and horizontal weights are one set of
-// sixteenths and no 16-bit sum goes through memory. The even sum, rounded
+// weighted sums of up to four bytes come from byte pairs (one row: sample
+// i - 1 with i for the even output, i with i + 1 for the odd one)
+// multiplied and added by pmaddubsw, so the vertical and horizontal
+// weights are one set of sixteenths and no 16-bit sum goes through memory. The even sum, rounded
 // and shifted, fills the low byte of a word and the odd one its high byte:
-// the words are the interleaved output. Two output rows that read the same
-// chroma rows share the loads and byte pairs. Bytes as the portable loop's.
+// the words are the interleaved output. Where both chroma rows count, the
+// pairs are taken down the rows instead (a sample of row a with the same
+// sample of row b), three pairs for four taps per output; two output rows
+// that read the same chroma rows share them. Bytes as the portable loop's.
 #pragma once
 
 #include <immintrin.h>
@@ -45,16 +47,22 @@ void store_pair(uint8_t *out, typename I::V lo, typename I::V hi) {
     }
 }
 
+// One row's weights as pmaddubsw takes them, for byte pairs of the sample
+// before with the sample (even outputs) and the sample with the one after
+// (odd): across a row's neighbouring samples when only row a counts
+// (first, second: even, odd), else down the two rows at one sample (even:
+// first on the pairs before, second at; odd: third at, fourth after).
 template <class I>
 struct Weights {
     using V = typename I::V;
-    V even_a, even_b, odd_a, odd_b, round_even, round_odd, high;
+    V first, second, third, fourth, round_even, round_odd, high;
     Weights() = default;
-    explicit Weights(const UpsampleWeights &w)
-        : even_a(set1_16<I>(w.even[0] | w.even[1] << 8)), even_b(set1_16<I>(w.even[2] | w.even[3] << 8)),
-          odd_a(set1_16<I>(w.odd[0] | w.odd[1] << 8)), odd_b(set1_16<I>(w.odd[2] | w.odd[3] << 8)),
-          round_even(set1_16<I>(w.round_even)), round_odd(set1_16<I>(w.round_odd)),
-          high(set1_16<I>(0xFF00)) {}
+    Weights(const UpsampleWeights &w, bool one)
+        : first(one ? pair(w.even[0], w.even[1]) : pair(w.even[0], w.even[2])),
+          second(one ? pair(w.odd[0], w.odd[1]) : pair(w.even[1], w.even[3])), third(pair(w.odd[0], w.odd[2])),
+          fourth(pair(w.odd[1], w.odd[3])), round_even(set1_16<I>(w.round_even)),
+          round_odd(set1_16<I>(w.round_odd)), high(set1_16<I>(0xFF00)) {}
+    static V pair(uint8_t lo, uint8_t hi) { return set1_16<I>(lo | hi << 8); }
 };
 
 // Cb Cr words (even | odd << 8) to Cb-even Cr-even Cb-odd Cr-odd.
@@ -68,40 +76,50 @@ typename I::V pair_order(typename I::V v) {
     }
 }
 
+// Output words (even result in the low byte) from the even and odd sums.
+template <class I>
+typename I::V finish(typename I::V even, typename I::V odd, const Weights<I> &k) {
+    // Sums below 4096: the odd one shifted up by 4 has its byte in the high half.
+    return blend8<I>(I::template srli16<4>(I::add16(even, k.round_even)),
+                     I::template slli16<4>(I::add16(odd, k.round_odd)), k.high);
+}
+
 // One vector of samples from kStep-byte samples at a and b (and the samples
 // before and after each, kStep bytes away) for kRows rows: the byte pairs
 // once, the sums of each row with its weights. Output words of the lower and
-// upper halves (per lane) hold the even result in the low byte; the pairs
-// form puts each channel's even and odd outputs together.
+// upper halves (per lane); the pairs form puts each channel's even and odd
+// outputs together.
 template <class I, size_t kStep, bool kOne, size_t kRows>
 void block(const uint8_t *a, const uint8_t *b, const Weights<I> *w, uint8_t *const *out, size_t at) {
     using V = typename I::V;
     const V am = I::load(a - kStep), a0 = I::load(a), ap = I::load(a + kStep);
-    const V ae_lo = I::unpacklo8(am, a0), ae_hi = I::unpackhi8(am, a0);
-    const V ao_lo = I::unpacklo8(a0, ap), ao_hi = I::unpackhi8(a0, ap);
-    V be_lo{}, be_hi{}, bo_lo{}, bo_hi{};
-    if constexpr (!kOne) {
+    V lo[kRows], hi[kRows];
+    if constexpr (kOne) {
+        const V e_lo = I::unpacklo8(am, a0), e_hi = I::unpackhi8(am, a0);
+        const V o_lo = I::unpacklo8(a0, ap), o_hi = I::unpackhi8(a0, ap);
+        for (size_t r = 0; r < kRows; ++r) {
+            const Weights<I> &k = w[r];
+            lo[r] = finish<I>(I::maddubs(e_lo, k.first), I::maddubs(o_lo, k.second), k);
+            hi[r] = finish<I>(I::maddubs(e_hi, k.first), I::maddubs(o_hi, k.second), k);
+        }
+    } else {
         const V bm = I::load(b - kStep), b0 = I::load(b), bp = I::load(b + kStep);
-        be_lo = I::unpacklo8(bm, b0), be_hi = I::unpackhi8(bm, b0);
-        bo_lo = I::unpacklo8(b0, bp), bo_hi = I::unpackhi8(b0, bp);
+        const V m_lo = I::unpacklo8(am, bm), z_lo = I::unpacklo8(a0, b0), p_lo = I::unpacklo8(ap, bp);
+        for (size_t r = 0; r < kRows; ++r) {
+            const Weights<I> &k = w[r];
+            lo[r] = finish<I>(I::add16(I::maddubs(m_lo, k.first), I::maddubs(z_lo, k.second)),
+                              I::add16(I::maddubs(z_lo, k.third), I::maddubs(p_lo, k.fourth)), k);
+        }
+        const V m_hi = I::unpackhi8(am, bm), z_hi = I::unpackhi8(a0, b0), p_hi = I::unpackhi8(ap, bp);
+        for (size_t r = 0; r < kRows; ++r) {
+            const Weights<I> &k = w[r];
+            hi[r] = finish<I>(I::add16(I::maddubs(m_hi, k.first), I::maddubs(z_hi, k.second)),
+                              I::add16(I::maddubs(z_hi, k.third), I::maddubs(p_hi, k.fourth)), k);
+        }
     }
     for (size_t r = 0; r < kRows; ++r) {
-        const Weights<I> &k = w[r];
-        V e_lo = I::maddubs(ae_lo, k.even_a), e_hi = I::maddubs(ae_hi, k.even_a);
-        V o_lo = I::maddubs(ao_lo, k.odd_a), o_hi = I::maddubs(ao_hi, k.odd_a);
-        if constexpr (!kOne) {
-            e_lo = I::add16(e_lo, I::maddubs(be_lo, k.even_b));
-            e_hi = I::add16(e_hi, I::maddubs(be_hi, k.even_b));
-            o_lo = I::add16(o_lo, I::maddubs(bo_lo, k.odd_b));
-            o_hi = I::add16(o_hi, I::maddubs(bo_hi, k.odd_b));
-        }
-        // Sums below 4096: the odd one shifted up by 4 has its byte in the high half.
-        V lo = blend8<I>(I::template srli16<4>(I::add16(e_lo, k.round_even)),
-                         I::template slli16<4>(I::add16(o_lo, k.round_odd)), k.high);
-        V hi = blend8<I>(I::template srli16<4>(I::add16(e_hi, k.round_even)),
-                         I::template slli16<4>(I::add16(o_hi, k.round_odd)), k.high);
-        if constexpr (kStep == 2) lo = pair_order<I>(lo), hi = pair_order<I>(hi);
-        store_pair<I>(out[r] + at, lo, hi);
+        if constexpr (kStep == 2) lo[r] = pair_order<I>(lo[r]), hi[r] = pair_order<I>(hi[r]);
+        store_pair<I>(out[r] + at, lo[r], hi[r]);
     }
 }
 
@@ -118,7 +136,7 @@ void run(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights
         return moves::upsample<kStep>(n_out, a, b, uw, kRows, out);
     }
     Weights<I> w[kRows];
-    for (size_t r = 0; r < kRows; ++r) w[r] = Weights<I>(uw[r]);
+    for (size_t r = 0; r < kRows; ++r) w[r] = Weights<I>(uw[r], kOne);
     // The last block ends at the last pair, overlapping the one before.
     for (size_t i = 0;; i += kSamples) {
         if (i + kSamples > pairs) i = pairs - kSamples;
