@@ -171,7 +171,10 @@ void register_all() {
         {"I420->BGRA bt709 limited", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, hd},
         {"I420->BGRA bt709 limited linear left", WQCSC_FORMAT_I420, WQCSC_FORMAT_BGRA, options(1, 1, 2, 1)},
         {"I422->BGRA linear", WQCSC_FORMAT_I422, WQCSC_FORMAT_BGRA, options(0, 0, 1, 1)},
+        {"I422->BGRA bt709 limited linear left", WQCSC_FORMAT_I422, WQCSC_FORMAT_BGRA, options(1, 1, 2, 1)},
         {"NV12->BGRA", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, def},
+        {"NV12->BGRA linear", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, options(0, 0, 1, 1)},
+        {"NV12->BGRA bt709 limited", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, hd},
         {"NV12->BGRA bt709 limited linear left", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, options(1, 1, 2, 1)},
         {"BGRA->NV12 bt709 limited left", WQCSC_FORMAT_BGRA, WQCSC_FORMAT_NV12, options(1, 1, 2)},
     };
@@ -250,6 +253,14 @@ void register_all() {
     libyuv_row("I422->BGRA linear", WQCSC_FORMAT_I422, WQCSC_FORMAT_BGRA, [](F s, F d) {
         libyuv::I422ToARGBMatrixFilter(s.p(0), s.s(0), s.p(1), s.s(1), s.p(2), s.s(2), d.p(0), d.s(0),
                                        &libyuv::kYuvJPEGConstants, kW, kH, libyuv::kFilterBilinear);
+    });
+    libyuv_row("I422->BGRA bt709 limited linear left", WQCSC_FORMAT_I422, WQCSC_FORMAT_BGRA, [](F s, F d) {
+        libyuv::I422ToARGBMatrixFilter(s.p(0), s.s(0), s.p(1), s.s(1), s.p(2), s.s(2), d.p(0), d.s(0),
+                                       &libyuv::kYuvH709Constants, kW, kH, libyuv::kFilterBilinear);
+    });
+    libyuv_row("NV12->BGRA linear", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, [](F s, F d) {
+        // libyuv has no NV12 filter: its nearest conversion.
+        libyuv::NV12ToARGBMatrix(s.p(0), s.s(0), s.p(1), s.s(1), d.p(0), d.s(0), &libyuv::kYuvJPEGConstants, kW, kH);
     });
     libyuv_row("NV12->BGRA bt709 limited linear left", WQCSC_FORMAT_NV12, WQCSC_FORMAT_BGRA, [](F s, F d) {
         // libyuv has no NV12 filter: its nearest conversion.

@@ -103,10 +103,13 @@ std::vector<Workload> workloads() {
     set("i422_linear_left_bt709l", filter(libyuv::I422ToARGBMatrixFilter, &libyuv::kYuvH709Constants));
     // libyuv has no 8-bit NV12 or YUY2 filter: its nearest functions (YUY2:
     // limited BT.601, the only matrix it has for it).
-    set("nv12_linear_left_bt709l", [](F s, F d) {
-        libyuv::NV12ToARGBMatrix(s.p(0), s.s(0), s.p(1), s.s(1), d.p(0), d.s(0), &libyuv::kYuvH709Constants,
-                                 s.f.width, s.f.height);
-    });
+    const auto nv12 = [](const libyuv::YuvConstants *k) {
+        return [k](F s, F d) {
+            libyuv::NV12ToARGBMatrix(s.p(0), s.s(0), s.p(1), s.s(1), d.p(0), d.s(0), k, s.f.width, s.f.height);
+        };
+    };
+    set("nv12_linear_center", nv12(&libyuv::kYuvJPEGConstants));
+    set("nv12_linear_left_bt709l", nv12(&libyuv::kYuvH709Constants));
     set("yuyv_linear_left_bt709l",
         [](F s, F d) { libyuv::YUY2ToARGB(s.p(0), s.s(0), d.p(0), d.s(0), s.f.width, s.f.height); });
 #endif
