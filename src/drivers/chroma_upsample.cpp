@@ -73,9 +73,10 @@ void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, co
     // Outputs [2, 2 * samples - 1) read samples 0 to samples - 1 only.
     const size_t end = x0 + n, inside = 2 * samples_ - 1;
     const size_t l = std::min(end, std::max(x0, size_t{2})), r = std::max(l, std::min(end, inside));
+    const auto edge = step == 1 ? &ChromaUpsampler::upsample_edge<1> : &ChromaUpsampler::upsample_edge<2>;
     for (size_t k = 0; k < rows; ++k) {
-        if (x0 < l) upsample_edge(step, ra, rb, g.w[k], x0, l, out[k]);
-        if (r < end) upsample_edge(step, ra, rb, g.w[k], r, end, out[k] + step * (r - x0));
+        if (x0 < l) (this->*edge)(ra, rb, g.w[k], x0, l, out[k]);
+        if (r < end) (this->*edge)(ra, rb, g.w[k], r, end, out[k] + step * (r - x0));
     }
     if (l < r) {
         uint8_t *middle[2] = {out[0] + step * (l - x0), rows == 2 ? out[1] + step * (l - x0) : nullptr};
@@ -83,19 +84,19 @@ void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, co
     }
 }
 
-void ChromaUpsampler::upsample_edge(size_t step, const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w,
-                                    size_t xa, size_t xb, uint8_t *out) const {
+template <size_t kStep>
+void ChromaUpsampler::upsample_edge(const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w, size_t xa,
+                                    size_t xb, uint8_t *out) const {
     // At most two outputs at a row's start and one at its end, one at a
     // time: the samples outside the row are its edge samples.
     const size_t last = samples_ - 1;
-    for (size_t x = xa; x < xb; ++x)
-        for (size_t c = 0; c < step; ++c) {
-            const size_t i = x / 2, p = i == 0 ? 0 : std::min(i - 1, last), q = std::min(i, last),
-                         r = std::min(i + 1, last);
-            uint8_t &o = out[step * (x - xa) + c];
-            if (x % 2 == 0) o = upsample_even(w, ra[step * p + c], ra[step * q + c], rb[step * p + c], rb[step * q + c]);
-            else o = upsample_odd(w, ra[step * q + c], ra[step * r + c], rb[step * q + c], rb[step * r + c]);
-        }
+    for (size_t x = xa; x < xb; ++x) {
+        const size_t i = x / 2, j = x % 2 == 0 ? (i == 0 ? 0 : i - 1) : std::min(i + 1, last);
+        const uint8_t *ai = ra + kStep * i, *aj = ra + kStep * j, *bi = rb + kStep * i, *bj = rb + kStep * j;
+        uint8_t *o = out + kStep * (x - xa);
+        for (size_t c = 0; c < kStep; ++c)
+            o[c] = x % 2 == 0 ? upsample_even(w, aj[c], ai[c], bj[c], bi[c]) : upsample_odd(w, ai[c], aj[c], bi[c], bj[c]);
+    }
 }
 
 void ChromaUpsampler::read(size_t m, size_t i0, size_t count, int slot) {

@@ -59,8 +59,9 @@ private:
     // inside them, one at a time with the edge samples repeated elsewhere.
     void upsample(UpsampleFn fn, size_t step, const uint8_t *ra, const uint8_t *rb, const Group &g, size_t rows,
                   size_t x0, size_t n, uint8_t *const *out) const;
-    void upsample_edge(size_t step, const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w, size_t xa,
-                       size_t xb, uint8_t *out) const;
+    template <size_t kStep>
+    void upsample_edge(const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w, size_t xa, size_t xb,
+                       uint8_t *out) const;
     // Samples [i0 - 1, i0 + count] of chroma row m into ext (edge samples
     // replicated), for Cb and Cr.
     void read(size_t m, size_t i0, size_t count, int slot);
