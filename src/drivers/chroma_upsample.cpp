@@ -73,9 +73,10 @@ void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, co
     // Outputs [2, 2 * samples - 1) read samples 0 to samples - 1 only.
     const size_t end = x0 + n, inside = 2 * samples_ - 1;
     const size_t l = std::min(end, std::max(x0, size_t{2})), r = std::max(l, std::min(end, inside));
+    const auto start = step == 1 ? &ChromaUpsampler::upsample_start<1> : &ChromaUpsampler::upsample_start<2>;
     const auto edge = step == 1 ? &ChromaUpsampler::upsample_edge<1> : &ChromaUpsampler::upsample_edge<2>;
     for (size_t k = 0; k < rows; ++k) {
-        if (x0 < l) (this->*edge)(ra, rb, g.w[k], x0, l, out[k]);
+        if (x0 < l) (this->*start)(ra, rb, g.w[k], l, out[k]);  // x0 even and below 2: the row's start
         if (r < end) (this->*edge)(ra, rb, g.w[k], r, end, out[k] + step * (r - x0));
     }
     if (l < r) {
@@ -85,10 +86,22 @@ void ChromaUpsampler::upsample(UpsampleFn fn, size_t step, const uint8_t *ra, co
 }
 
 template <size_t kStep>
+void ChromaUpsampler::upsample_start(const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w, size_t n,
+                                     uint8_t *out) const {
+    // Outputs 0 and (n = 2) 1: sample -1 is sample 0.
+    const size_t next = samples_ > 1 ? kStep : 0;
+    for (size_t c = 0; c < kStep; ++c) {
+        out[c] = upsample_even(w, ra[c], ra[c], rb[c], rb[c]);
+        if (n > 1) out[kStep + c] = upsample_odd(w, ra[c], ra[next + c], rb[c], rb[next + c]);
+    }
+}
+
+template <size_t kStep>
 void ChromaUpsampler::upsample_edge(const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w, size_t xa,
                                     size_t xb, uint8_t *out) const {
-    // At most two outputs at a row's start and one at its end, one at a
-    // time: the samples outside the row are its edge samples.
+    // The few outputs at a row's end that read past it (one, at most two in
+    // rows of a sample or two), one at a time: samples past the row are its
+    // last one.
     const size_t last = samples_ - 1;
     for (size_t x = xa; x < xb; ++x) {
         const size_t i = x / 2, j = x % 2 == 0 ? (i == 0 ? 0 : i - 1) : std::min(i + 1, last);

@@ -60,6 +60,9 @@ private:
     void upsample(UpsampleFn fn, size_t step, const uint8_t *ra, const uint8_t *rb, const Group &g, size_t rows,
                   size_t x0, size_t n, uint8_t *const *out) const;
     template <size_t kStep>
+    void upsample_start(const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w, size_t n,
+                        uint8_t *out) const;
+    template <size_t kStep>
     void upsample_edge(const uint8_t *ra, const uint8_t *rb, const UpsampleWeights &w, size_t xa, size_t xb,
                        uint8_t *out) const;
     // Samples [i0 - 1, i0 + count] of chroma row m into ext (edge samples

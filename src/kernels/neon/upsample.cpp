@@ -110,11 +110,10 @@ void run(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights
         block<kStep, kOne>(a + kStep * i, b + kStep * i, w, out + 2 * kStep * i);
         if (i + kSamples == pairs) break;
     }
-    if (n_out % 2 != 0) {
-        // The lone last output of an odd count: an even one.
-        uint8_t *last = out + 2 * kStep * pairs;
-        fallback(1, a + kStep * pairs, b + kStep * pairs, &uw, 1, &last);
-    }
+    // The lone last output of an odd count: an even one.
+    if (n_out % 2 != 0)
+        for (size_t c = 0, at = kStep * pairs; c < kStep; ++c)
+            out[2 * at + c] = upsample_even(uw, a[at + c - kStep], a[at + c], b[at + c - kStep], b[at + c]);
 }
 
 template <size_t kStep>

@@ -146,7 +146,9 @@ void run(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights
     // The lone last output of an odd count: an even one.
     if (n_out % 2 != 0)
         for (size_t r = 0; r < kRows; ++r)
-            moves::upsample_row<kStep>(1, a + kStep * pairs, b + kStep * pairs, uw[r], out[r] + 2 * kStep * pairs);
+            for (size_t c = 0, at = kStep * pairs; c < kStep; ++c)
+                out[r][2 * at + c] =
+                    upsample_even(uw[r], a[at + c - kStep], a[at + c], b[at + c - kStep], b[at + c]);
 }
 
 template <class I, size_t kStep>
