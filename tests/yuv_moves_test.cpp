@@ -89,24 +89,6 @@ std::vector<Move> every_move() {
              m.widen_rows(n, in[0], in[1], 3, 1, s);
              if (n != 0) std::memcpy(out[0], s, 2 * n);  // out may be null at length 0
          }},
-        {"interpolate_center", {[](size_t n) { return 2 * ((n + 1) / 2 + 2); }, none}, {same, none, none},
-         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
-             uint16_t s[4200] = {};
-             std::memcpy(s, in[0], 2 * ((n + 1) / 2 + 2));
-             for (uint16_t &v : s) v %= 1021;  // sums of four bytes in quarters
-             m.interpolate_center(n, s + 1, out[0]);
-         }},
-        {"interpolate_cosited", {[](size_t n) { return 2 * ((n + 1) / 2 + 2); }, none}, {same, none, none},
-         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
-             uint16_t s[4200] = {};
-             std::memcpy(s, in[0], 2 * ((n + 1) / 2 + 2));
-             for (uint16_t &v : s) v %= 1021;
-             m.interpolate_cosited(n, s + 1, out[0]);
-         }},
-        {"interpolate_center422", {[](size_t n) { return (n + 1) / 2 + 2; }, none}, {same, none, none},
-         [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
-             m.interpolate_center422(n, in[0] + 1, out[0]);
-         }},
         {"narrow_quarters", {twice, none}, {same, none, none},
          [](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
              uint16_t s[4200] = {};
@@ -115,6 +97,51 @@ std::vector<Move> every_move() {
              m.narrow_quarters(n, s, out[0]);
          }},
     };
+    // Linear upsampling with the weights of every siting's rows (4:2:0
+    // centre, left and top-left, at and away from the frame's edge rows, and
+    // 4:2:2), planar and interleaved, each reading a sample of margin: one
+    // row, and two rows reading the same chroma rows (the second weights).
+    struct Weights {
+        const char *name;
+        UpsampleWeights w[2];
+        size_t rows;
+    };
+    const UpsampleWeights centre = {{3, 9, 1, 3}, {9, 3, 3, 1}, 8, 7, false},
+                          centre_below = {{1, 3, 3, 9}, {3, 1, 9, 3}, 8, 7, false},
+                          centre_edge = {{4, 12, 0, 0}, {12, 4, 0, 0}, 8, 7, true},
+                          left = {{0, 12, 0, 4}, {6, 6, 2, 2}, 8, 8, false},
+                          left_below = {{0, 4, 0, 12}, {2, 2, 6, 6}, 8, 8, false},
+                          cosited = {{0, 16, 0, 0}, {8, 8, 0, 0}, 8, 8, true},
+                          topleft_odd = {{0, 8, 0, 8}, {4, 4, 4, 4}, 8, 8, false},
+                          centre422 = {{4, 12, 0, 0}, {12, 4, 0, 0}, 4, 8, true};
+    const Weights weights[] = {
+        {"centre", {centre}, 1},
+        {"centre edge row", {centre_edge}, 1},
+        {"left", {left}, 1},
+        {"cosited", {cosited}, 1},
+        {"top-left odd row", {topleft_odd}, 1},
+        {"centre 4:2:2", {centre422}, 1},
+        {"centre rows", {centre, centre_below}, 2},
+        {"centre edge rows", {centre_edge, centre_edge}, 2},
+        {"left rows", {left, left_below}, 2},
+        {"top-left rows", {cosited, topleft_odd}, 2},
+    };
+    for (const Weights &wt : weights) {
+        const Weights w = wt;
+        auto margin = [](size_t n) { return n / 2 + 2; };
+        auto pair_margin = [](size_t n) { return 2 * (n / 2 + 2); };
+        auto second = [w](std::function<size_t(size_t)> f) {
+            return [w, f](size_t n) { return w.rows == 2 ? f(n) : size_t{0}; };
+        };
+        all.push_back({std::string("upsample_planar ") + wt.name, {margin, margin}, {same, second(same), none},
+                       [w](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+                           m.upsample_planar(n, in[0] + 1, in[1] + 1, w.w, w.rows, out);
+                       }});
+        all.push_back({std::string("upsample_pairs ") + wt.name, {pair_margin, pair_margin}, {twice, second(twice), none},
+                       [w](const MoveKernels &m, size_t n, const uint8_t *const *in, uint8_t *const *out) {
+                           m.upsample_pairs(n, in[0] + 2, in[1] + 2, w.w, w.rows, out);
+                       }});
+    }
     for (int p = 0; p < kPacked422Count; ++p) {
         const std::string g = std::to_string(p);
         all.push_back({"unpack422 " + g, {groups, none}, {twice, same, same},

@@ -77,12 +77,15 @@ enum class Chroma { nv12, nv21, i420, i444 };
 
 // The colour options of a workload named "<workload>@<combination>" (the
 // harness sets it before the first conversion): matrix (0 BT.601, 1 BT.709,
-// 2 BT.2020), range (0 full, 1 limited), chroma (0 top-left, 1 averaged),
-// as in wqcsc_options; `named` when the workload name gave a combination
-// ("@default" too). Plain workload names: all zero, not named.
+// 2 BT.2020), range (0 full, 1 limited), chroma (0 top-left, 1 averaged or
+// centre, 2 left), as in wqcsc_options; `named` when the workload name gave
+// a combination ("@default" too); `linear`: YCbCr to RGB with linear chroma
+// (libyuv: its bilinear filter call, or its nearest one where it has none).
+// Plain workload names: all zero, not named.
 struct Colour {
     int matrix, range, chroma;
     bool named;
+    bool linear = false;
 };
 extern Colour colour;
 

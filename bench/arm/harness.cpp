@@ -28,7 +28,7 @@
 
 namespace armbench {
 
-Colour colour{0, 0, 0, false};
+Colour colour{0, 0, 0, false, false};
 
 // The formats' rows (formats.cpp).
 bool is_formats_call(int argc, char **argv);
@@ -77,10 +77,11 @@ bool find_workload(const char *name, Workload &out) {
         Colour c;
     } combinations[] = {{"default", {0, 0, 0, true}}, {"bt601l", {0, 1, 0, true}},  {"bt709l", {1, 1, 0, true}},
                         {"bt2020l", {2, 1, 0, true}}, {"bt709f", {1, 0, 0, true}},  {"avg601l", {0, 1, 1, true}},
-                        {"avg709l", {1, 1, 1, true}}, {"left601l", {0, 1, 2, true}}, {"left709l", {1, 1, 2, true}}};
+                        {"avg709l", {1, 1, 1, true}}, {"left601l", {0, 1, 2, true}}, {"left709l", {1, 1, 2, true}},
+                        {"linear", {0, 0, 1, true, true}}, {"linear709l", {1, 1, 2, true, true}}};
     const char *at = std::strchr(name, '@');
     const size_t len = at ? size_t(at - name) : std::strlen(name);
-    colour = {0, 0, 0, false};
+    colour = {0, 0, 0, false, false};
     if (at) {
         bool found = false;
         for (const auto &c : combinations)

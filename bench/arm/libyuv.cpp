@@ -23,6 +23,18 @@ bool convert_colour(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     const int w = im.w, h = im.h, cw = int(im.cw());
     const uint8_t *sy = src, *su = src + im.luma(), *sv = su + im.cw() * im.ch();
     uint8_t *du = dst + im.luma(), *dv = du + im.cw() * im.ch();
+    if (colour.linear) {
+        // Bilinear chroma: full range (JPEG) or limited BT.709 (H709); NV12
+        // has no filter call, so its nearest one.
+        const libyuv::YuvConstants *k = colour.range == 0 ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvH709Constants;
+        if (wl == Workload::i420_to_bgra)
+            libyuv::I420ToARGBMatrixFilter(sy, w, su, cw, sv, cw, dst, 4 * w, k, w, h, libyuv::kFilterBilinear);
+        else if (wl == Workload::nv12_to_bgra)
+            libyuv::NV12ToARGBMatrix(sy, w, su, 2 * cw, dst, 4 * w, k, w, h);
+        else
+            return false;
+        return true;
+    }
     if (colour.range != 1) return false;
     const int m = colour.matrix;
     switch (wl) {

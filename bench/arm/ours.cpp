@@ -103,13 +103,14 @@ bool convert_frames(Workload wl, Image im, const uint8_t *src, uint8_t *dst) {
     case Workload::bgra_to_i444: from = WQCSC_FORMAT_BGRA, to = WQCSC_FORMAT_I444; break;
     case Workload::i444_to_bgra: from = WQCSC_FORMAT_I444, to = WQCSC_FORMAT_BGRA; break;
     }
-    // Averaged chroma is a forward option only.
-    if (colour.chroma != 0 && !from_packed(wl)) return false;
+    // Averaged chroma is a forward option only, linear chroma an inverse one.
+    if (colour.linear ? from_packed(wl) : colour.chroma != 0 && !from_packed(wl)) return false;
     const wqcsc_frame s = frame_of(from, im, const_cast<uint8_t *>(src)), d = frame_of(to, im, dst);
     wqcsc_options o{};
     o.size = sizeof o;
     o.threads = 1;
     o.matrix = colour.matrix, o.range = colour.range, o.chroma = colour.chroma;
+    o.upsampling = colour.linear ? WQCSC_UPSAMPLING_LINEAR : WQCSC_UPSAMPLING_NEAREST;
     return wqcsc_convert(&s, &d, &o) == WQCSC_OK;
 }
 

@@ -39,8 +39,12 @@ usage: bench/arm/run.sh [options]
                     bt709l only) with each combination of colour options (default, bt601l,
                     bt709l, bt2020l, bt709f, and for the forward ones avg601l,
                     avg709l, left601l, left709l: matrix, l/f limited/full
-                    range, avg averaged chroma, left chroma sited left), ours through wqcsc_convert, libyuv's
-                    limited-range calls beside them; no llvm-mca, one table
+                    range, avg averaged chroma, left chroma sited left;
+                    i420_to_bgra and nv12_to_bgra also linear (centre, full
+                    range) and linear709l (left, limited BT.709): linear
+                    chroma), ours through wqcsc_convert, libyuv's
+                    limited-range calls (its bilinear filter for linear)
+                    beside them; no llvm-mca, one table
   --formats         the formats' rows instead (bench/formats_rows.h, the rows
                     of docs/formats.md's speed table: 4:2:2, 4:4:4, packed
                     4:2:2, grey, moves and linear chroma), ours through
@@ -144,6 +148,9 @@ if [[ $colour -eq 1 ]]; then
   done
   for wl in i420_to_rgba i420_to_bgra nv12_to_bgra i420_to_rgb24; do
     for c in default bt601l bt709l bt2020l bt709f; do workloads+=("$wl@$c"); done
+  done
+  for wl in i420_to_bgra nv12_to_bgra; do
+    for c in linear linear709l; do workloads+=("$wl@$c"); done
   done
   for wl in bgra_to_i444 i444_to_bgra; do
     for c in default bt601l bt709l; do workloads+=("$wl@$c"); done

@@ -35,7 +35,8 @@ def read_lines(path):
 COMBINATIONS = [("default", "default"), ("bt601l", "bt601 limited"), ("bt709l", "bt709 limited"),
                 ("bt2020l", "bt2020 limited"), ("bt709f", "bt709 full"), ("avg601l", "average bt601 limited"),
                 ("avg709l", "average bt709 limited"), ("left601l", "left bt601 limited"),
-                ("left709l", "left bt709 limited")]
+                ("left709l", "left bt709 limited"), ("linear", "linear centre"),
+                ("linear709l", "linear left bt709 limited")]
 COLOUR_WORKLOADS = ["rgba_to_nv12", "rgba_to_i420", "bgra_to_i420", "i420_to_rgba", "i420_to_bgra", "nv12_to_bgra",
                     "i420_to_rgb24", "bgra_to_i444", "i444_to_bgra"]
 
@@ -75,7 +76,9 @@ def colour_table(contenders_file, counts_file, size):
             if all(c == "–" for c in cells):
                 continue
             print(f"| {wl} | {name} | " + " | ".join(cells) + " |")
-    print("\n–: no such conversion (averaged chroma is a forward option).")
+    print("\n–: no such conversion (averaged chroma is a forward option). Linear rows: libyuv's "
+          "I420ToARGBMatrixFilter with kFilterBilinear (JPEG or H709 constants); for NV12, which has no filter "
+          "call, its nearest NV12ToARGBMatrix.")
 
 
 def formats_table(contenders_file, counts_file, size):

@@ -14,6 +14,27 @@
 
 namespace wqcsc {
 
+// The weights, in sixteenths, of one output row's linear upsampling: out[2i]
+// = (even . (a[i-1], a[i], b[i-1], b[i]) + round_even) >> 4 and out[2i+1] =
+// (odd . (a[i], a[i+1], b[i], b[i+1]) + round_odd) >> 4, a and b the two
+// chroma rows around the output row. Every siting and subsampling is a set
+// of these (the vertical weights times the horizontal ones), so one loop
+// serves all. one_row: b has no weight and is not read.
+struct UpsampleWeights {
+    uint8_t even[4], odd[4];
+    uint8_t round_even, round_odd;
+    bool one_row;
+};
+
+// Output 2i and 2i + 1 from samples p = i - 1, i of row a (am, a0) and
+// row b, and i, i + 1 = n (a0, an, b0, bn).
+inline uint8_t upsample_even(const UpsampleWeights &w, unsigned am, unsigned a0, unsigned bm, unsigned b0) {
+    return static_cast<uint8_t>((w.even[0] * am + w.even[1] * a0 + w.even[2] * bm + w.even[3] * b0 + w.round_even) >> 4);
+}
+inline uint8_t upsample_odd(const UpsampleWeights &w, unsigned a0, unsigned an, unsigned b0, unsigned bn) {
+    return static_cast<uint8_t>((w.odd[0] * a0 + w.odd[1] * an + w.odd[2] * b0 + w.odd[3] * bn + w.round_odd) >> 4);
+}
+
 // A kernel set's moves: the loops of yuv_moves_body.h compiled with its
 // instruction set's flags.
 struct MoveKernels {
@@ -41,18 +62,19 @@ struct MoveKernels {
     void (*repeat_samples)(size_t n_out, const uint8_t *in, uint8_t *out);
 
     // Linear upsampling. widen_rows: s[i] = wa a[i] + wb b[i] (a 4:2:0 row
-    // pair's vertical weights in quarters). The interpolators write n_out
-    // columns from samples s[0..], reading s[-1] and s[(n_out + 1) / 2]
-    // (the caller replicates the edge samples there): centre-sited
-    // out[2i] = (3 s[i] + s[i-1] + 8) >> 4, out[2i+1] = (3 s[i] + s[i+1] + 7) >> 4;
-    // cosited out[2i] = (4 s[i] + 8) >> 4, out[2i+1] = (2 s[i] + 2 s[i+1] + 8) >> 4;
-    // 4:2:2 centre-sited from bytes out[2i] = (3 c[i] + c[i-1] + 1) >> 2,
-    // out[2i+1] = (3 c[i] + c[i+1] + 2) >> 2. narrow_quarters: (s + 2) >> 2.
+    // pair's vertical weights in quarters); narrow_quarters: (s + 2) >> 2.
     void (*widen_rows)(size_t n, const uint8_t *a, const uint8_t *b, uint16_t wa, uint16_t wb, uint16_t *s);
-    void (*interpolate_center)(size_t n_out, const uint16_t *s, uint8_t *out);
-    void (*interpolate_cosited)(size_t n_out, const uint16_t *s, uint8_t *out);
-    void (*interpolate_center422)(size_t n_out, const uint8_t *c, uint8_t *out);
     void (*narrow_quarters)(size_t n, const uint16_t *s, uint8_t *out);
+    // Chroma at full resolution, n_out samples, for `rows` (1 or 2) output
+    // rows that read the same chroma rows a and b, row r with the weights
+    // w[r] into out[r]: samples a[-1] to a[n_out / 2] and the same of b (b
+    // may be a where no row weighs it). Planar: one channel, bytes in
+    // and out. Pairs: interleaved byte pairs (two channels) in, n_out pairs
+    // out.
+    void (*upsample_planar)(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *w,
+                            size_t rows, uint8_t *const *out);
+    void (*upsample_pairs)(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *w,
+                           size_t rows, uint8_t *const *out);
     // Left-sited halving: out[j] from in[2j - 1], in[2j], in[2j + 1] with
     // weights 1 2 1 (in[-1] and in[n_in] readable: the caller replicates the
     // edges there), over one row ((sum + 2) >> 2) or two ((sum + 4) >> 3).

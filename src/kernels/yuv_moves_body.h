@@ -116,33 +116,29 @@ void widen_rows(size_t n, const uint8_t *a, const uint8_t *b, uint16_t wa, uint1
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<uint16_t>(wa * a[i] + wb * b[i]);
 }
 
-void interpolate_center(size_t n_out, const uint16_t *s, uint8_t *out) {
+// Output pair i (and a last lone even output) from byte `at` of each row:
+// the interleaved form reads and writes kStep channels per sample.
+template <size_t kStep>
+void upsample_row(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights &w, uint8_t *out) {
+    const uint8_t *a_before = a - kStep, *b_before = b - kStep;  // sample i - 1 without an unsigned wrap
     const size_t pairs = n_out / 2;
-    const uint16_t *before = s - 1;  // s[-1], indexed without an unsigned wrap
-    for (size_t i = 0; i < pairs; ++i) {
-        out[2 * i] = static_cast<uint8_t>((3 * s[i] + before[i] + 8) >> 4);
-        out[2 * i + 1] = static_cast<uint8_t>((3 * s[i] + s[i + 1] + 7) >> 4);
-    }
-    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((3 * s[pairs] + before[pairs] + 8) >> 4);
+    for (size_t i = 0; i < pairs; ++i)
+        for (size_t c = 0; c < kStep; ++c) {
+            const size_t at = kStep * i + c;
+            out[2 * kStep * i + c] = upsample_even(w, a_before[at], a[at], b_before[at], b[at]);
+            out[2 * kStep * i + kStep + c] = upsample_odd(w, a[at], a[at + kStep], b[at], b[at + kStep]);
+        }
+    if (n_out % 2 != 0)
+        for (size_t c = 0; c < kStep; ++c) {
+            const size_t at = kStep * pairs + c;
+            out[2 * kStep * pairs + c] = upsample_even(w, a_before[at], a[at], b_before[at], b[at]);
+        }
 }
 
-void interpolate_cosited(size_t n_out, const uint16_t *s, uint8_t *out) {
-    const size_t pairs = n_out / 2;
-    for (size_t i = 0; i < pairs; ++i) {
-        out[2 * i] = static_cast<uint8_t>((4 * s[i] + 8) >> 4);
-        out[2 * i + 1] = static_cast<uint8_t>((2 * s[i] + 2 * s[i + 1] + 8) >> 4);
-    }
-    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((4 * s[pairs] + 8) >> 4);
-}
-
-void interpolate_center422(size_t n_out, const uint8_t *c, uint8_t *out) {
-    const size_t pairs = n_out / 2;
-    const uint8_t *before = c - 1;
-    for (size_t i = 0; i < pairs; ++i) {
-        out[2 * i] = static_cast<uint8_t>((3 * c[i] + before[i] + 1) >> 2);
-        out[2 * i + 1] = static_cast<uint8_t>((3 * c[i] + c[i + 1] + 2) >> 2);
-    }
-    if (n_out % 2 != 0) out[n_out - 1] = static_cast<uint8_t>((3 * c[pairs] + before[pairs] + 1) >> 2);
+template <size_t kStep>
+void upsample(size_t n_out, const uint8_t *a, const uint8_t *b, const UpsampleWeights *w, size_t rows,
+              uint8_t *const *out) {
+    for (size_t r = 0; r < rows; ++r) upsample_row<kStep>(n_out, a, b, w[r], out[r]);
 }
 
 void narrow_quarters(size_t n, const uint16_t *s, uint8_t *out) {
@@ -192,10 +188,9 @@ constexpr MoveKernels move_kernels() {
     m.mean_rows = &mean_rows;
     m.repeat_samples = &repeat_samples;
     m.widen_rows = &widen_rows;
-    m.interpolate_center = &interpolate_center;
-    m.interpolate_cosited = &interpolate_cosited;
-    m.interpolate_center422 = &interpolate_center422;
     m.narrow_quarters = &narrow_quarters;
+    m.upsample_planar = &upsample<1>;
+    m.upsample_pairs = &upsample<2>;
     m.halve_left = &halve_left;
     m.halve_left2 = &halve_left2;
     return m;

@@ -7,6 +7,7 @@
 #include "kernels/x86/colour_kernels.h"
 #include "kernels/x86/full_chroma_kernels.h"
 #include "kernels/x86/kernels.h"
+#include "kernels/x86/upsample_kernels.h"
 #include "kernels/yuv_moves_body.h"
 
 namespace wqcsc::x86 {
@@ -30,6 +31,7 @@ constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming
     fill_444_table<FullChromaFamily<I>>(k);
     fill_444_table<FullChromaColourFamily<I>>(k.colour);
     k.moves = moves::move_kernels();  // the move loops built for this instruction set
+    fill_upsample<I>(k.moves);
     k.streaming = streaming;
     if constexpr (kStream) k.drain = &drain_stores;
     return k;
