@@ -54,6 +54,10 @@ using Colour444Fn = void (*)(int32_t width, const uint8_t *src, uint8_t *y, uint
 using ColourInverse444Fn = void (*)(int32_t width, const uint8_t *y, const uint8_t *c1, const uint8_t *c2,
                                     uint8_t *dst, const InverseColour &c);
 
+// Grey to RGB: a row of Y bytes into a packed row, every pixel the inverse
+// arithmetic of (Y, 128, 128) under c, so R = G = B (Y itself in full range).
+using GreyFn = void (*)(int32_t width, const uint8_t *y, uint8_t *dst, const InverseColour &c);
+
 // A set's colour kernels; an entry left null is the portable one.
 struct ColourKernels {
     ColourRowFn forward[kLayoutCount][kOrderCount];  // top-left chroma
@@ -78,6 +82,7 @@ struct KernelSet {
     // left null is the portable one.
     Forward444Fn forward444[kLayoutCount][kOrderCount]{};
     Inverse444Fn inverse444[kLayoutCount][kOrderCount]{};
+    GreyFn grey[kOrderCount]{};  // null: the portable one
     // Sample moves between YCbCr layouts and chroma resolutions.
     MoveKernels moves{};
     // The conversions with colour options other than the defaults (and
@@ -104,6 +109,7 @@ struct KernelSet {
     Inverse444Fn inverse444_for(Layout l, Order o) const;
     Colour444Fn colour_forward444_for(Layout l, Order o) const;
     ColourInverse444Fn colour_inverse444_for(Layout l, Order o) const;
+    GreyFn grey_for(Order o) const;
 };
 
 const KernelSet &portable_kernels();
