@@ -6,11 +6,12 @@
 // blocks, or "neon_fast", 8 x 8-bit products and 16-pixel blocks. The
 // classic family has forward kernels for RGBA only and takes the other byte
 // orders and layouts from the fast one. Both take the colour kernels of
-// colour.cpp and the 4:4:4 kernels of full_chroma.cpp and
-// full_chroma_colour.cpp.
+// colour.cpp, the 4:4:4 kernels of full_chroma.cpp and
+// full_chroma_colour.cpp, and the grey ones of grey.cpp.
 #include "kernels/neon/colour_kernels.h"
 #include "kernels/neon/fast_kernels.h"
 #include "kernels/neon/full_chroma_kernels.h"
+#include "kernels/neon/grey_kernels.h"
 #if !defined(WQCSC_NEON_FAST)
 #include "kernels/neon/neon_common.h"
 #endif
@@ -34,6 +35,7 @@ KernelSet make_neon() {
     neon::fill_colour_kernels(k);       // the same colour kernels in both families
     neon::fill_full_chroma_kernels(k);  // and the same 4:4:4 ones
     neon::fill_colour_full_chroma_kernels(k);
+    neon::fill_grey_kernels(k);  // and the same grey ones
     return k;
 }
 }  // namespace

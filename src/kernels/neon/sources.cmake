@@ -11,8 +11,8 @@
 # fast_forward.cpp, for the byte orders and layouts that forward.cpp has no
 # kernel for (everything but RGBA to NV12/NV21/Y). Both compile colour.cpp,
 # the colour kernels (any matrix and range, averaged chroma) of either set,
-# and full_chroma.cpp and full_chroma_colour.cpp, the 4:4:4 kernels of
-# either set.
+# full_chroma.cpp and full_chroma_colour.cpp, the 4:4:4 kernels of either
+# set, and grey.cpp, the grey to RGB kernels of either.
 set(_wqcsc_neon ${CMAKE_CURRENT_LIST_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)")
   set(_wqcsc_neon_family fast)
@@ -35,7 +35,7 @@ else()
   set_property(GLOBAL PROPERTY WQCSC_NEON_KERNEL_SET neon)
 endif()
 target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/colour.cpp ${_wqcsc_neon}/full_chroma.cpp
-                                     ${_wqcsc_neon}/full_chroma_colour.cpp
+                                     ${_wqcsc_neon}/full_chroma_colour.cpp ${_wqcsc_neon}/grey.cpp
                                      ${_wqcsc_neon}/dispatch.cpp)
 target_compile_definitions(wqcsc_objects PRIVATE WQCSC_HAVE_CPU_KERNELS)
 message(STATUS "NEON kernels: ${_wqcsc_neon_family}")
