@@ -4,7 +4,8 @@
 // whose chroma row is its own (top-left from the even pixels, or the mean of
 // each pair: the averaged kernels over a single row), grey is Y alone.
 // Packed 4:2:2 goes through a small buffer on the stack, a chunk of a row at
-// a time, between those kernels and the four-byte groups. 4:4:4 and grey to
+// a time, between those kernels and the four-byte groups, except to RGB
+// with the default arithmetic where a set reads the groups directly. 4:4:4 and grey to
 // RGB have kernels of their own.
 #include <algorithm>
 
@@ -138,6 +139,12 @@ void inverse_rows_422_444(const KernelSet &k, const Conversion &c, size_t first,
     const YuvShape &s = c.src_yuv;
     const bool planar = !layout_info(s.layout).interleaved;
     if (s.packed) {
+        const Packed422RgbFn direct =
+            c.colour ? nullptr : k.packed422_rgb[static_cast<int>(s.group)][static_cast<int>(c.dst_order)];
+        if (direct != nullptr) {
+            for_each_row(c, first, end, [&](size_t r) { direct(w, c.src[0].row(r), c.dst[0].row(r)); });
+            return;
+        }
         const LineKernels line = line_kernels(k, c, Layout::yuv420);
         ChunkBuffers buf;
         for_each_row(c, first, end, [&](size_t r) {

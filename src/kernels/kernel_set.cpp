@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "kernels/portable/grey.h"
+#include "kernels/portable/direct_rows.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc {
@@ -81,6 +81,7 @@ KernelSet make_portable() {
     portable::fill_full_chroma_kernels(k);
     portable::fill_move_kernels(k);
     portable::fill_grey_kernels(k);
+    portable::fill_packed422_kernels(k);
     return k;
 }
 }  // namespace

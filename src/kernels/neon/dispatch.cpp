@@ -26,11 +26,16 @@ KernelSet make_neon() {
     k.name = "neon_fast";
     neon::fast::fill_forward_kernels(k);
     neon::fast::fill_inverse_kernels(k);
+    neon::fast::fill_packed422_kernels(k);
 #else
     k.name = "neon";
     neon::fast::fill_forward_kernels(k);
     neon::fill_forward_kernels(k);  // RGBA to NV12/NV21/Y replaced by classic ones
     neon::fill_inverse_kernels(k);
+    // No direct packed 4:2:2 kernels: the classic line kernels beat the
+    // portable ones that the copy above holds.
+    for (auto &group : k.packed422_rgb)
+        for (Packed422RgbFn &f : group) f = nullptr;
 #endif
     neon::fill_colour_kernels(k);       // the same colour kernels in both families
     neon::fill_full_chroma_kernels(k);  // and the same 4:4:4 ones

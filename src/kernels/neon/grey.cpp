@@ -15,6 +15,7 @@
 
 #include "kernels/arithmetic.h"
 #include "kernels/neon/grey_kernels.h"
+#include "kernels/portable/direct_rows.h"
 
 namespace wqcsc::neon {
 namespace {
@@ -68,15 +69,13 @@ void grey_kernel(int32_t width, const uint8_t *y, uint8_t *dst, const InverseCol
     portable_kernels().grey_for(O)(width, y, dst, c);
 }
 
+struct Grey {
+    template <Order O>
+    static constexpr GreyFn kernel = grey_kernel<O>;
+};
+
 }  // namespace
 
-void fill_grey_kernels(KernelSet &k) {
-    k.grey[static_cast<int>(Order::rgba8888)] = grey_kernel<Order::rgba8888>;
-    k.grey[static_cast<int>(Order::bgra8888)] = grey_kernel<Order::bgra8888>;
-    k.grey[static_cast<int>(Order::abgr8888)] = grey_kernel<Order::abgr8888>;
-    k.grey[static_cast<int>(Order::argb8888)] = grey_kernel<Order::argb8888>;
-    k.grey[static_cast<int>(Order::rgb888)] = grey_kernel<Order::rgb888>;
-    k.grey[static_cast<int>(Order::bgr888)] = grey_kernel<Order::bgr888>;
-}
+void fill_grey_kernels(KernelSet &k) { fill_orders<Grey>(k.grey); }
 
 }  // namespace wqcsc::neon

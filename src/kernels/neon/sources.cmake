@@ -5,7 +5,8 @@
 #   classic  forward.cpp, inverse.cpp: 8-pixel blocks in 16-bit lanes with
 #            16 x 16-bit products (set "neon"); the ARMv7 default;
 #   fast     fast_forward.cpp, fast_inverse.cpp: 16-pixel blocks, 8 x 8-bit
-#            luma products, even-pixel chroma (set "neon_fast"); always on
+#            luma products, even-pixel chroma, and fast_packed422.cpp:
+#            packed 4:2:2 to RGB read directly (set "neon_fast"); always on
 #            AArch64, on ARMv7 with -DWQCSC_ARMV7_KERNELS=fast.
 # Both give the bytes of the portable kernels. Classic builds also compile
 # fast_forward.cpp, for the byte orders and layouts that forward.cpp has no
@@ -26,7 +27,8 @@ else()
 endif()
 
 if(_wqcsc_neon_family STREQUAL "fast")
-  target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/fast_forward.cpp ${_wqcsc_neon}/fast_inverse.cpp)
+  target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/fast_forward.cpp ${_wqcsc_neon}/fast_inverse.cpp
+                                       ${_wqcsc_neon}/fast_packed422.cpp)
   set_source_files_properties(${_wqcsc_neon}/dispatch.cpp PROPERTIES COMPILE_DEFINITIONS WQCSC_NEON_FAST)
   set_property(GLOBAL PROPERTY WQCSC_NEON_KERNEL_SET neon_fast)
 else()

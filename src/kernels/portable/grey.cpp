@@ -2,7 +2,7 @@
 // Portable grey to RGB rows: each pixel the inverse arithmetic of (Y, 128,
 // 128), the reference of every set's grey kernels.
 #include "kernels/arithmetic.h"
-#include "kernels/portable/grey.h"
+#include "kernels/portable/direct_rows.h"
 
 namespace wqcsc::portable {
 namespace {
@@ -22,15 +22,13 @@ void grey_row(int32_t width, const uint8_t *y, uint8_t *dst, const InverseColour
     }
 }
 
+struct Grey {
+    template <Order O>
+    static constexpr GreyFn kernel = grey_row<O>;
+};
+
 }  // namespace
 
-void fill_grey_kernels(KernelSet &k) {
-    k.grey[static_cast<int>(Order::rgba8888)] = grey_row<Order::rgba8888>;
-    k.grey[static_cast<int>(Order::bgra8888)] = grey_row<Order::bgra8888>;
-    k.grey[static_cast<int>(Order::abgr8888)] = grey_row<Order::abgr8888>;
-    k.grey[static_cast<int>(Order::argb8888)] = grey_row<Order::argb8888>;
-    k.grey[static_cast<int>(Order::rgb888)] = grey_row<Order::rgb888>;
-    k.grey[static_cast<int>(Order::bgr888)] = grey_row<Order::bgr888>;
-}
+void fill_grey_kernels(KernelSet &k) { fill_orders<Grey>(k.grey); }
 
 }  // namespace wqcsc::portable

@@ -19,6 +19,7 @@
 
 #include "kernels/arithmetic.h"
 #include "kernels/kernel_set.h"
+#include "kernels/portable/direct_rows.h"
 
 namespace wqcsc::x86 {
 namespace {
@@ -116,16 +117,17 @@ void grey_kernel(int32_t width, const uint8_t *y, uint8_t *dst, const InverseCol
     portable_kernels().grey_for(O)(width, y, dst, c);
 }
 
+template <class I>
+struct Family {
+    template <Order O>
+    static constexpr GreyFn kernel = grey_kernel<I, O>;
+};
+
 }  // namespace grey
 
 template <class I>
 constexpr void fill_grey_table(KernelSet &k) {
-    k.grey[static_cast<int>(Order::rgba8888)] = grey::grey_kernel<I, Order::rgba8888>;
-    k.grey[static_cast<int>(Order::bgra8888)] = grey::grey_kernel<I, Order::bgra8888>;
-    k.grey[static_cast<int>(Order::abgr8888)] = grey::grey_kernel<I, Order::abgr8888>;
-    k.grey[static_cast<int>(Order::argb8888)] = grey::grey_kernel<I, Order::argb8888>;
-    k.grey[static_cast<int>(Order::rgb888)] = grey::grey_kernel<I, Order::rgb888>;
-    k.grey[static_cast<int>(Order::bgr888)] = grey::grey_kernel<I, Order::bgr888>;
+    fill_orders<grey::Family<I>>(k.grey);
 }
 
 }  // namespace

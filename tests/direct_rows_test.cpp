@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The grey to RGB kernels: the portable ones give the bytes of the 4:2:0
-// line kernels over neutral chroma (the path grey took before it had kernels
-// of its own) for every Y value, with the default arithmetic and every
-// matrix and range; and every set's give the portable bytes for every byte
-// order at every width up to 300 and a few wide rows, their Y row against a
-// guard page and canaries around the output at several alignments.
+// The kernels of the rows that convert directly instead of through the
+// 4:2:0 line kernels: grey to RGB, and packed 4:2:2 to RGB with the default
+// arithmetic. The portable ones give the bytes of the path they replace
+// (grey: the line kernels over neutral chroma, for every Y value, with the
+// default arithmetic and every matrix and range; packed: the groups unpacked
+// and the line kernel run over the row, every group order, odd and even
+// widths); and every set's give the portable bytes for every byte order at
+// every width up to 300 and a few wide rows, the source against a guard page
+// and canaries around the output at several alignments. Sets without
+// direct packed kernels take the unpacking path, which the frame tests
+// cover.
 //
-// With WQCSC_SLOW set (sanitizers, emulators) the sweep takes every third
+// With WQCSC_SLOW set (sanitizers, emulators) the sweeps take every third
 // width.
 #include <gtest/gtest.h>
 
@@ -107,6 +112,73 @@ TEST(GreyKernels, EverySetGivesThePortableBytesAtEveryWidth) {
             }
         }
     }
+}
+
+// ---- Packed 4:2:2 ---------------------------------------------------------
+
+constexpr Packed422 kGroups[] = {Packed422::yuyv, Packed422::uyvy, Packed422::yvyu};
+
+Packed422RgbFn direct(const KernelSet &k, Packed422 g, Order o) {
+    return k.packed422_rgb[static_cast<int>(g)][static_cast<int>(o)];
+}
+
+std::string name_of(Packed422 g, Order o) {
+    static const char *const groups[] = {"yuyv", "uyvy", "yvyu"};
+    return std::string(groups[static_cast<int>(g)]) + " " + order_info(o).name;
+}
+
+TEST(Packed422Kernels, PortableRowsAreTheUnpackedLineKernel) {
+    const KernelSet &p = portable_kernels();
+    for (int32_t w : {1, 2, 7, 64, 255, 256, 1001}) {
+        const size_t n = static_cast<size_t>(w), groups = (n + 1) / 2;
+        const std::vector<uint8_t> in = random_bytes(4 * groups, uint32_t(w) * 17 + 3);
+        for (Packed422 g : kGroups) {
+            std::vector<uint8_t> y(2 * groups), cb(groups), cr(groups);
+            p.moves.unpack422[static_cast<int>(g)](groups, in.data(), y.data(), cb.data(), cr.data());
+            for (Order o : kOrders) {
+                const size_t bytes = size_t(order_info(o).bpp) * n;
+                std::vector<uint8_t> want(bytes), got(bytes);
+                Cursors at;
+                at.cells[0][0] = y.data();
+                at.cells[1][0] = cb.data();
+                at.cells[2][0] = cr.data();
+                uint8_t *dest[1] = {want.data()};
+                p.line_for(Layout::yuv420, o)(w, at.table, 0, dest, 1);
+                direct(p, g, o)(w, in.data(), got.data());
+                ASSERT_EQ(want, got) << name_of(g, o) << " width " << w;
+            }
+        }
+    }
+}
+
+TEST(Packed422Kernels, EverySetGivesThePortableBytesAtEveryWidth) {
+    const KernelSet &ref = portable_kernels();
+    size_t tested = 0;
+    for (const KernelSet *k : vector_sets_and_streaming())
+        for (Packed422 g : kGroups)
+            for (Order o : kOrders) {
+                const Packed422RgbFn f = direct(*k, g, o);
+                if (f == nullptr) continue;
+                ++tested;
+                const auto bpp = static_cast<size_t>(order_info(o).bpp);
+                for (int32_t w : sweep_widths()) {
+                    const auto n = static_cast<size_t>(w);
+                    GuardedBuffer in(4 * ((n + 1) / 2), w % 2 == 0 ? Guard::after : Guard::before);
+                    const auto bytes = random_bytes(in.size(), uint32_t(w) * 131 + uint32_t(o) * 7 + uint32_t(g));
+                    std::copy(bytes.begin(), bytes.end(), in.data());
+                    std::vector<uint8_t> want(bpp * n);
+                    direct(ref, g, o)(w, in.data(), want.data());
+                    for (size_t offset : kOffsets) {
+                        OffsetRow out(bpp * n, offset);
+                        f(w, in.data(), out.data());
+                        ASSERT_TRUE(out.same(want)) << k->name << " " << name_of(g, o) << " width " << w << " at "
+                                                    << offset;
+                        ASSERT_TRUE(out.canaries_intact() && in.canaries_intact())
+                            << k->name << " wrote outside its row: " << name_of(g, o) << " width " << w;
+                    }
+                }
+            }
+    if (tested == 0) GTEST_SKIP() << "no set here reads packed 4:2:2 rows directly";
 }
 
 }  // namespace
