@@ -5,8 +5,8 @@
 // each pair: the averaged kernels over a single row), grey is Y alone.
 // Packed 4:2:2 goes through a small buffer on the stack, a chunk of a row at
 // a time, between those kernels and the four-byte groups, except to RGB
-// with the default arithmetic where a set reads the groups directly. 4:4:4 and grey to
-// RGB have kernels of their own.
+// with the default arithmetic where the set reads the groups directly.
+// 4:4:4 and grey to RGB have kernels of their own.
 #include <algorithm>
 
 #include "drivers/row_order.h"
