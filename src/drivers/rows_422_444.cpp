@@ -2,10 +2,11 @@
 // RGB to and from 4:2:2, 4:4:4 and grey, on the kernels of the 4:2:0 paths
 // wherever a row's chroma is the same: a 4:2:2 row is a 4:2:0 block row
 // whose chroma row is its own (top-left from the even pixels, or the mean of
-// each pair: the averaged kernels over a single row), grey is Y alone, or
-// Y with the neutral chroma 128. Packed 4:2:2 goes through a small buffer
-// on the stack, a chunk of a row at a time, between those kernels and the
-// four-byte groups. 4:4:4 has kernels of its own.
+// each pair: the averaged kernels over a single row), grey is Y alone.
+// Packed 4:2:2 goes through a small buffer on the stack, a chunk of a row at
+// a time, between those kernels and the four-byte groups, except to RGB
+// with the default arithmetic where the set reads the groups directly.
+// 4:4:4 and grey to RGB have kernels of their own.
 #include <algorithm>
 
 #include "drivers/row_order.h"
@@ -138,6 +139,12 @@ void inverse_rows_422_444(const KernelSet &k, const Conversion &c, size_t first,
     const YuvShape &s = c.src_yuv;
     const bool planar = !layout_info(s.layout).interleaved;
     if (s.packed) {
+        const Packed422RgbFn direct =
+            c.colour ? nullptr : k.packed422_rgb[static_cast<int>(s.group)][static_cast<int>(c.dst_order)];
+        if (direct != nullptr) {
+            for_each_row(c, first, end, [&](size_t r) { direct(w, c.src[0].row(r), c.dst[0].row(r)); });
+            return;
+        }
         const LineKernels line = line_kernels(k, c, Layout::yuv420);
         ChunkBuffers buf;
         for_each_row(c, first, end, [&](size_t r) {
@@ -159,19 +166,11 @@ void inverse_rows_422_444(const KernelSet &k, const Conversion &c, size_t first,
         return;
     }
     if (s.sub == Subsampling::s400) {
-        // As if every chroma sample were 128: the neutral row, a chunk of
-        // pixel pairs at a time.
-        const LineKernels line = line_kernels(k, c, Layout::nv12);
-        const uint8_t *neutral = moves::neutral_chroma();
-        constexpr size_t kGreyChunk = moves::kNeutralSamples;  // Cb Cr pairs for this many pixels
-        for_each_row(c, first, end, [&](size_t r) {
-            const uint8_t *y = c.src[0].row(r);
-            uint8_t *out = c.dst[0].row(r);
-            for (size_t x0 = 0; x0 < c.width; x0 += kGreyChunk) {
-                const size_t n = std::min(kGreyChunk, c.width - x0);
-                line.run(c, static_cast<int32_t>(n), y + x0, neutral, nullptr, out + bpp * x0);
-            }
-        });
+        // As if every chroma sample were 128: R = G = B, a byte expansion
+        // (or a scale of Y in limited range).
+        const GreyFn grey = k.grey_for(c.dst_order);
+        const InverseColour &colour = c.colour ? c.inverse_colour : kInverseColours[0][0];
+        for_each_row(c, first, end, [&](size_t r) { grey(w, c.src[0].row(r), c.dst[0].row(r), colour); });
         return;
     }
     const Inverse444Fn plain = c.colour ? nullptr : k.inverse444_for(s.layout, c.dst_order);

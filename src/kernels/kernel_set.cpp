@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernels/portable/direct_rows.h"
 #include "kernels/portable/portable.h"
 
 namespace wqcsc {
@@ -66,6 +67,10 @@ ColourInverse444Fn KernelSet::colour_inverse444_for(Layout l, Order o) const {
     return own_or_portable(colour.inverse444[at(l)][at(o)], portable_kernels().colour.inverse444[at(l)][at(o)]);
 }
 
+GreyFn KernelSet::grey_for(Order o) const {
+    return own_or_portable(grey[at(o)], portable_kernels().grey[at(o)]);
+}
+
 namespace {
 KernelSet make_portable() {
     KernelSet k{};
@@ -75,6 +80,8 @@ KernelSet make_portable() {
     portable::fill_colour_kernels(k);
     portable::fill_full_chroma_kernels(k);
     portable::fill_move_kernels(k);
+    portable::fill_grey_kernels(k);
+    portable::fill_packed422_kernels(k);
     return k;
 }
 }  // namespace

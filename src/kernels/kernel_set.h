@@ -54,6 +54,13 @@ using Colour444Fn = void (*)(int32_t width, const uint8_t *src, uint8_t *y, uint
 using ColourInverse444Fn = void (*)(int32_t width, const uint8_t *y, const uint8_t *c1, const uint8_t *c2,
                                     uint8_t *dst, const InverseColour &c);
 
+// Grey to RGB: a row of Y bytes into a packed row, every pixel the inverse
+// arithmetic of (Y, 128, 128) under c, so R = G = B (Y itself in full range).
+using GreyFn = void (*)(int32_t width, const uint8_t *y, uint8_t *dst, const InverseColour &c);
+// Packed 4:2:2 (ceil(width / 2) four-byte groups) to a packed RGB row with
+// the default arithmetic, each pixel with its pair's chroma.
+using Packed422RgbFn = void (*)(int32_t width, const uint8_t *in, uint8_t *dst);
+
 // A set's colour kernels; an entry left null is the portable one.
 struct ColourKernels {
     ColourRowFn forward[kLayoutCount][kOrderCount];  // top-left chroma
@@ -78,6 +85,10 @@ struct KernelSet {
     // left null is the portable one.
     Forward444Fn forward444[kLayoutCount][kOrderCount]{};
     Inverse444Fn inverse444[kLayoutCount][kOrderCount]{};
+    GreyFn grey[kOrderCount]{};  // null: the portable one
+    // Null: this set has none, and packed rows go through its 4:2:0 line
+    // kernels a chunk at a time.
+    Packed422RgbFn packed422_rgb[kPacked422Count][kOrderCount]{};
     // Sample moves between YCbCr layouts and chroma resolutions.
     MoveKernels moves{};
     // The conversions with colour options other than the defaults (and
@@ -104,6 +115,7 @@ struct KernelSet {
     Inverse444Fn inverse444_for(Layout l, Order o) const;
     Colour444Fn colour_forward444_for(Layout l, Order o) const;
     ColourInverse444Fn colour_inverse444_for(Layout l, Order o) const;
+    GreyFn grey_for(Order o) const;
 };
 
 const KernelSet &portable_kernels();

@@ -9,5 +9,7 @@ namespace wqcsc::neon::fast {
 
 void fill_forward_kernels(KernelSet &k);
 void fill_inverse_kernels(KernelSet &k);
+// Packed 4:2:2 to RGB read directly (fast_packed422.cpp).
+void fill_packed422_kernels(KernelSet &k);
 
 }  // namespace wqcsc::neon::fast

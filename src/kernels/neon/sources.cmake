@@ -5,14 +5,16 @@
 #   classic  forward.cpp, inverse.cpp: 8-pixel blocks in 16-bit lanes with
 #            16 x 16-bit products (set "neon"); the ARMv7 default;
 #   fast     fast_forward.cpp, fast_inverse.cpp: 16-pixel blocks, 8 x 8-bit
-#            luma products, even-pixel chroma (set "neon_fast"); always on
+#            luma products, even-pixel chroma, and fast_packed422.cpp:
+#            packed 4:2:2 to RGB read directly (set "neon_fast"); always on
 #            AArch64, on ARMv7 with -DWQCSC_ARMV7_KERNELS=fast.
 # Both give the bytes of the portable kernels. Classic builds also compile
 # fast_forward.cpp, for the byte orders and layouts that forward.cpp has no
 # kernel for (everything but RGBA to NV12/NV21/Y). Both compile colour.cpp,
 # the colour kernels (any matrix and range, averaged chroma) of either set,
 # full_chroma.cpp and full_chroma_colour.cpp, the 4:4:4 kernels of either
-# set, and upsample.cpp, linear chroma upsampling.
+# set, upsample.cpp, linear chroma upsampling, and grey.cpp, the grey to RGB
+# kernels of either.
 set(_wqcsc_neon ${CMAKE_CURRENT_LIST_DIR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)")
   set(_wqcsc_neon_family fast)
@@ -26,7 +28,8 @@ else()
 endif()
 
 if(_wqcsc_neon_family STREQUAL "fast")
-  target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/fast_forward.cpp ${_wqcsc_neon}/fast_inverse.cpp)
+  target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/fast_forward.cpp ${_wqcsc_neon}/fast_inverse.cpp
+                                       ${_wqcsc_neon}/fast_packed422.cpp)
   set_source_files_properties(${_wqcsc_neon}/dispatch.cpp PROPERTIES COMPILE_DEFINITIONS WQCSC_NEON_FAST)
   set_property(GLOBAL PROPERTY WQCSC_NEON_KERNEL_SET neon_fast)
 else()
@@ -36,6 +39,7 @@ else()
 endif()
 target_sources(wqcsc_objects PRIVATE ${_wqcsc_neon}/colour.cpp ${_wqcsc_neon}/full_chroma.cpp
                                      ${_wqcsc_neon}/full_chroma_colour.cpp ${_wqcsc_neon}/upsample.cpp
+                                     ${_wqcsc_neon}/grey.cpp
                                      ${_wqcsc_neon}/dispatch.cpp)
 target_compile_definitions(wqcsc_objects PRIVATE WQCSC_HAVE_CPU_KERNELS)
 message(STATUS "NEON kernels: ${_wqcsc_neon_family}")

@@ -618,16 +618,12 @@ struct Terms {
     typename I::V rp, rn, gp, gn, bp, bn;
 };
 
-// The chroma of the block starting at pixel x (even).
+// The chroma of a block from its chroma vector v (in the order of
+// I::interleaved_chroma_block or I::planar_chroma_block).
 // K: Consts<I, L> or a set of the same constants with other coefficients.
 template <class I, Layout L, class K = Consts<I, L>>
-WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const K &k) {
+WQCSC_INLINE Terms<I> terms_of(typename I::V v, const K &k) {
     using V = typename I::V;
-    V v;
-    if constexpr (layout_info(L).interleaved)
-        v = I::interleaved_chroma_block(c1 + x);
-    else
-        v = I::planar_chroma_block(c1 + x / 2, c2 + x / 2);
     // 2 (x - 128) per chroma byte, as words.
     const V lo = I::maddubs(I::unpacklo8(v, k.minus_offset()), k.double_centre());
     const V hi = I::maddubs(I::unpackhi8(v, k.minus_offset()), k.double_centre());
@@ -639,6 +635,15 @@ WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, cons
     const V gpn = I::packus16(dg, I::sub16(k.zero(), dg));
     return {I::shuffle8(rbp, k.red()),       I::shuffle8(rbn, k.red()),  I::shuffle8(gpn, k.green_pos()),
             I::shuffle8(gpn, k.green_neg()), I::shuffle8(rbp, k.blue()), I::shuffle8(rbn, k.blue())};
+}
+
+// The chroma of the block starting at pixel x (even).
+template <class I, Layout L, class K = Consts<I, L>>
+WQCSC_INLINE Terms<I> terms(const uint8_t *c1, const uint8_t *c2, size_t x, const K &k) {
+    if constexpr (layout_info(L).interleaved)
+        return terms_of<I, L, K>(I::interleaved_chroma_block(c1 + x), k);
+    else
+        return terms_of<I, L, K>(I::planar_chroma_block(c1 + x / 2, c2 + x / 2), k);
 }
 
 // The R, G and B bytes of a block of pixels (in the order of
@@ -673,14 +678,19 @@ WQCSC_INLINE void store_pixels(uint8_t *out, typename I::V r, typename I::V g, t
     }
 }
 
+// A block's pixels from its Y bytes (in the order of I::luma_block).
 template <class I, Layout L, Order O, bool kStream = false>
-WQCSC_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
+WQCSC_INLINE void store_luma(typename I::V y, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
     using V = typename I::V;
-    const V y = I::luma_block(luma);
     const V r = I::subs_u8(I::adds_u8(y, t.rp), t.rn);
     const V g = I::subs_u8(I::adds_u8(y, t.gp), t.gn);
     const V b = I::subs_u8(I::adds_u8(y, t.bp), t.bn);
     store_pixels<I, O, kStream>(out, r, g, b, k.alpha());
+}
+
+template <class I, Layout L, Order O, bool kStream = false>
+WQCSC_INLINE void store_row(const uint8_t *luma, uint8_t *out, const Terms<I> &t, const Consts<I, L> &k) {
+    store_luma<I, L, O, kStream>(I::luma_block(luma), out, t, k);
 }
 
 // The default arithmetic's blocks, for rows(): a body is made from an Arg

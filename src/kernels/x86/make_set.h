@@ -1,12 +1,15 @@
 /* SPDX-License-Identifier: BSD-3-Clause */
-// One x86 kernel set from the families of kernels.h, colour_kernels.h and
-// full_chroma_kernels.h, for the vector-operation set I. Include once per
-// instruction set, from the file compiled with its flags.
+// One x86 kernel set from the families of kernels.h, colour_kernels.h,
+// full_chroma_kernels.h, grey_kernels.h and packed422_kernels.h, for the
+// vector-operation set I.
+// Include once per instruction set, from the file compiled with its flags.
 #pragma once
 
 #include "kernels/x86/colour_kernels.h"
 #include "kernels/x86/full_chroma_kernels.h"
+#include "kernels/x86/grey_kernels.h"
 #include "kernels/x86/kernels.h"
+#include "kernels/x86/packed422_kernels.h"
 #include "kernels/x86/upsample_kernels.h"
 #include "kernels/yuv_moves_body.h"
 
@@ -30,6 +33,8 @@ constexpr KernelSet make_kernel_set(const char *name, const KernelSet *streaming
     // 4:4:4: one plain form too, both defaults and colour options.
     fill_444_table<FullChromaFamily<I>>(k);
     fill_444_table<FullChromaColourFamily<I>>(k.colour);
+    fill_grey_table<I>(k);  // these two: plain stores in both forms
+    fill_packed422_table<I>(k);
     k.moves = moves::move_kernels();  // the move loops built for this instruction set
     fill_upsample<I>(k.moves);
     k.streaming = streaming;
