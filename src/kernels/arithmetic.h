@@ -191,9 +191,10 @@ constexpr ChromaWeights zero_sum_weights(double v0, double v1, double v2) {
     ChromaWeights c{{floor_to_int(v0), floor_to_int(v1), floor_to_int(v2)}};
     const int32_t missing = -(c.w[0] + c.w[1] + c.w[2]);
     for (int n = 0; n < missing; ++n) {
-        int best = -1;
+        int best = 0;
+        bool found = false;
         for (int i = 0; i < 3; ++i)
-            if (c.w[i] == floor_to_int(v[i]) && (best < 0 || v[i] - c.w[i] > v[best] - c.w[best])) best = i;
+            if (c.w[i] == floor_to_int(v[i]) && (!found || v[i] - c.w[i] > v[best] - c.w[best])) best = i, found = true;
         ++c.w[best];
     }
     return c;
@@ -248,9 +249,11 @@ inline constexpr ForwardColour kForwardColours[kMatrixCount][kRangeCount] = {
     {forward_colour(2, 0), forward_colour(2, 1)},
 };
 constexpr bool chroma_sums_zero() {
-    for (const auto &m : kForwardColours)
-        for (const ForwardColour &c : m)
+    for (int m = 0; m < kMatrixCount; ++m)
+        for (int r = 0; r < kRangeCount; ++r) {
+            const ForwardColour &c = kForwardColours[m][r];
             if (c.cb[0] + c.cb[1] + c.cb[2] != 0 || c.cr[0] + c.cr[1] + c.cr[2] != 0) return false;
+        }
     return true;
 }
 static_assert(chroma_sums_zero(), "the chroma of every table is a sum over R - G and B - G");

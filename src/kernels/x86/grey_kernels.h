@@ -88,11 +88,11 @@ void row(size_t w, const uint8_t *y, uint8_t *dst, const InverseColour &c) {
         if constexpr (bpp == 4) {
             const V v = both(values<kScale>(y + x, offset, scale));
             const V alpha = I::load(m.alpha);
-            for (int j = 0; j < Masks<O, kLanes>::kVectors; ++j)
-                I::store(out + 16 * kLanes * j, I::or_(I::shuffle8(v, I::load(m.shuffle[j])), alpha));
+            for (size_t j = 0; j < size_t(Masks<O, kLanes>::kVectors); ++j)
+                I::store(out + 16 * size_t(kLanes) * j, I::or_(I::shuffle8(v, I::load(m.shuffle[j])), alpha));
         } else if constexpr (kLanes == 1) {
             const V v = values<kScale>(y + x, offset, scale);
-            for (int j = 0; j < 3; ++j) I::store(out + 16 * j, I::shuffle8(v, I::load(m.shuffle[j])));
+            for (size_t j = 0; j < 3; ++j) I::store(out + 16 * j, I::shuffle8(v, I::load(m.shuffle[j])));
         } else {
             const __m128i lo = values<kScale>(y + x, offset, scale), hi = values<kScale>(y + x + 16, offset, scale);
             I::store(out, I::shuffle8(both(lo), I::load(m.shuffle[0])));
